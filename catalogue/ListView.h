@@ -1,0 +1,18 @@
+#pragma once
+#include "catalogue/ReportList.h"
+#include <QTreeView>
+
+// A list view in report mode over a ReportList: one row per item, the
+// list's selection model shared with the view.
+class ListView : public QTreeView {
+    Q_OBJECT
+public:
+    explicit ListView(ReportList *list, QWidget *parent = nullptr);
+    ReportList *list() const { return m_list; }
+    void setGridLines(bool on);
+    bool gridLines() const { return m_grid; }
+
+private:
+    ReportList *m_list;
+    bool m_grid = false;
+};

@@ -1,0 +1,238 @@
+#include "catalogue/MainCore.h"
+#include "platform/Errors.h"
+#include "platform/Format.h"
+#include "platform/Paths.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace {
+const QStringList kArtistHeaders{QStringLiteral("Artist"), QStringLiteral("Tracks"), QStringLiteral("Website"),
+                                 QStringLiteral("ID"), QStringLiteral("Added")};
+const QStringList kTrackHeaders{QStringLiteral("Track"),  QStringLiteral("Filename"), QStringLiteral("Play Length"),
+                                QStringLiteral("Genre"),  QStringLiteral("Date"),     QStringLiteral("ID"),
+                                QStringLiteral("Added")};
+
+void copyFileOver(const QString &from, const QString &to)
+{
+    if (!QFileInfo::exists(from))
+        throw RvError(RvError::FileNotFound, QStringLiteral("File not found: '%1'").arg(from));
+    if (QFileInfo::exists(to) && !QFile::remove(to))
+        throw RvError(RvError::PermissionDenied, QStringLiteral("Permission denied: '%1'").arg(to));
+    QFile src(from);
+    if (!src.copy(to))
+        throw RvError(RvError::PathFileAccess,
+                      QStringLiteral("Path/File access error: '%1' (%2)").arg(from, src.errorString()));
+}
+} // namespace
+
+MainCore::MainCore() : lvArtist(kArtistHeaders), lvTrack(kTrackHeaders)
+{
+    Files.SetValue(QStringLiteral("Files"), QStringLiteral("0"));
+    lvArtist.indexColumn(SIAID);
+}
+
+MainCore::~MainCore() = default;
+
+void MainCore::ResetState(bool) {}
+void MainCore::MenuCheck() {}
+
+void MainCore::ArtistAdd(const QString &ArtistName)
+{
+    CF.SetValue(QStringLiteral("Picture") + Aid, QString());
+    CF.SetValue(QStringLiteral("NextTID") + Aid, QStringLiteral("1"));
+    QStringList cells{ArtistName, QString(), QString(), QString(), QString()};
+    cells[SIATracks] = QStringLiteral("0");
+    cells[SIAID] = Aid;
+    cells[SIAAdded] = fmt::now();
+    lvArtist.addRow(cells);
+    ResetState(true);
+}
+
+void MainCore::TrackAdd(const QString &ArtID, const QString &TrkName, const QString &FN, const QString &pic,
+                        const QString &genre, const QString &Dte, const QString &Lyrics, const QString &Notes,
+                        const QString &Added)
+{
+    const QString tid = CF.GetValue(QStringLiteral("NextTID") + ArtID);
+    const int row = lvArtist.find(SIAID, ArtID);
+    if (row >= 0) {
+        const qint64 n = fmt::parseCount(lvArtist.text(row, SIATracks)) + 1;
+        lvArtist.setText(row, SIATracks, fmt::count(n));
+        CF.SetValue(ArtID + QStringLiteral("TID") + QString::number(n), tid);
+    }
+    CF.SetValue(ArtID + QStringLiteral("Track") + tid, TrkName);
+    if (!FN.isEmpty())
+        CF.SetValue(ArtID + QStringLiteral("Filename") + tid, FN);
+    CF.SetValue(ArtID + QStringLiteral("Picture") + tid, pic);
+    CF.SetValue(ArtID + QStringLiteral("Genre") + tid, genre);
+    CF.SetValue(ArtID + QStringLiteral("Date") + tid, Dte);
+    CF.SetValue(ArtID + QStringLiteral("Added") + tid, Added);
+    CF.SetValue(ArtID + QStringLiteral("Lyrics") + tid, Lyrics);
+    CF.SetValue(ArtID + QStringLiteral("Notes") + tid, Notes);
+    CF.SetValue(QStringLiteral("NextTID") + ArtID, fmt::parseCount(tid) + 1);
+    Changed = true;
+}
+
+QString MainCore::GetExt(const QString &src)
+{
+    const int dot = src.lastIndexOf(u'.');
+    return dot < 0 ? src : src.mid(dot + 1);
+}
+
+QString MainCore::SafeExt(const QString &ext)
+{
+    if (ext.isEmpty())
+        return QStringLiteral("bin");
+    for (QChar c : ext)
+        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')))
+            return QStringLiteral("bin");
+    return ext;
+}
+
+void MainCore::RegisterTemp(const QString &path)
+{
+    Files.Increment(QStringLiteral("Files"));
+    Files.SetAt(QStringLiteral("Files"), QStringLiteral("File"), path);
+}
+
+void MainCore::SetObject(int Embed01, const QString &FilenamePicture, const QString &SrcFile)
+{
+    QString pos;
+    SetObject(Embed01, FilenamePicture, SrcFile, pos);
+}
+
+void MainCore::SetObject(int Embed01, const QString &FilenamePicture, const QString &SrcFile, QString &pos)
+{
+    if (pos.isEmpty())
+        pos = Tid;
+    const QString key = Aid + FilenamePicture + pos;
+    if (Embed01 == 0) {
+        CF.SetValue(key, SrcFile.isEmpty() ? QString() : QStringLiteral("L") + SrcFile);
+    } else if (Embed01 == 1) {
+        // The copy is made first: a failed copy leaves the old reference.
+        const QString t = PWAD.TempFileName();
+        copyFileOver(SrcFile, t);
+        RegisterTemp(t);
+        CF.SetValue(key, QStringLiteral("E") + SafeExt(GetExt(SrcFile)) + u'|' + t);
+    }
+}
+
+void MainCore::SetLyricsNotes(const QString &srctxt, const QString &LyricsNotes)
+{
+    QString pos;
+    SetLyricsNotes(srctxt, LyricsNotes, pos);
+}
+
+static void writeText(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw RvError(f.error() == QFileDevice::PermissionsError ? RvError::PermissionDenied : RvError::PathFileAccess,
+                      QStringLiteral("Path/File access error: '%1' (%2)").arg(path, f.errorString()));
+    if (f.write(bytes) != bytes.size() || !f.flush())
+        throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error: '%1' (%2)").arg(path, f.errorString()));
+}
+
+void MainCore::SetLyricsNotes(const QString &srctxt, const QString &LyricsNotes, QString &pos)
+{
+    if (pos.isEmpty())
+        pos = Tid;
+    const QString key = Aid + LyricsNotes + pos;
+    if (srctxt.isEmpty()) {
+        CF.SetValue(key, QString());
+        return;
+    }
+    const QString v = CF.GetValue(key);
+    QString t;
+    if (v.startsWith(u'E')) {
+        t = v.mid(v.indexOf(u'|') + 1);
+        if (!t.isEmpty())
+            QFile::remove(t);
+        writeText(t, TextBytes(srctxt));
+    } else {
+        // Empty, missing, embedded or anything else: a new temporary file.
+        t = PWAD.TempFileName();
+        writeText(t, TextBytes(srctxt));
+        RegisterTemp(t);
+    }
+    CF.SetValue(key, QStringLiteral("Etxt|") + t);
+}
+
+QString MainCore::GetObject(QString &ArtistTrack, const QString &src)
+{
+    if (src.isEmpty())
+        return {};
+    const QChar kind = src[0];
+    if (kind == u'L')
+        return src.mid(1);
+    if (kind == u'E') {
+        const int bar = src.indexOf(u'|');
+        const QString ext = SafeExt(src.mid(1, bar < 0 ? -1 : bar - 1));
+        const QString temp = bar < 0 ? QString() : src.mid(bar + 1);
+        if (ArtistTrack == QLatin1String("Track"))
+            ArtistTrack = NextTF(ext);
+        const QString d = paths::join(TF, ArtistTrack + u'.' + ext);
+        copyFileOver(temp, d);
+        RegisterTemp(d);
+        return d;
+    }
+    if (kind == u'F') {
+        const QStringList parts = src.mid(1).split(u'|');
+        bool okOffset = false, okLength = false;
+        const quint64 offset = parts.value(0).toULongLong(&okOffset);
+        const quint64 length = parts.value(1).toULongLong(&okLength);
+        if (parts.size() != 3 || !okOffset || !okLength)
+            throw RvError(RvError::BadFileFormat, QStringLiteral("Bad file format (object reference)"));
+        const QString ext = SafeExt(parts[2]);
+        if (ArtistTrack == QLatin1String("Track"))
+            ArtistTrack = NextTF(ext);
+        const QString d = paths::join(TF, ArtistTrack + u'.' + ext);
+        PWAD.ReadBytes(CurTFile, offset, length, d);
+        RegisterTemp(d);
+        return d;
+    }
+    return {};
+}
+
+QString MainCore::GetLyricsNotes(const QString &src)
+{
+    if (src.startsWith(u'E')) {
+        const QString t = src.mid(src.indexOf(u'|') + 1);
+        return BytesText(PWAD.ReadWholeFile(t));
+    }
+    if (src.startsWith(u'F')) {
+        const QStringList parts = src.mid(1).split(u'|');
+        bool okOffset = false, okLength = false;
+        const quint64 offset = parts.value(0).toULongLong(&okOffset);
+        const quint64 length = parts.value(1).toULongLong(&okLength);
+        if (parts.size() < 2 || !okOffset || !okLength)
+            throw RvError(RvError::BadFileFormat, QStringLiteral("Bad file format (object reference)"));
+        return BytesText(PWAD.ReadBytes(CurTFile, offset, length));
+    }
+    return {};
+}
+
+QString MainCore::NextTF(const QString &ext)
+{
+    auto file = [&](int n) { return paths::join(TF, QStringLiteral("Track%1.%2").arg(n).arg(ext)); };
+    int n = 0;
+    while (QFileInfo::exists(file(n)))
+        ++n;
+    if (n > 0 && QFileInfo::exists(file(n - 1)))
+        QFile::remove(file(n - 1));
+    if (QFileInfo::exists(file(n + 1)))
+        QFile::remove(file(n + 1));
+    return QStringLiteral("Track%1").arg(n);
+}
+
+QByteArray MainCore::TextBytes(const QString &text) { return text.toUtf8(); }
+
+QString MainCore::BytesText(const QByteArray &bytes)
+{
+    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString s = dec.decode(bytes);
+    if (dec.hasError())
+        return QString::fromLatin1(bytes); // text from an older single-byte file
+    return s;
+}

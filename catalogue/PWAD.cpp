@@ -1,0 +1,286 @@
+#include "catalogue/PWAD.h"
+#include "platform/Errors.h"
+#include "platform/Paths.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QtEndian>
+
+namespace {
+
+constexpr qint64 kBuffer = 1 << 20;
+
+[[noreturn]] void notArchive(const QString &path, const char *why)
+{
+    throw RvError(RvError::BadFileFormat,
+                  QStringLiteral("Bad file format: '%1' is not a readable archive (%2)").arg(path, QString::fromLatin1(why)));
+}
+
+RvError openError(const QFile &f, const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return RvError(RvError::FileNotFound, QStringLiteral("File not found: '%1'").arg(path));
+    if (f.error() == QFileDevice::PermissionsError)
+        return RvError(RvError::PermissionDenied, QStringLiteral("Permission denied: '%1'").arg(path));
+    return RvError(RvError::PathFileAccess, QStringLiteral("Path/File access error: '%1' (%2)").arg(path, f.errorString()));
+}
+
+void openRead(QFile &f, const QString &path)
+{
+    if (QFileInfo(path).isDir() || !f.open(QIODevice::ReadOnly))
+        throw openError(f, path);
+}
+
+void checkRange(const QFile &f, const QString &path, quint64 offset, quint64 length)
+{
+    const quint64 size = quint64(f.size());
+    if (offset > size || length > size - offset)
+        throw RvError(RvError::BadFileFormat,
+                      QStringLiteral("Bad file format: bytes %1 to %2 lie past the end of '%3'")
+                          .arg(offset).arg(offset + length).arg(path));
+}
+
+// Copies length bytes from src (already positioned) to dst through one buffer.
+void pump(QFile &src, QIODevice &dst, quint64 length, const QString &srcPath, const QString &dstPath)
+{
+    QByteArray buf;
+    buf.resize(qint64(std::min<quint64>(length, kBuffer)));
+    while (length > 0) {
+        const qint64 want = qint64(std::min<quint64>(length, quint64(buf.size())));
+        const qint64 got = src.read(buf.data(), want);
+        if (got <= 0)
+            throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error reading '%1'").arg(srcPath));
+        if (dst.write(buf.constData(), got) != got)
+            throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error writing '%1'").arg(dstPath));
+        length -= quint64(got);
+    }
+}
+
+} // namespace
+
+PWAD::PWAD(const QString &header, const QString &tempFolderName, const QString &tempBaseName)
+    : m_header(header), m_tempFolder(tempFolderName), m_tempBase(tempBaseName)
+{
+}
+
+bool PWAD::FileExists(const QString &path) const
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo fi(path);
+    return fi.exists() && !fi.isDir();
+}
+
+QByteArray PWAD::ReadWholeFile(const QString &path) const
+{
+    QFile f(path);
+    openRead(f, path);
+    QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error reading '%1'").arg(path));
+    return data;
+}
+
+QByteArray PWAD::ReadBytes(const QString &path, quint64 offset, quint64 length) const
+{
+    QFile f(path);
+    openRead(f, path);
+    checkRange(f, path, offset, length);
+    if (!f.seek(qint64(offset)))
+        throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error reading '%1'").arg(path));
+    QByteArray data = f.read(qint64(length));
+    if (quint64(data.size()) != length)
+        throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error reading '%1'").arg(path));
+    return data;
+}
+
+void PWAD::ReadBytes(const QString &path, quint64 offset, quint64 length, const QString &destPath) const
+{
+    QFile f(path);
+    openRead(f, path);
+    checkRange(f, path, offset, length);
+    if (!f.seek(qint64(offset)))
+        throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error reading '%1'").arg(path));
+    QFile out(destPath);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw openError(out, destPath);
+    pump(f, out, length, path, destPath);
+    if (!out.flush())
+        throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error writing '%1'").arg(destPath));
+}
+
+QString PWAD::TempFolder() const { return paths::privateTemp(m_tempFolder); }
+
+QString PWAD::TempFileName()
+{
+    if (!m_lastTemp.isEmpty() && !QFileInfo::exists(m_lastTemp))
+        return m_lastTemp;
+    const QString folder = TempFolder();
+    QString p;
+    do {
+        p = paths::join(folder, QStringLiteral("%1%2.tmp")
+                                    .arg(m_tempBase)
+                                    .arg(QRandomGenerator::global()->generate64() & 0xffffffffffffULL, 12, 16, QChar(u'0')));
+    } while (QFileInfo::exists(p));
+    m_lastTemp = p;
+    return p;
+}
+
+void PWAD::OpenArchive(const QString &path)
+{
+    QFile f(path);
+    openRead(f, path);
+    const quint64 size = quint64(f.size());
+    if (size < 12)
+        notArchive(path, "too short");
+    const QByteArray head = f.read(12);
+    if (head.size() != 12)
+        notArchive(path, "unreadable header");
+    if (head.left(4) != m_header.toLatin1().leftJustified(4, '\0', true))
+        notArchive(path, "wrong header");
+    const quint64 dirOffset = qFromLittleEndian<quint64>(head.constData() + 4);
+    if (dirOffset < 12 || dirOffset > size || size - dirOffset < 4)
+        notArchive(path, "directory past the end");
+    if (!f.seek(qint64(dirOffset)))
+        notArchive(path, "directory unreadable");
+    const QByteArray countBytes = f.read(4);
+    const quint32 count = qFromLittleEndian<quint32>(countBytes.constData());
+    if ((size - dirOffset - 4) / 24 < count)
+        notArchive(path, "directory past the end");
+    const QByteArray entries = f.read(qint64(count) * 24);
+    if (quint64(entries.size()) != quint64(count) * 24)
+        notArchive(path, "directory unreadable");
+    QVector<DirEntry> dir;
+    dir.reserve(count);
+    for (quint32 i = 0; i < count; ++i) {
+        const char *e = entries.constData() + i * 24;
+        DirEntry d;
+        d.position = qFromLittleEndian<quint64>(e);
+        d.size = qFromLittleEndian<quint64>(e + 8);
+        d.name = QString::fromLatin1(e + 16, int(qstrnlen(e + 16, 8)));
+        if (d.position > dirOffset || d.size > dirOffset - d.position)
+            notArchive(path, "lump past the end");
+        dir.push_back(d);
+    }
+    m_dir = std::move(dir);
+}
+
+quint64 PWAD::GetLumpField(int field, int i) const
+{
+    if (i < 1 || i > m_dir.size())
+        throw RvError(RvError::InvalidProcedureCall, QStringLiteral("Invalid procedure call (no lump %1)").arg(i));
+    if (field == 1)
+        return m_dir[i - 1].position;
+    if (field == 2)
+        return m_dir[i - 1].size;
+    throw RvError(RvError::InvalidProcedureCall, QStringLiteral("Invalid procedure call (lump field %1)").arg(field));
+}
+
+QString PWAD::LumpName(int i) const { return i >= 1 && i <= m_dir.size() ? m_dir[i - 1].name : QString(); }
+
+QByteArray PWAD::ReadLumpByName(const QString &path, const QString &name)
+{
+    OpenArchive(path);
+    for (const DirEntry &d : std::as_const(m_dir))
+        if (d.name.compare(name, Qt::CaseInsensitive) == 0)
+            return ReadBytes(path, d.position, d.size);
+    throw RvError(RvError::BadFileFormat, QStringLiteral("Bad file format: '%1' has no lump %2").arg(path, name));
+}
+
+void PWAD::ClearLumps() { m_lumps.clear(); }
+
+void PWAD::ensureLump(int i)
+{
+    if (i < 1)
+        throw RvError(RvError::InvalidProcedureCall, QStringLiteral("Invalid procedure call (no lump %1)").arg(i));
+    if (m_lumps.size() < i)
+        m_lumps.resize(i);
+}
+
+void PWAD::SetLumpField(const QByteArray &value, int field, int i)
+{
+    ensureLump(i);
+    Lump &l = m_lumps[i - 1];
+    if (field == 3) {
+        l.name = QString::fromLatin1(value.left(8));
+    } else if (field == 5) {
+        l.data = value;
+        l.file.clear();
+    } else {
+        throw RvError(RvError::InvalidProcedureCall, QStringLiteral("Invalid procedure call (lump field %1)").arg(field));
+    }
+}
+
+void PWAD::SetLumpField(qint64 count, int field, int i)
+{
+    if (field != 1 || i != 0 || count < 0)
+        throw RvError(RvError::InvalidProcedureCall, QStringLiteral("Invalid procedure call (lump field %1)").arg(field));
+    m_lumps.resize(count);
+}
+
+void PWAD::SetLumpFileRange(int i, const QString &path, quint64 offset, quint64 length)
+{
+    ensureLump(i);
+    Lump &l = m_lumps[i - 1];
+    l.data.clear();
+    l.file = path;
+    l.offset = offset;
+    l.length = length;
+}
+
+quint64 PWAD::LumpDataSize(int i) const
+{
+    if (i < 1 || i > m_lumps.size())
+        return 0;
+    const Lump &l = m_lumps[i - 1];
+    return l.isRange() ? l.length : quint64(l.data.size());
+}
+
+void PWAD::WriteArchive(const QString &path) const
+{
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw openError(out, path);
+    auto put = [&](const char *p, qint64 n) {
+        if (out.write(p, n) != n)
+            throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error writing '%1'").arg(path));
+    };
+    quint64 total = 12;
+    for (const Lump &l : m_lumps)
+        total += l.isRange() ? l.length : quint64(l.data.size());
+    char head[12] = {};
+    const QByteArray h = m_header.toLatin1().leftJustified(4, '\0', true);
+    memcpy(head, h.constData(), 4);
+    qToLittleEndian<quint64>(total, head + 4);
+    put(head, 12);
+
+    QByteArray dir(4 + 24 * m_lumps.size(), '\0');
+    qToLittleEndian<quint32>(quint32(m_lumps.size()), dir.data());
+    quint64 pos = 12;
+    for (int i = 0; i < m_lumps.size(); ++i) {
+        const Lump &l = m_lumps[i];
+        quint64 len = 0;
+        if (l.isRange()) {
+            QFile src(l.file);
+            openRead(src, l.file);
+            checkRange(src, l.file, l.offset, l.length);
+            if (!src.seek(qint64(l.offset)))
+                throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error reading '%1'").arg(l.file));
+            pump(src, out, l.length, l.file, path);
+            len = l.length;
+        } else {
+            put(l.data.constData(), l.data.size());
+            len = quint64(l.data.size());
+        }
+        char *e = dir.data() + 4 + 24 * i;
+        qToLittleEndian<quint64>(pos, e);
+        qToLittleEndian<quint64>(len, e + 8);
+        const QByteArray name = l.name.toLatin1().left(8);
+        memcpy(e + 16, name.constData(), size_t(name.size()));
+        pos += len;
+    }
+    put(dir.constData(), dir.size());
+    if (!out.flush())
+        throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error writing '%1'").arg(path));
+}

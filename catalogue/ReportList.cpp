@@ -1,0 +1,216 @@
+#include "catalogue/ReportList.h"
+#include "platform/Format.h"
+
+#include <algorithm>
+#include <numeric>
+
+ReportList::ReportList(const QStringList &headers, QObject *parent)
+    : QAbstractTableModel(parent), m_headers(headers), m_selection(this)
+{
+}
+
+int ReportList::addRow(const QString &text, const QString &key)
+{
+    return addRow(QStringList{text}, key);
+}
+
+int ReportList::addRow(const QStringList &cells, const QString &key)
+{
+    const int r = count();
+    beginInsertRows({}, r, r);
+    Row row;
+    row.cells = cells;
+    while (row.cells.size() < m_headers.size())
+        row.cells << QString();
+    row.key = key;
+    m_rows.push_back(std::move(row));
+    endInsertRows();
+    if (m_indexValid) {
+        for (int c : std::as_const(m_indexedCols)) {
+            auto &h = m_index[c];
+            const QString &t = m_rows.back().cells.value(c);
+            if (!h.contains(t)) // an earlier row of the same text stays the answer
+                h.insert(t, r);
+        }
+    }
+    return r;
+}
+
+void ReportList::removeRow(int row)
+{
+    if (row < 0 || row >= count())
+        return;
+    beginRemoveRows({}, row, row);
+    m_rows.removeAt(row);
+    endRemoveRows();
+    m_indexValid = false;
+}
+
+void ReportList::clear()
+{
+    beginResetModel();
+    m_rows.clear();
+    endResetModel();
+    m_selection.clear();
+    m_indexValid = false;
+}
+
+QString ReportList::text(int row, int col) const
+{
+    if (row < 0 || row >= count())
+        return {};
+    return m_rows[row].cells.value(col);
+}
+
+void ReportList::setText(int row, int col, const QString &text)
+{
+    if (row < 0 || row >= count() || col < 0 || col >= columns())
+        return;
+    Row &r = m_rows[row];
+    if (r.cells[col] == text)
+        return;
+    r.cells[col] = text;
+    if (m_indexedCols.contains(col))
+        m_indexValid = false;
+    const QModelIndex i = index(row, col);
+    emit dataChanged(i, i);
+}
+
+void ReportList::indexColumn(int col)
+{
+    if (!m_indexedCols.contains(col))
+        m_indexedCols << col;
+    m_indexValid = false;
+}
+
+void ReportList::indexDirty() const
+{
+    if (m_indexValid)
+        return;
+    m_index.clear();
+    for (int c : m_indexedCols) {
+        auto &h = m_index[c];
+        h.reserve(m_rows.size());
+        for (int r = int(m_rows.size()) - 1; r >= 0; --r)
+            h.insert(m_rows[r].cells.value(c), r);
+    }
+    m_indexValid = true;
+}
+
+int ReportList::find(int col, const QString &text) const
+{
+    if (m_indexedCols.contains(col)) {
+        indexDirty();
+        return m_index[col].value(text, -1);
+    }
+    for (int r = 0; r < count(); ++r)
+        if (m_rows[r].cells.value(col) == text)
+            return r;
+    return -1;
+}
+
+int ReportList::currentRow() const
+{
+    const QModelIndex i = m_selection.currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void ReportList::setCurrentRow(int row)
+{
+    if (row < 0 || row >= count()) {
+        m_selection.clear();
+        return;
+    }
+    m_selection.setCurrentIndex(index(row, 0),
+                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+bool ReportList::isHighlighted(int row) const
+{
+    return row >= 0 && row < count() && m_selection.isRowSelected(row, {});
+}
+
+void ReportList::setHighlighted(int row, bool on)
+{
+    if (row < 0 || row >= count())
+        return;
+    m_selection.select(index(row, 0), (on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect)
+                                          | QItemSelectionModel::Rows);
+}
+
+void ReportList::clearSelection() { m_selection.clear(); }
+
+template <typename Less> void ReportList::reorder(Less less)
+{
+    const int current = currentRow();
+    QVector<int> highlighted;
+    for (int r = 0; r < count(); ++r)
+        if (isHighlighted(r))
+            highlighted << r;
+
+    QVector<int> order(count());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), less);
+
+    emit layoutAboutToBeChanged();
+    QVector<Row> rows;
+    rows.reserve(count());
+    QVector<int> newPos(count());
+    for (int i = 0; i < order.size(); ++i) {
+        rows.push_back(std::move(m_rows[order[i]]));
+        newPos[order[i]] = i;
+    }
+    m_rows = std::move(rows);
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    for (const QModelIndex &i : from)
+        to << index(newPos.value(i.row()), i.column());
+    changePersistentIndexList(from, to);
+    emit layoutChanged();
+    m_indexValid = false;
+
+    m_selection.clear();
+    for (int r : highlighted)
+        setHighlighted(newPos[r], true);
+    if (current >= 0)
+        m_selection.setCurrentIndex(index(newPos[current], 0), QItemSelectionModel::NoUpdate);
+}
+
+void ReportList::sortText(int col, bool descending)
+{
+    // Each key is made once; the comparison is the list's own, ignoring case.
+    QVector<QString> keys(count());
+    for (int r = 0; r < count(); ++r)
+        keys[r] = m_rows[r].cells.value(col);
+    reorder([&](int a, int b) {
+        const int c = keys[a].compare(keys[b], Qt::CaseInsensitive);
+        return descending ? c > 0 : c < 0;
+    });
+}
+
+void ReportList::sortNumeric(int col, bool ascending)
+{
+    QVector<qint64> keys(count());
+    for (int r = 0; r < count(); ++r)
+        keys[r] = fmt::parseCount(m_rows[r].cells.value(col));
+    reorder([&](int a, int b) { return ascending ? keys[a] < keys[b] : keys[a] > keys[b]; });
+}
+
+int ReportList::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : count(); }
+int ReportList::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : columns(); }
+
+QVariant ReportList::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= count())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return m_rows[index.row()].cells.value(index.column());
+    return {};
+}
+
+QVariant ReportList::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (o == Qt::Horizontal && role == Qt::DisplayRole)
+        return m_headers.value(section);
+    return {};
+}

@@ -1,0 +1,77 @@
+#pragma once
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QItemSelectionModel>
+#include <QStringList>
+#include <QVector>
+
+// The rows of a report-style list view: each row has its Text (column 0)
+// and sub-items (columns 1 ..), a key text and a number kept with it. The
+// list is a plain model, so the program's logic and the tests use it with no
+// window; a ListView shows it.
+//
+// Row numbers here are 0-based display positions.
+class ReportList : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit ReportList(const QStringList &headers, QObject *parent = nullptr);
+
+    int count() const { return int(m_rows.size()); }
+    int columns() const { return int(m_headers.size()); }
+    QString header(int col) const { return m_headers.value(col); }
+
+    // Appends a row with the given Text; the other cells are empty.
+    int addRow(const QString &text, const QString &key = {});
+    int addRow(const QStringList &cells, const QString &key = {});
+    void removeRow(int row);
+    void clear();
+
+    QString text(int row, int col = 0) const;
+    void setText(int row, int col, const QString &text);
+    QStringList cells(int row) const { return m_rows.value(row).cells; }
+    QString key(int row) const { return m_rows.value(row).key; }
+    void setKey(int row, const QString &key) { m_rows[row].key = key; }
+    qint64 tag(int row) const { return m_rows.value(row).tag; }
+    void setTag(int row, qint64 tag) { m_rows[row].tag = tag; }
+
+    // The first row whose cell in col equals text exactly, or -1. Columns
+    // named with indexColumn answer from a hash in O(1).
+    int find(int col, const QString &text) const;
+    void indexColumn(int col);
+
+    // The selection: "current" is the selected item (with the focus);
+    // "highlighted" rows are those marked selected. -1 when none.
+    QItemSelectionModel *selection() { return &m_selection; }
+    int currentRow() const;
+    void setCurrentRow(int row);           // makes it current and the one highlighted row
+    bool isHighlighted(int row) const;
+    void setHighlighted(int row, bool on);
+    void clearSelection();
+
+    // Reorders the rows themselves by a column: as text (case-insensitive,
+    // the way the list sorts), or as numbers ("1,234" read as 1234). Stable.
+    void sortText(int col, bool descending);
+    void sortNumeric(int col, bool ascending);
+
+    // QAbstractItemModel
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
+
+private:
+    struct Row {
+        QStringList cells;
+        QString key;
+        qint64 tag = 0;
+    };
+    template <typename Less> void reorder(Less less);
+    void indexDirty() const;
+
+    QStringList m_headers;
+    QVector<Row> m_rows;
+    QItemSelectionModel m_selection;
+    QVector<int> m_indexedCols;
+    mutable QHash<int, QHash<QString, int>> m_index;
+    mutable bool m_indexValid = false;
+};

@@ -1,0 +1,21 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+
+namespace fmt {
+
+// A count as "#,##0": the locale's thousands separator, and "," where the
+// locale has none (the C locale).
+QString count(qint64 n);
+
+// Reads a count back leniently: any grouping character is ignored, so
+// "1,234", "1.234" and "1 234" all give 1234. Leading blanks and a sign are
+// accepted; reading stops at the first other character, and text with no
+// digits gives 0 (the way the classic Val() reads "[NOT FOUND]").
+qint64 parseCount(const QString &text);
+
+// "YYYY/MM/DD HH:MM:SS" of a local time, and of now.
+QString timeStamp(const QDateTime &t);
+QString now();
+
+} // namespace fmt

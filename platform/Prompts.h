@@ -1,0 +1,56 @@
+#pragma once
+#include <QString>
+#include <optional>
+
+// Every question the program asks goes through this one interface: the
+// windows never open a message box or a dialog of their own. The program
+// installs QtPrompts; the tests install ScriptedPrompts.
+
+enum class MsgIcon { None, Information, Question, Exclamation, Critical };
+enum class MsgButtons { OK, OKCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+enum class MsgAnswer { OK, Cancel, Yes, No, Retry, Abort, Ignore };
+
+// An open or save file dialog. The filter is in the program's own form,
+// "Description|*.a;*.b|All files (*.*)|*.*"; filterIndex is 1-based and
+// is written back with the entry the user chose.
+struct FileRequest {
+    QString title;
+    QString filter;
+    int filterIndex = 1;
+    QString fileName;   // initial file name (may hold a folder)
+    QString initDir;
+};
+
+struct FontChoice {
+    QString name;
+    double size = 8.25;
+    bool bold = false;
+    bool italic = false;
+    bool strikethrough = false;
+    bool underline = false;
+    bool operator==(const FontChoice &) const = default;
+};
+
+class Prompts {
+public:
+    virtual ~Prompts() = default;
+
+    // defaultButton is 1-based among the buttons of the set.
+    virtual MsgAnswer message(const QString &text, const QString &title, MsgIcon icon = MsgIcon::None,
+                              MsgButtons buttons = MsgButtons::OK, int defaultButton = 1) = 0;
+    // The text typed, or empty when cancelled.
+    virtual QString input(const QString &prompt, const QString &title, const QString &defaultText = {}) = 0;
+    // A path, or empty when cancelled.
+    virtual QString openFile(FileRequest &request) = 0;
+    virtual QString saveFile(FileRequest &request) = 0;
+    // A folder, or empty when cancelled.
+    virtual QString folder(const QString &title, const QString &startFolder = {}) = 0;
+    // A colour number (0x00BBGGRR, as the settings store them), or nothing when cancelled.
+    virtual std::optional<int> colour(int initial) = 0;
+    virtual std::optional<FontChoice> font(const FontChoice &initial) = 0;
+    // The short warning sound.
+    virtual void beep() = 0;
+};
+
+// The filter of a file request in Qt's form ("Desc (*.a *.b);;All files (*)").
+QString qtFilter(const QString &programFilter);

@@ -1,0 +1,41 @@
+// One QApplication on the offscreen platform for every test program. Before
+// it starts, the process gets its own home, settings, data and temporary
+// folders, so no test touches the user's real settings, statistics or
+// temporary files.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QByteArray base = QDir::tempPath().toLocal8Bit() + "/ravelune-test-XXXXXX";
+    QByteArray tmpl = base;
+    char *root = ::mkdtemp(tmpl.data());
+    if (!root)
+        return 2;
+    const QByteArray r(root);
+    for (const char *sub : {"/home", "/config", "/data", "/cache", "/tmp"})
+        QDir().mkpath(QString::fromLocal8Bit(r + sub));
+    qputenv("HOME", r + "/home");
+    qputenv("XDG_CONFIG_HOME", r + "/config");
+    qputenv("XDG_DATA_HOME", r + "/data");
+    qputenv("XDG_CACHE_HOME", r + "/cache");
+    qputenv("TMPDIR", r + "/tmp");
+    qputenv("RAVELUNE_TEST_ROOT", r);
+
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Tamsor Velloy"));
+    QApplication::setApplicationName(QStringLiteral("Ravelune"));
+
+    ::testing::InitGoogleTest(&argc, argv);
+    const int rc = RUN_ALL_TESTS();
+    QDir(QString::fromLocal8Bit(r)).removeRecursively();
+    return rc;
+}
