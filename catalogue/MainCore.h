@@ -73,4 +73,14 @@ public:
     // Raw bytes of a lyrics or notes text, and back (UTF-8).
     static QByteArray TextBytes(const QString &text);
     static QString BytesText(const QByteArray &bytes);
+
+    // Database file, start-up and shut-down ---------------------------------
+
+    // Artist list, track editing and the track clipboard ------------------
+
+    // Command enabling and list sorting -----------------------------------
+
+    // Backgrounds, picture fitting and fonts ------------------------------
+
+    // Playback --------------------------------------------------------------
 };

@@ -14,4 +14,16 @@ public:
 
     ListView *lvArtistView = nullptr;
     ListView *lvTrackView = nullptr;
+
+    // Database file, start-up and shut-down ---------------------------------
+
+    // Artist list, track editing and the track clipboard ------------------
+
+    // Command enabling and list sorting -----------------------------------
+
+    // Backgrounds, picture fitting and fonts ------------------------------
+
+    // Playback --------------------------------------------------------------
+
+    // Splash window and About box -----------------------------------------
 };
