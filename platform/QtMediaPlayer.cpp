@@ -1,3 +1,212 @@
 #include "platform/QtMediaPlayer.h"
-// Placeholder until the Qt Multimedia players are written.
-std::unique_ptr<MediaPlayer> QtMediaPlayerFactory::create(int, QObject *) { return nullptr; }
+
+#include <QAudio>
+#include <QAudioOutput>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+
+QtMediaPlayer::QtMediaPlayer(int index, QObject *parent) : MediaPlayer(index, parent)
+{
+    m_player = new QMediaPlayer(this);
+    m_output = new QAudioOutput(this);
+    m_player->setAudioOutput(m_output);
+    m_output->setVolume(outputLevel(m_volume));
+    m_output->setMuted(m_mute);
+
+    connect(m_player, &QMediaPlayer::playbackStateChanged, this, &QtMediaPlayer::onBackendState);
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &QtMediaPlayer::onMediaStatus);
+    connect(m_player, &QMediaPlayer::errorOccurred, this, &QtMediaPlayer::onError);
+    connect(m_player, &QMediaPlayer::durationChanged, this, [this](qint64 ms) {
+        if (ms > 0 && !m_url.isEmpty())
+            m_duration = double(ms) / 1000.0;
+    });
+}
+
+QtMediaPlayer::~QtMediaPlayer()
+{
+    m_player->disconnect(this);
+    delete m_player;
+    m_player = nullptr;
+}
+
+float QtMediaPlayer::outputLevel(int volume)
+{
+    const float v = float(std::clamp(volume, 0, 100)) / 100.0f;
+    return QAudio::convertVolume(v, QAudio::LogarithmicVolumeScale, QAudio::LinearVolumeScale);
+}
+
+void QtMediaPlayer::setState(int s)
+{
+    if (s == m_state)
+        return;
+    m_state = s;
+    emit playStateChange(index(), s);
+}
+
+void QtMediaPlayer::setUrl(const QString &path)
+{
+    ++m_generation;
+    m_duration = 0;
+    m_heldPosition = 0;
+    if (path.isEmpty()) {
+        // Stop and let go of the file.
+        m_url.clear();
+        m_internal = true;
+        m_player->stop();
+        m_player->setSource(QUrl());
+        m_internal = false;
+        if (m_state != Undefined)
+            setState(Stopped);
+        return;
+    }
+
+    m_url = path;
+    const QUrl source = QUrl::fromLocalFile(path);
+    // The stop the backend reports while it changes source is not the end
+    // of a track: it is swallowed here.
+    m_internal = true;
+    if (m_player->source() == source)
+        m_player->setSource(QUrl());   // the same file again starts afresh
+    m_player->setSource(source);
+    m_internal = false;
+    setState(Transitioning);
+    m_player->play();
+    // A file the backend refused at once reports nothing more.
+    if (m_player->error() != QMediaPlayer::NoError || m_player->mediaStatus() == QMediaPlayer::InvalidMedia)
+        onError();
+}
+
+void QtMediaPlayer::setVolume(int v)
+{
+    m_volume = std::clamp(v, 0, 100);
+    m_output->setVolume(outputLevel(m_volume));
+}
+
+void QtMediaPlayer::setMute(bool m)
+{
+    m_mute = m;
+    m_output->setMuted(m);
+}
+
+double QtMediaPlayer::position() const
+{
+    if (m_url.isEmpty())
+        return 0;
+    if (m_state == Stopped || m_state == Undefined)
+        return m_heldPosition;
+    return double(m_player->position()) / 1000.0;
+}
+
+void QtMediaPlayer::setPosition(double seconds)
+{
+    if (m_url.isEmpty())
+        return;
+    seconds = std::max(seconds, 0.0);
+    if (m_state == Stopped || m_state == Undefined) {
+        // A stopped QMediaPlayer would forget it; keep it here.
+        const double d = duration();
+        m_heldPosition = d > 0 ? std::min(seconds, d) : seconds;
+        return;
+    }
+    m_player->setPosition(qint64(seconds * 1000.0));
+}
+
+double QtMediaPlayer::duration() const
+{
+    if (m_url.isEmpty())
+        return 0;
+    return std::max(m_duration, double(m_player->duration()) / 1000.0);
+}
+
+void QtMediaPlayer::stop()
+{
+    if (m_url.isEmpty() || m_state == Stopped)
+        return;
+    m_internal = true;
+    m_player->stop();
+    m_internal = false;
+    m_heldPosition = 0;
+    setState(Stopped);
+}
+
+void QtMediaPlayer::ended()
+{
+    if (m_state == Stopped || m_url.isEmpty())
+        return;
+    m_heldPosition = duration();
+    setState(MediaEnded);
+    setState(Stopped);
+}
+
+void QtMediaPlayer::onBackendState(QMediaPlayer::PlaybackState s)
+{
+    if (m_url.isEmpty())
+        return;
+    switch (s) {
+    case QMediaPlayer::PlayingState:
+        setState(Playing);
+        break;
+    case QMediaPlayer::PausedState:
+        setState(Paused);
+        break;
+    case QMediaPlayer::StoppedState: {
+        if (m_internal || m_state == Stopped)
+            return;
+        if (m_player->mediaStatus() == QMediaPlayer::EndOfMedia) {
+            ended();
+            return;
+        }
+        // The end of the media may be reported just after the stop: decide
+        // once both have arrived.
+        const double at = double(m_player->position()) / 1000.0;
+        const quint64 generation = m_generation;
+        QTimer::singleShot(0, this, [this, at, generation] {
+            if (generation != m_generation || m_state == Stopped || m_url.isEmpty()
+                || m_player->playbackState() != QMediaPlayer::StoppedState)
+                return;
+            if (m_player->mediaStatus() == QMediaPlayer::EndOfMedia) {
+                ended();
+            } else {
+                m_heldPosition = at;
+                setState(Stopped);
+            }
+        });
+        break;
+    }
+    }
+}
+
+void QtMediaPlayer::onMediaStatus(QMediaPlayer::MediaStatus s)
+{
+    if (m_internal || m_url.isEmpty())
+        return;
+    if (s == QMediaPlayer::EndOfMedia)
+        ended();
+    else if (s == QMediaPlayer::InvalidMedia)
+        onError();
+}
+
+void QtMediaPlayer::onError()
+{
+    if (m_internal || m_url.isEmpty() || m_state == Stopped)
+        return;
+    m_heldPosition = 0;
+    setState(Stopped);
+}
+
+std::unique_ptr<MediaPlayer> QtMediaPlayerFactory::create(int index, QObject *parent)
+{
+    // The GStreamer backend plays where there is no sound device (its
+    // automatic sink then runs on the clock alone); the FFmpeg one of this
+    // Qt release waits for a device that never comes. Chosen before the
+    // first player unless the user chose otherwise.
+    static const bool chosen = [] {
+        if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
+            qputenv("QT_MEDIA_BACKEND", "gstreamer");
+        return true;
+    }();
+    (void)chosen;
+    return std::make_unique<QtMediaPlayer>(index, parent);
+}

@@ -1,7 +1,13 @@
 #pragma once
 #include "platform/Prompts.h"
 
-// The prompts as real Qt dialogs.
+#include <QColor>
+#include <QFont>
+#include <QMessageBox>
+
+class QFileDialog;
+
+// The prompts as real Qt dialogs, each modal over the active window.
 class QtPrompts : public Prompts {
 public:
     MsgAnswer message(const QString &text, const QString &title, MsgIcon icon, MsgButtons buttons,
@@ -14,3 +20,36 @@ public:
     std::optional<FontChoice> font(const FontChoice &initial) override;
     void beep() override;
 };
+
+// The pieces the dialogs are made of, apart so that they can be checked
+// without showing anything.
+namespace qtprompt {
+
+// The buttons of a set, in the order they are counted for the default button.
+QList<QMessageBox::StandardButton> buttonsOf(MsgButtons buttons);
+// Fills a message box: text, title (the program's name when empty), icon,
+// buttons and the 1-based default button (the first when out of range).
+void prepareMessageBox(QMessageBox &box, const QString &text, const QString &title, MsgIcon icon,
+                       MsgButtons buttons, int defaultButton);
+// The answer for the button that closed the box; a box closed some other
+// way answers as its escape button would, else Cancel.
+MsgAnswer answerOf(QMessageBox::StandardButton button, MsgButtons buttons);
+
+// The filter entries of a program filter, each in Qt's "Desc (*.a *.b)" form.
+QStringList filterEntries(const QString &programFilter);
+// Sets up an open or save dialog from a request: title, filter with the
+// request's entry chosen, initial folder and file name.
+void prepareFileDialog(QFileDialog &dialog, const FileRequest &request, bool save);
+// The 1-based filter entry a dialog has chosen (1 when it has none).
+int chosenFilterIndex(const QFileDialog &dialog);
+
+// Colour numbers as the settings keep them: 0x00BBGGRR; a number with the
+// top bit set names a system colour (0x80000005 window, 0x80000008 window
+// text, ...), taken from the application's palette.
+QColor colourFromNumber(int number);
+int colourNumber(const QColor &colour);
+
+QFont fontFromChoice(const FontChoice &choice);
+FontChoice choiceFromFont(const QFont &font);
+
+} // namespace qtprompt
