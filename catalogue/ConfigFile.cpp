@@ -3,6 +3,7 @@
 #include "platform/Format.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <cstring>
 #include <QStringDecoder>
 
@@ -139,12 +140,14 @@ void ConfigFile::LoadText(const QByteArray &text)
 
 void ConfigFile::SaveToFile(const QString &path) const
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Written beside the file and put in its place only when complete, so a
+    // failed write (a full disk) never leaves half a file behind.
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
         throw RvError(f.error() == QFileDevice::PermissionsError ? RvError::PermissionDenied : RvError::PathFileAccess,
                       QStringLiteral("Cannot write the file '%1': %2").arg(path, f.errorString()));
     const QByteArray t = GetText();
-    if (f.write(t) != t.size() || !f.flush())
+    if (f.write(t) != t.size() || !f.commit())
         throw RvError(RvError::DeviceIO, QStringLiteral("Cannot write the file '%1': %2").arg(path, f.errorString()));
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Format.h"
 #include "platform/Paths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -144,11 +145,16 @@ void MainCore::SetLyricsNotes(const QString &srctxt, const QString &LyricsNotes,
         return;
     }
     const QString v = CF.GetValue(key);
+    // A pending text file is reused only when it is one of ours: a catalogue
+    // read from a file may name any path, and that file is never deleted or
+    // overwritten.
     QString t;
-    if (v.startsWith(u'E')) {
-        t = v.mid(v.indexOf(u'|') + 1);
-        if (!t.isEmpty())
-            QFile::remove(t);
+    const int bar = v.indexOf(u'|');
+    if (v.startsWith(u'E') && bar > 0)
+        t = v.mid(bar + 1);
+    if (!t.isEmpty() && QFileInfo(QDir::cleanPath(t)).absolutePath() == PWAD.TempFolder()
+        && !QFileInfo(t).isDir()) {
+        QFile::remove(t);
         writeText(t, TextBytes(srctxt));
     } else {
         // Empty, missing, embedded or anything else: a new temporary file.
@@ -213,8 +219,9 @@ QString MainCore::GetLyricsNotes(const QString &src)
     return {};
 }
 
-QString MainCore::NextTF(const QString &ext)
+QString MainCore::NextTF(const QString &extension)
 {
+    const QString ext = SafeExt(extension);
     auto file = [&](int n) { return paths::join(TF, QStringLiteral("Track%1.%2").arg(n).arg(ext)); };
     int n = 0;
     while (QFileInfo::exists(file(n)))

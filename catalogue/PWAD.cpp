@@ -239,6 +239,15 @@ quint64 PWAD::LumpDataSize(int i) const
 
 void PWAD::WriteArchive(const QString &path) const
 {
+    // Every source range is checked before the target is replaced, so a
+    // missing or shortened source leaves the old file as it was.
+    for (const Lump &l : m_lumps) {
+        if (!l.isRange())
+            continue;
+        QFile src(l.file);
+        openRead(src, l.file);
+        checkRange(src, l.file, l.offset, l.length);
+    }
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw openError(out, path);

@@ -143,10 +143,9 @@ void ReportList::clearSelection() { m_selection.clear(); }
 template <typename Less> void ReportList::reorder(Less less)
 {
     const int current = currentRow();
-    QVector<int> highlighted;
+    QVector<bool> highlighted(count());
     for (int r = 0; r < count(); ++r)
-        if (isHighlighted(r))
-            highlighted << r;
+        highlighted[r] = isHighlighted(r);
 
     QVector<int> order(count());
     std::iota(order.begin(), order.end(), 0);
@@ -169,10 +168,15 @@ template <typename Less> void ReportList::reorder(Less less)
     emit layoutChanged();
     m_indexValid = false;
 
-    m_selection.clear();
-    for (int r : highlighted)
-        setHighlighted(newPos[r], true);
-    if (current >= 0)
+    // The selection model follows the rows through the layout change by
+    // itself; set right only what it lost, so the current item never passes
+    // through "none" (a view would take that for a new selection).
+    for (int r = 0; r < count(); ++r) {
+        const bool want = highlighted[order[r]];
+        if (isHighlighted(r) != want)
+            setHighlighted(r, want);
+    }
+    if (current >= 0 && currentRow() != newPos[current])
         m_selection.setCurrentIndex(index(newPos[current], 0), QItemSelectionModel::NoUpdate);
 }
 

@@ -30,9 +30,9 @@ public:
     void setText(int row, int col, const QString &text);
     QStringList cells(int row) const { return m_rows.value(row).cells; }
     QString key(int row) const { return m_rows.value(row).key; }
-    void setKey(int row, const QString &key) { m_rows[row].key = key; }
+    void setKey(int row, const QString &key) { if (row >= 0 && row < count()) m_rows[row].key = key; }
     qint64 tag(int row) const { return m_rows.value(row).tag; }
-    void setTag(int row, qint64 tag) { m_rows[row].tag = tag; }
+    void setTag(int row, qint64 tag) { if (row >= 0 && row < count()) m_rows[row].tag = tag; }
 
     // The first row whose cell in col equals text exactly, or -1. Columns
     // named with indexColumn answer from a hash in O(1).

@@ -9,7 +9,8 @@ QString count(qint64 n)
     QString sep = loc.groupSeparator();
     if (sep.isEmpty() || loc.language() == QLocale::C)
         sep = QStringLiteral(",");
-    QString digits = QString::number(n < 0 ? -n : n);
+    const quint64 magnitude = n < 0 ? quint64(0) - quint64(n) : quint64(n);
+    const QString digits = QString::number(magnitude);
     QString out;
     out.reserve(digits.size() + digits.size() / 3 + 1);
     const int lead = digits.size() % 3;
@@ -38,17 +39,19 @@ qint64 parseCount(const QString &text)
         neg = text[i] == u'-';
         ++i;
     }
-    qint64 v = 0;
+    // A number past the range of the type stops at its end.
+    const quint64 limit = neg ? quint64(1) << 63 : (quint64(1) << 63) - 1;
+    quint64 v = 0;
     for (; i < n; ++i) {
         const QChar c = text[i];
         if (c >= u'0' && c <= u'9') {
-            if (v < (Q_INT64_C(0x7fffffffffffffff) - 9) / 10)
-                v = v * 10 + (c.unicode() - u'0');
+            const quint64 d = c.unicode() - u'0';
+            v = v > (limit - d) / 10 ? limit : v * 10 + d;
         } else if (!isGrouping(c)) {
             break;
         }
     }
-    return neg ? -v : v;
+    return neg ? qint64(quint64(0) - v) : qint64(v);
 }
 
 QString timeStamp(const QDateTime &t)

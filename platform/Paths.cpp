@@ -58,8 +58,9 @@ QString privateTemp(const QString &base)
     if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid())
         throw RvError(RvError::PermissionDenied,
                       QStringLiteral("The folder '%1' is not a private folder of this user").arg(path));
-    if ((st.st_mode & 077) != 0)
-        ::chmod(native.constData(), 0700);
+    if ((st.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0)
+        throw RvError(RvError::PermissionDenied,
+                      QStringLiteral("Cannot make the folder '%1' private: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     return path;
 }
 

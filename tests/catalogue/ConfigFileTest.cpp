@@ -1,0 +1,273 @@
+#include "catalogue/ConfigFile.h"
+#include "platform/Errors.h"
+
+#include "support/Headless.h"
+
+#include <QFile>
+#include <QMap>
+
+#include <algorithm>
+#include <random>
+
+namespace {
+
+// The values and keys the store's text form has to carry unchanged.
+const QMap<QString, QString> &trickyStore()
+{
+    static const QMap<QString, QString> m{
+        {QStringLiteral("Empty"), QString()},
+        {QStringLiteral("Bar"), QStringLiteral("|")},
+        {QStringLiteral("BC12"), QStringLiteral("{1_2}{1_12}")},
+        {QStringLiteral("Blanks"), QStringLiteral("  two  blanks  ")},
+        {QStringLiteral("NonAscii"), QString::fromUtf8("Motörhead – Ωmega 東京 🎵")},
+        {QStringLiteral("Backslash"), QStringLiteral("C:\\Music\\a.mp3\\")},
+        {QStringLiteral("EscLike"), QStringLiteral("\\n is not a line feed, \\\\ nor \\r")},
+        {QStringLiteral("Lines"), QStringLiteral("one\ntwo\r\nthree\r")},
+        {QStringLiteral("Equals"), QStringLiteral("a=b==c=")},
+        {QStringLiteral("1Track12"), QStringLiteral("track twelve")},
+        {QStringLiteral("File1"), QStringLiteral("/tmp/x")},
+        {QStringLiteral("File10"), QStringLiteral("/tmp/y")},
+        {QStringLiteral("key=with=equals"), QStringLiteral("v")},
+        {QStringLiteral("=lead"), QStringLiteral("=")},
+        {QStringLiteral("back\\slash\\"), QStringLiteral("k")},
+        {QStringLiteral("line\nkey"), QStringLiteral("k2")},
+        {QString::fromUtf8("Schlüssel"), QStringLiteral("ü")},
+        {QString(), QStringLiteral("empty key")},
+        {QStringLiteral("Nul"), QString(QChar(0)) + QStringLiteral("after nul")},
+        {QStringLiteral("Tab"), QStringLiteral("\tx\t")},
+    };
+    return m;
+}
+
+void fill(ConfigFile &cf, const QMap<QString, QString> &m)
+{
+    for (auto it = m.constBegin(); it != m.constEnd(); ++it)
+        cf.SetValue(it.key(), it.value());
+}
+
+void expectHolds(const ConfigFile &cf, const QMap<QString, QString> &m)
+{
+    EXPECT_EQ(cf.Count(), m.size());
+    for (auto it = m.constBegin(); it != m.constEnd(); ++it) {
+        EXPECT_TRUE(cf.Contains(it.key())) << it.key().toStdString();
+        EXPECT_EQ(cf.GetValue(it.key()), it.value()) << it.key().toStdString();
+    }
+}
+
+} // namespace
+
+TEST(ConfigFile, MissingKeyReadsNotFound)
+{
+    ConfigFile cf;
+    EXPECT_EQ(cf.GetValue(QStringLiteral("Title")), QStringLiteral("[NOT FOUND]"));
+    cf.SetValue(QStringLiteral("Title"), QStringLiteral("x"));
+    cf.DeleteKey(QStringLiteral("Title"));
+    cf.DeleteKey(QStringLiteral("Title")); // absent: harmless
+    EXPECT_EQ(cf.GetValue(QStringLiteral("Title")), QStringLiteral("[NOT FOUND]"));
+    cf.SetValue(QStringLiteral("N"), qint64(-42));
+    EXPECT_EQ(cf.GetValue(QStringLiteral("N")), QStringLiteral("-42"));
+    cf.SetValue(QStringLiteral("N"), QStringLiteral("replaced"));
+    EXPECT_EQ(cf.GetValue(QStringLiteral("N")), QStringLiteral("replaced"));
+    cf.ClearAll();
+    EXPECT_EQ(cf.Count(), 0);
+}
+
+TEST(ConfigFile, TextRoundTripKeepsTrickyKeysAndValues)
+{
+    ConfigFile cf;
+    fill(cf, trickyStore());
+    const QByteArray text = cf.GetText();
+    cf.ClearAll();
+    cf.LoadText(text);
+    expectHolds(cf, trickyStore());
+    EXPECT_EQ(cf.GetText(), text);
+}
+
+TEST(ConfigFile, TextFormIsOneEscapedLinePerKeyInByteOrder)
+{
+    ConfigFile cf;
+    cf.SetValue(QStringLiteral("b"), QStringLiteral("x\\y\nz\r"));
+    cf.SetValue(QStringLiteral("a=1"), QString());
+    cf.SetValue(QString::fromUtf8("é"), QStringLiteral("2"));
+    cf.SetValue(QStringLiteral("B"), QStringLiteral("3"));
+    // "B" (0x42) < "a" (0x61) < "b" < "é" (0xC3 0xA9): bytes, not locale.
+    EXPECT_EQ(cf.GetText(), QByteArray("B=3\na\\=1=\nb=x\\\\y\\nz\\r\n\xC3\xA9=2\n"));
+    EXPECT_EQ(ConfigFile().GetText(), QByteArray());
+    ConfigFile empty;
+    empty.SetValue(QStringLiteral("k"), QStringLiteral("v"));
+    empty.LoadText(QByteArray());
+    EXPECT_EQ(empty.Count(), 0);
+}
+
+TEST(ConfigFile, SameStoreGivesSameBytesInAnyInsertionOrder)
+{
+    QVector<std::pair<QString, QString>> items;
+    for (int i = 0; i < 2000; ++i)
+        items.push_back({QStringLiteral("Key%1").arg(i), QStringLiteral("value %1").arg(i * 7)});
+    for (auto it = trickyStore().constBegin(); it != trickyStore().constEnd(); ++it)
+        items.push_back({it.key(), it.value()});
+
+    ConfigFile first;
+    for (const auto &[k, v] : items)
+        first.SetValue(k, v);
+    const QByteArray expected = first.GetText();
+
+    std::mt19937 rng(7);
+    for (int round = 0; round < 3; ++round) {
+        std::shuffle(items.begin(), items.end(), rng);
+        ConfigFile cf;
+        cf.SetValue(QStringLiteral("gone"), QStringLiteral("deleted again"));
+        for (const auto &[k, v] : items)
+            cf.SetValue(k, v);
+        cf.DeleteKey(QStringLiteral("gone"));
+        EXPECT_EQ(cf.GetText(), expected) << round;
+    }
+}
+
+TEST(ConfigFile, DamagedTextRaisesAndLeavesTheStore)
+{
+    const struct {
+        const char *what;
+        QByteArray text;
+    } cases[] = {
+        {"no =", QByteArray("a=1\nnoequals\n")},
+        {"only an escaped =", QByteArray("a\\=1\n")},
+        {"bad escape", QByteArray("a=\\x\n")},
+        {"escaped = in a value", QByteArray("a=\\=\n")},
+        {"escape at the end", QByteArray("a=abc\\\n")},
+        {"raw carriage return", QByteArray("a=1\r\n")},
+        {"invalid UTF-8 in a value", QByteArray("a=\xC3\x28\n")},
+        {"invalid UTF-8 in a key", QByteArray("\xFF=1\n")},
+        {"cut UTF-8 sequence", QByteArray("a=\xE6\x9D\n")},
+        {"missing final line end", QByteArray("a=1\nb=2")},
+        {"duplicate key", QByteArray("a=1\nb=2\na=3\n")},
+        {"empty line", QByteArray("a=1\n\nb=2\n")},
+        {"binary", QByteArray("\x00\x01\x02\x03", 4)},
+    };
+    for (const auto &c : cases) {
+        ConfigFile cf;
+        cf.SetValue(QStringLiteral("Keep"), QStringLiteral("me"));
+        const QByteArray before = cf.GetText();
+        try {
+            cf.LoadText(c.text);
+            ADD_FAILURE() << "no error for: " << c.what;
+        } catch (const RvError &e) {
+            EXPECT_EQ(e.number(), RvError::BadFileFormat) << c.what;
+            EXPECT_FALSE(e.description().isEmpty());
+        }
+        EXPECT_EQ(cf.GetText(), before) << c.what;
+    }
+}
+
+TEST(ConfigFile, RemoveListItemShiftsTheLaterEntriesDown)
+{
+    ConfigFile cf;
+    cf.SetValue(QStringLiteral("BID1"), QStringLiteral("10"));
+    cf.SetValue(QStringLiteral("BID2"), QStringLiteral("20"));
+    cf.SetValue(QStringLiteral("BID3"), QStringLiteral("30"));
+    cf.SetValue(QStringLiteral("Batches"), QStringLiteral("2")); // already lowered from 3
+    cf.RemoveListItem(QStringLiteral("Batches"), QStringLiteral("BID"), 2);
+    EXPECT_EQ(cf.GetValue(QStringLiteral("BID1")), QStringLiteral("10"));
+    EXPECT_EQ(cf.GetValue(QStringLiteral("BID2")), QStringLiteral("30"));
+    EXPECT_FALSE(cf.Contains(QStringLiteral("BID3")));
+    EXPECT_EQ(cf.Count(), 3);
+
+    // A count with thousands separators: the 1,234-long list loses its first entry.
+    ConfigFile big;
+    for (int i = 1; i <= 1235; ++i)
+        big.SetValue(QStringLiteral("1TID%1").arg(i), QString::number(i * 10));
+    big.SetValue(QStringLiteral("Tracks1"), QStringLiteral("1,234"));
+    big.RemoveListItem(QStringLiteral("Tracks1"), QStringLiteral("1TID"), 1);
+    EXPECT_EQ(big.GetValue(QStringLiteral("1TID1")), QStringLiteral("20"));
+    EXPECT_EQ(big.GetValue(QStringLiteral("1TID1234")), QStringLiteral("12350"));
+    EXPECT_FALSE(big.Contains(QStringLiteral("1TID1235")));
+}
+
+TEST(ConfigFile, IncrementDecrementAndSetAt)
+{
+    const struct {
+        const char *before;
+        const char *inc;
+        const char *dec;
+    } cases[] = {{"0", "1", "-1"}, {"1,234", "1235", "1233"}, {"1.234", "1235", "1233"},
+                 {"999", "1000", "998"}, {"[NOT FOUND]", "1", "-1"}, {"", "1", "-1"}};
+    for (const auto &c : cases) {
+        ConfigFile cf;
+        cf.SetValue(QStringLiteral("n"), QString::fromUtf8(c.before));
+        cf.Increment(QStringLiteral("n"));
+        EXPECT_EQ(cf.GetValue(QStringLiteral("n")), QString::fromUtf8(c.inc)) << c.before;
+        cf.SetValue(QStringLiteral("n"), QString::fromUtf8(c.before));
+        cf.Decrement(QStringLiteral("n"));
+        EXPECT_EQ(cf.GetValue(QStringLiteral("n")), QString::fromUtf8(c.dec)) << c.before;
+    }
+    ConfigFile absent;
+    absent.Increment(QStringLiteral("Files"));
+    EXPECT_EQ(absent.GetValue(QStringLiteral("Files")), QStringLiteral("1"));
+
+    // The register's append: Increment then SetAt.
+    ConfigFile files;
+    files.SetValue(QStringLiteral("Files"), QStringLiteral("0"));
+    for (const char *p : {"/t/a", "/t/b", "/t/a"}) {
+        files.Increment(QStringLiteral("Files"));
+        files.SetAt(QStringLiteral("Files"), QStringLiteral("File"), QString::fromUtf8(p));
+    }
+    EXPECT_EQ(files.GetValue(QStringLiteral("Files")), QStringLiteral("3"));
+    EXPECT_EQ(files.GetValue(QStringLiteral("File1")), QStringLiteral("/t/a"));
+    EXPECT_EQ(files.GetValue(QStringLiteral("File2")), QStringLiteral("/t/b"));
+    EXPECT_EQ(files.GetValue(QStringLiteral("File3")), QStringLiteral("/t/a"));
+}
+
+TEST(ConfigFile, SwapsExchangeNeighbours)
+{
+    ConfigFile cf;
+    for (int i = 1; i <= 3; ++i)
+        cf.SetValue(QStringLiteral("BID%1").arg(i), QString::number(i * 10));
+    cf.SwapWithPrevious(QStringLiteral("BID"), 3);
+    EXPECT_EQ(cf.GetValue(QStringLiteral("BID2")), QStringLiteral("30"));
+    EXPECT_EQ(cf.GetValue(QStringLiteral("BID3")), QStringLiteral("20"));
+    cf.SwapWithNext(QStringLiteral("BID"), 1);
+    EXPECT_EQ(cf.GetValue(QStringLiteral("BID1")), QStringLiteral("30"));
+    EXPECT_EQ(cf.GetValue(QStringLiteral("BID2")), QStringLiteral("10"));
+    EXPECT_EQ(cf.GetValue(QStringLiteral("BID3")), QStringLiteral("20"));
+    EXPECT_EQ(cf.Count(), 3);
+}
+
+class ConfigFileFiles : public Headless {};
+
+TEST_F(ConfigFileFiles, SaveAndLoadFileRoundTrip)
+{
+    ConfigFile cf;
+    fill(cf, trickyStore());
+    const QString p = path(QStringLiteral("Stats.dat"));
+    cf.SaveToFile(p);
+    EXPECT_EQ(readFile(p), cf.GetText());
+
+    ConfigFile back;
+    back.SetValue(QStringLiteral("old"), QStringLiteral("replaced by the load"));
+    back.LoadFromFile(p);
+    expectHolds(back, trickyStore());
+
+    // Saving a smaller store over a bigger file leaves no old bytes behind.
+    ConfigFile small;
+    small.SetValue(QStringLiteral("a"), QStringLiteral("1"));
+    small.SaveToFile(p);
+    EXPECT_EQ(readFile(p), QByteArray("a=1\n"));
+}
+
+TEST_F(ConfigFileFiles, FileFailuresRaiseAndKeepTheStore)
+{
+    ConfigFile cf;
+    cf.SetValue(QStringLiteral("Keep"), QStringLiteral("me"));
+    try {
+        cf.LoadFromFile(path(QStringLiteral("missing.dat")));
+        ADD_FAILURE() << "no error for a missing file";
+    } catch (const RvError &e) {
+        EXPECT_EQ(e.number(), RvError::FileNotFound);
+    }
+    const QString damaged = path(QStringLiteral("damaged.dat"));
+    writeFile(damaged, QByteArray("a=1\nb"));
+    EXPECT_THROW(cf.LoadFromFile(damaged), RvError);
+    EXPECT_THROW(cf.SaveToFile(path(QStringLiteral("no/such/folder/x.dat"))), RvError);
+    EXPECT_EQ(cf.Count(), 1);
+    EXPECT_EQ(cf.GetValue(QStringLiteral("Keep")), QStringLiteral("me"));
+}

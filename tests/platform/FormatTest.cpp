@@ -1,0 +1,107 @@
+#include "platform/Format.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace {
+
+// Sets the default locale for one test and puts the old one back.
+class LocaleScope {
+public:
+    explicit LocaleScope(const QLocale &l) : m_old(QLocale()) { QLocale::setDefault(l); }
+    ~LocaleScope() { QLocale::setDefault(m_old); }
+
+private:
+    QLocale m_old;
+};
+
+} // namespace
+
+TEST(Format, CountGroupsThousands)
+{
+    const struct {
+        QLocale::Language lang;
+        QLocale::Territory territory;
+    } locales[] = {
+        {QLocale::C, QLocale::AnyTerritory},          // ","
+        {QLocale::English, QLocale::UnitedStates},    // ","
+        {QLocale::German, QLocale::Germany},          // "."
+        {QLocale::NorwegianBokmal, QLocale::Norway},  // a non-breaking space
+    };
+    for (const auto &loc : locales) {
+        LocaleScope scope(QLocale(loc.lang, loc.territory));
+        QString sep = QLocale().groupSeparator();
+        if (loc.lang == QLocale::C)
+            sep = QStringLiteral(",");
+        ASSERT_FALSE(sep.isEmpty());
+        const QString name = QLocale().name();
+        const struct {
+            qint64 n;
+            const char *digits; // with "," for the separator
+        } cases[] = {{0, "0"},         {7, "7"},           {999, "999"},       {1000, "1,000"},
+                     {1234, "1,234"},  {12345, "12,345"},  {999999, "999,999"}, {1000000, "1,000,000"},
+                     {-1234, "-1,234"}, {-5, "-5"},
+                     {Q_INT64_C(9223372036854775807), "9,223,372,036,854,775,807"},
+                     {-Q_INT64_C(9223372036854775807) - 1, "-9,223,372,036,854,775,808"}};
+        for (const auto &c : cases) {
+            const QString expected = QString::fromLatin1(c.digits).replace(u',', sep);
+            EXPECT_EQ(fmt::count(c.n), expected) << name.toStdString() << " " << c.n;
+            EXPECT_EQ(fmt::parseCount(fmt::count(c.n)), c.n) << name.toStdString() << " " << c.n;
+        }
+    }
+    {
+        LocaleScope scope(QLocale(QLocale::German, QLocale::Germany));
+        EXPECT_EQ(fmt::count(1234), QStringLiteral("1.234"));
+    }
+    {
+        LocaleScope scope(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
+        EXPECT_EQ(fmt::count(1234), QStringLiteral("1") + QChar(0x00A0) + QStringLiteral("234"));
+    }
+    LocaleScope scope(QLocale::c());
+    EXPECT_EQ(fmt::count(1234), QStringLiteral("1,234"));
+}
+
+TEST(Format, ParseCountIsLenient)
+{
+    const struct {
+        QString text;
+        qint64 value;
+    } cases[] = {
+        {QStringLiteral("1,234"), 1234},
+        {QStringLiteral("1.234"), 1234},
+        {QStringLiteral("1 234"), 1234},
+        {QStringLiteral("1") + QChar(0x00A0) + QStringLiteral("234"), 1234},
+        {QStringLiteral("1") + QChar(0x202F) + QStringLiteral("234"), 1234},
+        {QStringLiteral("1'234'567"), 1234567},
+        {QStringLiteral(" 12abc"), 12},
+        {QStringLiteral("\t42"), 42},
+        {QStringLiteral("[NOT FOUND]"), 0},
+        {QString(), 0},
+        {QStringLiteral("abc"), 0},
+        {QStringLiteral("-5"), -5},
+        {QStringLiteral("+5"), 5},
+        {QStringLiteral("-1,234"), -1234},
+        {QStringLiteral("007"), 7},
+        {QStringLiteral("12-3"), 12},
+        {QStringLiteral("99999999999999999999999"), Q_INT64_C(9223372036854775807)},
+        {QStringLiteral("-99999999999999999999999"), -Q_INT64_C(9223372036854775807) - 1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(fmt::parseCount(c.text), c.value) << c.text.toStdString();
+}
+
+TEST(Format, TimeStampForm)
+{
+    const QDateTime t(QDate(2024, 3, 7), QTime(9, 5, 2));
+    EXPECT_EQ(fmt::timeStamp(t), QStringLiteral("2024/03/07 09:05:02"));
+    EXPECT_EQ(fmt::timeStamp(QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59))), QStringLiteral("1999/12/31 23:59:59"));
+    {
+        // The form does not follow the locale.
+        LocaleScope scope(QLocale(QLocale::German, QLocale::Germany));
+        EXPECT_EQ(fmt::timeStamp(t), QStringLiteral("2024/03/07 09:05:02"));
+    }
+    const QRegularExpression form(QStringLiteral("^\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}$"));
+    EXPECT_TRUE(form.match(fmt::now()).hasMatch()) << fmt::now().toStdString();
+}
