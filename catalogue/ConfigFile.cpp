@@ -6,6 +6,8 @@
 #include <QSaveFile>
 #include <cstring>
 #include <QStringDecoder>
+#include <QStringEncoder>
+#include <QtEndian>
 
 #include <algorithm>
 #include <vector>
@@ -23,22 +25,31 @@ void ConfigFile::ClearAll() { m_map.clear(); }
 
 namespace {
 
-void escapeInto(QByteArray &out, const QByteArray &utf8, bool isKey)
+// Appends p[0..n) to out with "\", line feed, carriage return (and "=" in a
+// key) escaped; the runs between them are copied whole.
+void escapeInto(QByteArray &out, const char *p, qsizetype n, bool isKey)
 {
-    for (char c : utf8) {
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = p[i];
+        const char *esc = nullptr;
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
+        case '\\': esc = "\\\\"; break;
+        case '\n': esc = "\\n"; break;
+        case '\r': esc = "\\r"; break;
         case '=':
-            if (isKey) {
-                out += "\\=";
-                break;
-            }
-            [[fallthrough]];
-        default: out += c;
+            if (isKey)
+                esc = "\\=";
+            break;
+        default: break;
+        }
+        if (esc) {
+            out.append(p + run, i - run);
+            out.append(esc, 2);
+            run = i + 1;
         }
     }
+    out.append(p + run, n - run);
 }
 
 [[noreturn]] void damaged(qsizetype line, const char *why)
@@ -47,35 +58,39 @@ void escapeInto(QByteArray &out, const QByteArray &utf8, bool isKey)
                   QStringLiteral("Bad file format (line %1: %2)").arg(line).arg(QString::fromLatin1(why)));
 }
 
-// Undoes escapeInto for one field; the field must be valid UTF-8.
-QString unescape(const char *p, qsizetype n, qsizetype line, bool isKey)
+// Undoes escapeInto for one field; the field must be valid UTF-8. scratch
+// is a buffer the caller keeps between fields.
+QString unescape(QStringDecoder &dec, QByteArray &scratch, const char *p, qsizetype n, qsizetype line, bool isKey)
 {
-    QByteArray raw;
-    raw.reserve(n);
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = p[i];
-        if (c == '\r')
-            damaged(line, "carriage return in a line");
-        if (c != '\\') {
-            raw += c;
-            continue;
-        }
-        if (++i >= n)
-            damaged(line, "broken escape");
-        switch (p[i]) {
-        case '\\': raw += '\\'; break;
-        case 'n': raw += '\n'; break;
-        case 'r': raw += '\r'; break;
-        case '=':
-            if (!isKey)
+    if (memchr(p, '\r', size_t(n)))
+        damaged(line, "carriage return in a line");
+    QByteArrayView bytes(p, n);
+    if (memchr(p, '\\', size_t(n))) {
+        scratch.clear();
+        qsizetype run = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (p[i] != '\\')
+                continue;
+            scratch.append(p + run, i - run);
+            if (++i >= n)
                 damaged(line, "broken escape");
-            raw += '=';
-            break;
-        default: damaged(line, "broken escape");
+            switch (p[i]) {
+            case '\\': scratch += '\\'; break;
+            case 'n': scratch += '\n'; break;
+            case 'r': scratch += '\r'; break;
+            case '=':
+                if (!isKey)
+                    damaged(line, "broken escape");
+                scratch += '=';
+                break;
+            default: damaged(line, "broken escape");
+            }
+            run = i + 1;
         }
+        scratch.append(p + run, n - run);
+        bytes = scratch;
     }
-    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString s = dec.decode(raw);
+    QString s = dec.decode(bytes);
     if (dec.hasError())
         damaged(line, "not UTF-8 text");
     return s;
@@ -85,20 +100,51 @@ QString unescape(const char *p, qsizetype n, qsizetype line, bool isKey)
 
 QByteArray ConfigFile::GetText() const
 {
-    std::vector<std::pair<QByteArray, const QString *>> keys;
-    keys.reserve(m_map.size());
-    qsizetype total = 0;
+    // The keys' UTF-8 bytes go into one buffer; each entry carries its first
+    // 16 bytes as two big-endian numbers, so most comparisons of the sort
+    // touch the entries only.
+    struct Entry {
+        quint64 p0, p1;
+        qsizetype off, len;
+        const QString *value;
+    };
+    QStringEncoder enc(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    qsizetype keyChars = 0, valueChars = 0;
     for (auto it = m_map.constBegin(); it != m_map.constEnd(); ++it) {
-        keys.emplace_back(it.key().toUtf8(), &it.value());
-        total += keys.back().first.size() + it.value().size() + 2;
+        keyChars += it.key().size();
+        valueChars += it.value().size();
     }
-    std::sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QByteArray arena;
+    arena.resize(enc.requiredSpace(keyChars) + 16);
+    std::vector<Entry> entries;
+    entries.reserve(size_t(m_map.size()));
+    char *const base = arena.data();
+    qsizetype used = 0;
+    for (auto it = m_map.constBegin(); it != m_map.constEnd(); ++it) {
+        char *end = enc.appendToBuffer(base + used, it.key());
+        const qsizetype len = end - (base + used);
+        uchar prefix[16] = {};
+        memcpy(prefix, base + used, size_t(std::min<qsizetype>(len, 16)));
+        entries.push_back({qFromBigEndian<quint64>(prefix), qFromBigEndian<quint64>(prefix + 8), used, len, &it.value()});
+        used += len;
+    }
+    std::sort(entries.begin(), entries.end(), [base](const Entry &a, const Entry &b) {
+        if (a.p0 != b.p0)
+            return a.p0 < b.p0;
+        if (a.p1 != b.p1)
+            return a.p1 < b.p1;
+        const int c = memcmp(base + a.off, base + b.off, size_t(std::min(a.len, b.len)));
+        return c != 0 ? c < 0 : a.len < b.len;
+    });
     QByteArray out;
-    out.reserve(total + total / 8);
-    for (const auto &[k, v] : keys) {
-        escapeInto(out, k, true);
+    out.reserve(used + valueChars + valueChars / 8 + 2 * qsizetype(entries.size()));
+    QByteArray value;
+    for (const Entry &e : entries) {
+        escapeInto(out, base + e.off, e.len, true);
         out += '=';
-        escapeInto(out, v->toUtf8(), false);
+        value.resize(enc.requiredSpace(e.value->size()));
+        const char *end = enc.appendToBuffer(value.data(), *e.value);
+        escapeInto(out, value.constData(), end - value.constData(), false);
         out += '\n';
     }
     return out;
@@ -106,11 +152,14 @@ QByteArray ConfigFile::GetText() const
 
 void ConfigFile::LoadText(const QByteArray &text)
 {
-    QHash<QString, QString> map;
     const char *p = text.constData();
     const qsizetype n = text.size();
     if (n > 0 && p[n - 1] != '\n')
         damaged(1 + text.count('\n'), "missing line end");
+    QHash<QString, QString> map;
+    map.reserve(text.count('\n'));
+    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QByteArray scratch;
     qsizetype line = 0;
     for (qsizetype start = 0; start < n;) {
         ++line;
@@ -128,11 +177,12 @@ void ConfigFile::LoadText(const QByteArray &text)
         }
         if (eq < 0)
             damaged(line, "no \"=\"");
-        QString key = unescape(p + start, eq - start, line, true);
-        QString value = unescape(p + eq + 1, end - eq - 1, line, false);
-        if (map.contains(key))
-            damaged(line, "key given twice");
+        QString key = unescape(dec, scratch, p + start, eq - start, line, true);
+        QString value = unescape(dec, scratch, p + eq + 1, end - eq - 1, line, false);
+        const qsizetype before = map.size();
         map.insert(std::move(key), std::move(value));
+        if (map.size() == before)
+            damaged(line, "key given twice");
         start = end + 1;
     }
     m_map = std::move(map);
