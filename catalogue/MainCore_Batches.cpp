@@ -1,0 +1,135 @@
+// Batches in the main window: counts and captions in position order, adding
+// the selected track to a batch, a new batch with it, and keeping the track
+// clipboard's batch positions in step with the batch manager.
+#include "catalogue/MainCore.h"
+#include "platform/Format.h"
+#include "platform/Services.h"
+
+int MainCore::BatchCount(const QString &BStr)
+{
+    return int(BStr.count(u'{'));
+}
+
+int MainCore::BatchTotal() const
+{
+    return int(fmt::parseCount(CF.GetValue(QStringLiteral("Batches"))));
+}
+
+QString MainCore::BatchBID(int i) const
+{
+    return CF.GetValue(QStringLiteral("BID") + QString::number(i));
+}
+
+QString MainCore::BatchCaption(int i) const
+{
+    const QString bid = BatchBID(i);
+    return CF.GetValue(QStringLiteral("BN") + bid) + QStringLiteral(" (")
+           + fmt::count(BatchCount(CF.GetValue(QStringLiteral("BC") + bid))) + u')';
+}
+
+QStringList MainCore::BatchCaptions() const
+{
+    QStringList out;
+    const int n = BatchTotal();
+    for (int i = 1; i <= n; ++i)
+        out << BatchCaption(i);
+    return out;
+}
+
+void MainCore::BLCheck() {}
+
+void MainCore::mnuBatchlist_Click(int Index)
+{
+    // Only items that stand for a batch can be clicked; the design's item 0
+    // with no batches is disabled.
+    if (Index < 0 || Index + 1 > BatchTotal())
+        return;
+    const QString bid = BatchBID(Index + 1);
+    const QString key = QStringLiteral("BC") + bid;
+    const QString c = CF.GetValue(key);
+    const QString entry = u'{' + Aid + u'_' + Tid + u'}';
+    if (!c.contains(entry))
+        CF.SetValue(key, c + entry);
+    Changed = true;
+    BLCheck();
+}
+
+void MainCore::mnuBatchTNew_Click()
+{
+    const qint64 bid = fmt::parseCount(CF.GetValue(QStringLiteral("NextBID")));
+    const int n = BatchTotal() + 1;
+    const QString name = services::prompts().input(
+        QStringLiteral("Create new batch containing Track: ") + lvArtist.text(lvArtist.currentRow()) + QStringLiteral(" - ")
+            + lvTrack.text(lvTrack.currentRow()) + u':',
+        QStringLiteral("New Batch"), QStringLiteral("Batch ") + QString::number(n));
+    if (name.isEmpty())
+        return;
+    const QString b = QString::number(bid);
+    CF.Increment(QStringLiteral("Batches"));
+    CF.SetAt(QStringLiteral("Batches"), QStringLiteral("BID"), b);
+    CF.SetValue(QStringLiteral("BN") + b, name);
+    CF.SetValue(QStringLiteral("BC") + b, u'{' + Aid + u'_' + Tid + u'}');
+    CF.SetValue(QStringLiteral("BA") + b, fmt::now());
+    CF.SetValue(QStringLiteral("NextBID"), bid + 1);
+    Changed = true;
+    BLCheck();
+}
+
+void MainCore::txtWebsite_Change(const QString &text)
+{
+    const int row = lvArtist.currentRow();
+    if (row < 0 || WebGet)
+        return;
+    lvArtist.setText(row, SIAWebsite, text);
+    Changed = true;
+}
+
+void MainCore::Form_Resize() {}
+
+namespace {
+// The number of clipboard batch positions before the first 0.
+int clipLength(const QVector<int> &L)
+{
+    int m = 0;
+    while (m + 1 < L.size() && L[m + 1] != 0)
+        ++m;
+    return m;
+}
+} // namespace
+
+void MainCore::ClipBatchDel(const QString &Selbatch)
+{
+    QVector<int> &L = ClipBatch;
+    if (L.size() < 2 || L[1] == 0)
+        return;
+    const int sel = int(fmt::parseCount(Selbatch));
+    const int m = clipLength(L);
+    for (int j = 1; j <= m; ++j) {
+        if (L[j] == sel) {
+            // The last entry takes the removed entry's place.
+            L[j] = L[m];
+            L[m] = 0;
+            break;
+        }
+    }
+    // The later batches moved down one position.
+    const int n = clipLength(L);
+    for (int j = 1; j <= n; ++j)
+        if (L[j] > sel)
+            --L[j];
+}
+
+void MainCore::ClipBatchMove(int OldIndex, int newindex)
+{
+    QVector<int> &L = ClipBatch;
+    if (L.size() < 2 || L[1] == 0)
+        return;
+    const int m = clipLength(L);
+    const bool neighbours = newindex == OldIndex + 1 || newindex == OldIndex - 1;
+    for (int j = 1; j <= m; ++j) {
+        if (L[j] == OldIndex)
+            L[j] = newindex;
+        else if (neighbours && L[j] == newindex)
+            L[j] = OldIndex;
+    }
+}
