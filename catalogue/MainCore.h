@@ -1,4 +1,5 @@
 #pragma once
+#include "catalogue/Backgrounds.h"
 #include "catalogue/ConfigFile.h"
 #include "catalogue/PWAD.h"
 #include "catalogue/ReportList.h"
@@ -81,6 +82,15 @@ public:
     // Command enabling and list sorting -----------------------------------
 
     // Backgrounds, picture fitting and fonts ------------------------------
+    // The hidden picture buffer img2pic draws from; callers load it first.
+    PictureBuffer imgHid;
+    // Puts background choice DataName ("0" none, "1" the user's file, "2" ..
+    // "34" a built-in picture) into the background list; with optpic a
+    // built-in picture is also loaded into imgHid. The window implements it.
+    virtual void LoadBGPic(const QString &DataName, bool optpic);
+    // Gives the main window's controls and the statistics list the user's
+    // colours and font. The window implements it.
+    virtual void SetFontObjs();
 
     // Playback --------------------------------------------------------------
 };

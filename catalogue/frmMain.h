@@ -1,4 +1,5 @@
 #pragma once
+#include "catalogue/BackgroundList.h"
 #include "catalogue/ListView.h"
 #include "catalogue/MainCore.h"
 
@@ -22,6 +23,15 @@ public:
     // Command enabling and list sorting -----------------------------------
 
     // Backgrounds, picture fitting and fonts ------------------------------
+    // The background list; it exists from the start, the layout places it.
+    BackgroundList *lvBG = makeBackgroundList(this);
+    void LoadBGPic(const QString &DataName, bool optpic) override;
+    // Draws imgHid's picture into PB fitted and centred.
+    void img2pic(QLabel *PB);
+    // The user's colours and font for ob; its font size only with ChangeSize.
+    void SetFont(QWidget *ob, bool ChangeSize);
+    void SetFontObjs() override;
+    static BackgroundList *makeBackgroundList(frmMain *owner);
 
     // Playback --------------------------------------------------------------
 
