@@ -10,9 +10,9 @@
 
 namespace {
 const QStringList kArtistHeaders{QStringLiteral("Artist"), QStringLiteral("Tracks"), QStringLiteral("Website"),
-                                 QStringLiteral("ID"), QStringLiteral("Added")};
+                                 QStringLiteral("Artist ID"), QStringLiteral("Added")};
 const QStringList kTrackHeaders{QStringLiteral("Track"),  QStringLiteral("Filename"), QStringLiteral("Play Length"),
-                                QStringLiteral("Genre"),  QStringLiteral("Date"),     QStringLiteral("ID"),
+                                QStringLiteral("Genre"),  QStringLiteral("Date"),     QStringLiteral("Track ID"),
                                 QStringLiteral("Added")};
 
 void copyFileOver(const QString &from, const QString &to)
@@ -32,12 +32,20 @@ MainCore::MainCore() : lvArtist(kArtistHeaders), lvTrack(kTrackHeaders)
 {
     Files.SetValue(QStringLiteral("Files"), QStringLiteral("0"));
     lvArtist.indexColumn(SIAID);
+    // Both lists show their rows by name, A to Z, until the user sorts them.
+    lvArtist.setKeptSorted(true, 0, false);
+    lvTrack.setKeptSorted(true, 0, false);
+    lvArtist.setEditableColumn(0);
+    lvTrack.setEditableColumn(0);
+    lvArtist.setRightAligned(SIATracks);
+    lvArtist.setRightAligned(SIAID);
+    lvTrack.setRightAligned(SITPlayLength);
+    lvTrack.setRightAligned(SITID);
 }
 
 MainCore::~MainCore() = default;
 
 void MainCore::ResetState(bool) {}
-void MainCore::MenuCheck() {}
 
 void MainCore::ArtistAdd(const QString &ArtistName)
 {

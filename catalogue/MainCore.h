@@ -1,10 +1,13 @@
 #pragma once
 #include "catalogue/Backgrounds.h"
 #include "catalogue/ConfigFile.h"
+#include "catalogue/FileOps.h"
 #include "catalogue/PWAD.h"
 #include "catalogue/ReportList.h"
 
 #include <QString>
+
+class StatsCore;
 
 // The open database and everything the main window keeps about it that needs
 // no window: the catalogue store, the temporary-file register, the archive,
@@ -76,10 +79,142 @@ public:
     static QString BytesText(const QByteArray &bytes);
 
     // Database file, start-up and shut-down ---------------------------------
+    StatsCore *Stats = nullptr;  // the statistics table (the statistics window's); none when null
+    int NewCount = 0;            // new databases made in this run
+    int SP = 0, BOO = 0;         // "StopPlay" and "BatchesOnOpen" as read at start-up
+    int cwmp = 0, pwmp = 0;      // the current and the previous player
+    QString HelpFile;
+    bool ShowDevItems = false;   // "/dev" on the command line: the store-contents menu items show
+    bool Unloaded = false;       // shut-down has run
+    QString Caption;             // the main window's caption
+    struct Progress {
+        bool Visible = false;
+        int Value = 0;
+        int Max = 100;
+    };
+    Progress PB;                 // the progress bar of opening and saving
+    FileLock HeldFile;           // keeps CurFile locked while it is open
+
+    void NewFile();
+    void OpenFile(const QString &Elif);
+    void SaveFile(const QString &Elif);
+    // False when the user cancelled.
+    bool ConfirmFileChange();
+    void mnuNew_Click();
+    void mnuOpen_Click();
+    void mnuSave_Click();
+    void mnuSaveAs_Click();
+    void mnuDesc_Click();
+    // Start-up with the program's command line, and shut-down: false when
+    // the user cancelled it and the program keeps running.
+    void Form_Load(const QString &CommandLine);
+    bool Form_Unload();
+
+    // Hooks the windows fill in (empty here).
+    virtual void ShowCaption(const QString &text);   // keeps it in Caption
+    virtual void PBChanged();
+    virtual void ShowMain();
+    virtual void ShowNewDatabaseWindow();
+    virtual void ShowGridlines(bool on);
+    virtual void LoadStatsWindow();                  // creates the statistics window and sets Stats
+    virtual void UnloadStatsWindow();                // writes the statistics (Stats->Form_Unload)
+    virtual void UnloadView();
+    virtual void UnloadSearch();
+    virtual bool SplashUp() const;
+    virtual void SplashTopMost(bool on);
+    virtual void CloseSplash();
+    virtual void ShowSplash();
+    virtual void cmdBOO_Click();
+    virtual void ClearPlayers();                     // clears both players' files, which stops them
 
     // Artist list, track editing and the track clipboard ------------------
+    // Position (from 1, in the order shown) of the first row of LV whose
+    // text equals CheckStr ignoring letter case; 0 when there is none.
+    static int GetDupNum(const ReportList &LV, const QString &CheckStr);
+    // The row that is current and shown selected, else the first row shown
+    // selected; -1 when no row is highlighted.
+    static int HighlightedRow(const ReportList &LV);
+    // Store values are single-line: line breaks typed into a name become blanks.
+    static QString OneLine(const QString &text);
+
+    QString ShownAid;       // the artist whose tracks lvTrack holds
+    QString lblArtistCaption, lblTrackCaption;
+    QString txtWebsiteText;
+
+    // Makes the current artist row the selected artist and fills lvTrack.
+    void lvArtist_ItemClick();
+    void SelectArtist(int row);
+    // Fills lvTrack with the count tracks of artist aid (keys "TI" & n, the
+    // position also kept as the row's tag); play lengths are measured
+    // in place unless playLengths is false.
+    void FillTrackList(const QString &aid, qint64 count, bool playLengths = true);
+    // The play-length text of a music reference, measured where it lies.
+    QString PlayLength(const QString &ref) const;
+
+    // mnuAAdd_Click, mnuARemove_Click, mnuATCount_Click, mnuTRemove_Click,
+    // mnuTCut_Click, mnuTCopy_Click and mnuTPaste_Click (declared with the
+    // menu commands below) are defined in MainCore_Lists.cpp.
+    // The end of an in-place edit of row: true when the list keeps NewString
+    // (then set as the row's text), false when the edit is cancelled.
+    bool lvArtist_AfterLabelEdit(int row, const QString &NewString);
+    // A click of the artist list on empty space.
+    void lvArtist_EmptyClick();
+
+    bool lvTrack_AfterLabelEdit(int row, const QString &NewString);
+    // Removes the highlighted track of the shown artist.
+    void DelTrack();
+    void lvTrack_EmptyClick();
+    // New and Open call this: the clipboard's batch positions named batches
+    // of the previous database.
+    void ClipBatchClear();
+
+    // The track clipboard: name, file, picture, genre, date, lyrics, notes;
+    // objects are the clipboard's own pending copies.
+    QStringList ClipRecord = QStringList(7);
+    // Batch positions (index 1 .. 32000; the first 0 ends the list).
+    QVector<int> ClipBatch = QVector<int>(32001, 0);
+
+    // The right-button click on the artist or track picture: the viewer with
+    // the picture, a message when it is missing, nothing without one.
+    void picArtist_RightClick();
+    void picTrack_RightClick();
+
+    // Window hooks (empty here): the artist picture at path (empty: none;
+    // raises on a picture that cannot be shown), the website box, the busy
+    // pointer, the picture viewer, the track picture cleared, playback stopped.
+    virtual void ShowArtistPicture(const QString &path);
+    virtual void ShowWebsite(const QString &text);
+    virtual void SetBusy(bool busy);
+    virtual void ShowPictureViewer(const QString &caption, const QString &path);
+    virtual void ClearTrackPicture();
+    virtual void StopPlay();
+    // The statistics rows kept in step with renames and removals (Stats's
+    // lvStats); none while no statistics table is attached.
+    ReportList *StatsRows();
 
     // Command enabling and list sorting -----------------------------------
+    enum class ListState { Empty, Selected, Unselected };
+    // How command enabling judges a list: empty; selected (rows, and either
+    // not kept sorted or its current row shown selected); else unselected.
+    static ListState SelectionState(const ReportList &LV);
+    // The enabled and visible state of every command MenuCheck governs, for
+    // the given states of the artist and track lists (names are the menu
+    // items, "tb" & n for toolbar button n, and the panels).
+    struct CommandState {
+        QHash<QString, bool> enabled, visible;
+        bool blankArtistLabels = false;   // lblArtist and lblTrack
+        bool blankTrackLabel = false;     // lblTrack alone
+    };
+    static CommandState CommandRules(ListState artist, ListState track);
+    // What MenuCheck decided last, plus Paste ("mnuTPaste", "tb23") that
+    // only the first Copy turns on; the window shows them in ApplyMenuState.
+    QHash<QString, bool> MenuEnabled{{QStringLiteral("mnuTPaste"), false}, {QStringLiteral("tb23"), false}};
+    QHash<QString, bool> MenuVisible;
+    virtual void ApplyMenuState();
+
+    // Header clicks of the two lists.
+    void lvArtist_ColumnClick(int col);
+    void lvTrack_ColumnClick(int col);
 
     // Backgrounds, picture fitting and fonts ------------------------------
     // The hidden picture buffer img2pic draws from; callers load it first.
@@ -93,4 +228,67 @@ public:
     virtual void SetFontObjs();
 
     // Playback --------------------------------------------------------------
+
+    // Menus, toolbar, batches and layout ----
+    int BOOn = 0;       // the batch position the batch chooser picked; 0 none
+    bool QS = false;    // the search window was opened by the quick-search box
+
+    // The number of entries of a batch's contents (its "{" characters).
+    static int BatchCount(const QString &BStr);
+    // The number of batches ("Batches"; 0 when missing), the BID at
+    // position i (1-based) and its caption "Name (1,024)".
+    int BatchTotal() const;
+    QString BatchBID(int i) const;
+    QString BatchCaption(int i) const;
+    // The captions of every batch in position order.
+    QStringList BatchCaptions() const;
+    // Rebuilds the batch submenu and the play-batch list; the window
+    // implements it over BatchCaptions.
+    virtual void BLCheck();
+    // Adds the selected track (Aid, Tid) to the batch of item Index (the
+    // batch at position Index + 1) unless it is already there.
+    void mnuBatchlist_Click(int Index);
+    // Asks for a name and makes a new batch holding the selected track.
+    void mnuBatchTNew_Click();
+    // Keep the track clipboard's batch positions in step with the batch
+    // manager: position Selbatch was deleted; positions OldIndex and
+    // newindex were exchanged.
+    void ClipBatchDel(const QString &Selbatch);
+    void ClipBatchMove(int OldIndex, int newindex);
+
+    bool WebGet = false;   // set while code fills the website box
+    // The website box changed to text: the selected artist's website cell
+    // follows it unless code is filling the box.
+    void txtWebsite_Change(const QString &text);
+    // Places every control for the window's current size; the window
+    // implements it.
+    virtual void Form_Resize();
+
+    // Menu commands whose handlers live with their own features; the menus
+    // and toolbar call them. Those with a body here are no-ops until their
+    // feature overrides them. (New, Open, Save, Save As and Change
+    // description are declared with the database file.)
+    virtual void mnuFileExportHTML_Click() {}
+    virtual void mnuFileCF_Click() {}
+    virtual void mnuPlayC_Click() {}
+    virtual void mnuPlayT_Click() {}
+    virtual void mnuPlayR_Click() {}
+    virtual void mnuPlayA_Click() {}
+    virtual void mnuOptions_Click() {}
+    virtual void mnuToolsFind_Click() {}
+    virtual void mnuRes_Click() {}
+    virtual void mnuMFR_Click() {}
+    virtual void mnuATCount_Click();   // MainCore_Lists.cpp
+    virtual void mnuToolsStats_Click() {}
+    virtual void mnuAAdd_Click();   // MainCore_Lists.cpp
+    virtual void mnuAEdit_Click() {}
+    virtual void mnuARemove_Click();   // MainCore_Lists.cpp
+    virtual void mnuTAdd_Click() {}
+    virtual void mnuTEdit_Click() {}
+    virtual void mnuTRename_Click() {}
+    virtual void mnuTRemove_Click();   // MainCore_Lists.cpp
+    virtual void mnuTCut_Click();   // MainCore_Lists.cpp
+    virtual void mnuTCopy_Click();   // MainCore_Lists.cpp
+    virtual void mnuTPaste_Click();   // MainCore_Lists.cpp
+    virtual void mnuTag_Click() {}
 };

@@ -16,13 +16,23 @@ int ReportList::addRow(const QString &text, const QString &key)
 
 int ReportList::addRow(const QStringList &cells, const QString &key)
 {
-    const int r = count();
-    beginInsertRows({}, r, r);
     Row row;
     row.cells = cells;
     while (row.cells.size() < m_headers.size())
         row.cells << QString();
     row.key = key;
+    if (m_kept) {
+        const int at = sortedPlace(row.cells.value(m_sortKey), -1);
+        if (at < count()) {
+            beginInsertRows({}, at, at);
+            m_rows.insert(at, std::move(row));
+            endInsertRows();
+            m_indexValid = false;
+            return at;
+        }
+    }
+    const int r = count();
+    beginInsertRows({}, r, r);
     m_rows.push_back(std::move(row));
     endInsertRows();
     if (m_indexValid) {
@@ -74,6 +84,63 @@ void ReportList::setText(int row, int col, const QString &text)
         m_indexValid = false;
     const QModelIndex i = index(row, col);
     emit dataChanged(i, i);
+    if (m_kept && col == m_sortKey) {
+        // Keep the order: the row moves to its place among the others.
+        const int p = sortedPlace(text, row);         // place among the other rows
+        const int dest = p < row ? p : p + 1;          // the same, counted with the row in
+        if (dest != row && dest != row + 1) {
+            beginMoveRows({}, row, row, {}, dest);
+            m_rows.move(row, p);
+            endMoveRows();
+            m_indexValid = false;
+        }
+    }
+}
+
+int ReportList::sortedPlace(const QString &keyText, int skipRow) const
+{
+    // After every row of an equal key (a stable insert), by the comparison
+    // sortText uses. Binary search over the rows without skipRow.
+    int lo = 0, hi = count() - (skipRow >= 0 ? 1 : 0);
+    auto at = [&](int i) -> const QString & {
+        return m_rows[skipRow >= 0 && i >= skipRow ? i + 1 : i].cells[m_sortKey];
+    };
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        const int c = keyText.compare(at(mid), Qt::CaseInsensitive);
+        const bool before = m_sortDescending ? c > 0 : c < 0;
+        if (before)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+void ReportList::setKeptSorted(bool on, int col, bool descending)
+{
+    m_kept = on;
+    if (!on)
+        return;
+    m_sortKey = col < 0 || col >= columns() ? 0 : col;
+    m_sortDescending = descending;
+    sortText(m_sortKey, m_sortDescending);
+}
+
+void ReportList::setRightAligned(int col, bool on)
+{
+    if (on && !m_rightAligned.contains(col))
+        m_rightAligned << col;
+    else if (!on)
+        m_rightAligned.removeAll(col);
+}
+
+Qt::ItemFlags ReportList::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && index.column() == m_editableCol)
+        f |= Qt::ItemIsEditable;
+    return f;
 }
 
 void ReportList::indexColumn(int col)
@@ -209,6 +276,8 @@ QVariant ReportList::data(const QModelIndex &index, int role) const
         return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         return m_rows[index.row()].cells.value(index.column());
+    if (role == Qt::TextAlignmentRole && m_rightAligned.contains(index.column()))
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     return {};
 }
 
@@ -216,5 +285,7 @@ QVariant ReportList::headerData(int section, Qt::Orientation o, int role) const
 {
     if (o == Qt::Horizontal && role == Qt::DisplayRole)
         return m_headers.value(section);
+    if (o == Qt::Horizontal && role == Qt::TextAlignmentRole && m_rightAligned.contains(section))
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     return {};
 }

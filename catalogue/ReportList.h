@@ -53,11 +53,30 @@ public:
     void sortText(int col, bool descending);
     void sortNumeric(int col, bool ascending);
 
+    // Kept-sorted mode: while on, the rows stay in the text order of the
+    // sort key column (the order of sortText); a row added later goes to its
+    // place, and a row whose key cell changes moves to its new place. Turning
+    // it on sorts at once; off leaves the rows where they are, and later rows
+    // go to the end. Off at start.
+    void setKeptSorted(bool on, int col = 0, bool descending = false);
+    bool keptSorted() const { return m_kept; }
+    int sortKey() const { return m_sortKey; }
+    bool sortDescending() const { return m_sortDescending; }
+
+    // The one column the view may edit in place (-1, the default: none).
+    // The model never takes an edit itself: the view's editor hands the text
+    // to the program, which decides and calls setText.
+    void setEditableColumn(int col) { m_editableCol = col; }
+    int editableColumn() const { return m_editableCol; }
+    // Columns shown right-aligned (counts and identifiers).
+    void setRightAligned(int col, bool on = true);
+
     // QAbstractItemModel
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
     struct Row {
@@ -74,4 +93,10 @@ private:
     QVector<int> m_indexedCols;
     mutable QHash<int, QHash<QString, int>> m_index;
     mutable bool m_indexValid = false;
+    bool m_kept = false;
+    int m_sortKey = 0;
+    bool m_sortDescending = false;
+    int m_editableCol = -1;
+    QVector<int> m_rightAligned;
+    int sortedPlace(const QString &keyText, int skipRow) const;
 };

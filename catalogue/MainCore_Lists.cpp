@@ -1,0 +1,773 @@
+// The artist list and artist editing, filling the track list, track editing
+// and the track clipboard, command enabling and list sorting: the parts of
+// the main window that need no window.
+#include "catalogue/Duration.h"
+#include "catalogue/MainCore.h"
+#include "catalogue/StatsCore.h"
+#include "catalogue/modGenres.h"
+#include "catalogue/modLVSort.h"
+#include "platform/Errors.h"
+#include "platform/Format.h"
+#include "platform/Services.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+namespace {
+
+const QString kNotFound = ConfigFile::NotFound;
+const QString kTenBlanks(10, u' ');
+
+// The store's field words of a track, in the clipboard's order.
+const QStringList kClipFields{QStringLiteral("Track"), QStringLiteral("Filename"), QStringLiteral("Picture"),
+                              QStringLiteral("Genre"), QStringLiteral("Date"),     QStringLiteral("Lyrics"),
+                              QStringLiteral("Notes")};
+enum ClipField { ClipName, ClipFile, ClipPicture, ClipGenre, ClipDate, ClipLyrics, ClipNotes };
+
+// Every field word stored per track.
+const QStringList kTrackFields{QStringLiteral("Track"), QStringLiteral("Filename"), QStringLiteral("Picture"),
+                               QStringLiteral("Genre"), QStringLiteral("Date"),     QStringLiteral("Lyrics"),
+                               QStringLiteral("Notes"), QStringLiteral("Added")};
+
+QString entryOf(const QString &aid, const QString &tid)
+{
+    return u'{' + aid + u'_' + tid + u'}';
+}
+
+// A batch's contents without the entries named in drop, in one pass. An
+// entry is a "{" up to the next "}" with no "{" between; anything else is
+// kept as it is.
+QString withoutEntries(const QString &contents, const QSet<QString> &drop)
+{
+    QString out;
+    out.reserve(contents.size());
+    const int n = int(contents.size());
+    int i = 0;
+    while (i < n) {
+        if (contents[i] != u'{') {
+            const int next = int(contents.indexOf(u'{', i));
+            const int end = next < 0 ? n : next;
+            out += QStringView(contents).mid(i, end - i);
+            i = end;
+            continue;
+        }
+        int j = i + 1;
+        while (j < n && contents[j] != u'}' && contents[j] != u'{')
+            ++j;
+        if (j < n && contents[j] == u'}') {
+            const QStringView e = QStringView(contents).mid(i, j - i + 1);
+            if (!drop.contains(e.toString()))
+                out += e;
+            i = j + 1;
+        } else {
+            out += QStringView(contents).mid(i, j - i);
+            i = j;
+        }
+    }
+    return out;
+}
+
+// The genre cell of a stored genre number; a value that is not a number
+// shows no genre.
+QString genreText(const QString &stored)
+{
+    bool ok = false;
+    const int n = stored.trimmed().toInt(&ok);
+    return ok ? GenreName(n) : QString();
+}
+
+void copyInto(const QString &from, const QString &to)
+{
+    if (!QFileInfo::exists(from))
+        throw RvError(RvError::FileNotFound, QStringLiteral("File not found: '%1'").arg(from));
+    QFile::remove(to);
+    QFile src(from);
+    if (!src.copy(to))
+        throw RvError(RvError::PathFileAccess,
+                      QStringLiteral("Path/File access error: '%1' (%2)").arg(from, src.errorString()));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Helpers
+
+int MainCore::GetDupNum(const ReportList &LV, const QString &CheckStr)
+{
+    const QString want = CheckStr.toUpper();
+    for (int r = 0; r < LV.count(); ++r)
+        if (LV.text(r).toUpper() == want)
+            return r + 1;
+    return 0;
+}
+
+int MainCore::HighlightedRow(const ReportList &LV)
+{
+    const int cur = LV.currentRow();
+    if (cur >= 0 && LV.isHighlighted(cur))
+        return cur;
+    for (int r = 0; r < LV.count(); ++r)
+        if (LV.isHighlighted(r))
+            return r;
+    return -1;
+}
+
+QString MainCore::OneLine(const QString &text)
+{
+    QString s = text;
+    s.replace(u'\r', u' ');
+    s.replace(u'\n', u' ');
+    return s;
+}
+
+// Window hooks: nothing to show without a window.
+void MainCore::ShowArtistPicture(const QString &) {}
+void MainCore::ShowWebsite(const QString &) {}
+void MainCore::SetBusy(bool) {}
+void MainCore::ShowPictureViewer(const QString &, const QString &) {}
+void MainCore::ClearTrackPicture() {}
+void MainCore::StopPlay() {}
+void MainCore::ApplyMenuState() {}
+ReportList *MainCore::StatsRows() { return Stats ? &Stats->lvStats : nullptr; }
+
+// ---------------------------------------------------------------------------
+// Selecting an artist
+
+QString MainCore::PlayLength(const QString &ref) const
+{
+    return num2timeRef(ref, CurTFile);
+}
+
+void MainCore::FillTrackList(const QString &aid, qint64 count, bool playLengths)
+{
+    // Rows are appended and the list sorted once at the end, when it keeps
+    // itself sorted, rather than each row finding its place.
+    const bool kept = lvTrack.keptSorted();
+    const int key = lvTrack.sortKey();
+    const bool desc = lvTrack.sortDescending();
+    if (kept)
+        lvTrack.setKeptSorted(false);
+    lvTrack.clear();
+    ShownAid = aid;
+    for (qint64 n = 1; n <= count; ++n) {
+        const QString num = QString::number(n);
+        const QString tid = CF.GetValue(aid + QStringLiteral("TID") + num);
+        QStringList cells(lvTrack.columns());
+        cells[0] = CF.GetValue(aid + QStringLiteral("Track") + tid);
+        const QString ref = CF.GetValue(aid + QStringLiteral("Filename") + tid);
+        cells[SITFilename] = ref.startsWith(u'L') ? ref.mid(1) : QStringLiteral("(Embedded file)");
+        if (playLengths)
+            cells[SITPlayLength] = PlayLength(ref == kNotFound ? QString() : ref);
+        cells[SITGenre] = genreText(CF.GetValue(aid + QStringLiteral("Genre") + tid));
+        cells[SITDate] = CF.GetValue(aid + QStringLiteral("Date") + tid);
+        cells[SITID] = tid;
+        cells[SITAdded] = CF.GetValue(aid + QStringLiteral("Added") + tid);
+        const int r = lvTrack.addRow(cells, QStringLiteral("TI") + num);
+        lvTrack.setTag(r, n);
+    }
+    if (kept)
+        lvTrack.setKeptSorted(true, key, desc);
+}
+
+void MainCore::lvArtist_ItemClick()
+{
+    SelectArtist(lvArtist.currentRow());
+}
+
+void MainCore::SelectArtist(int row)
+{
+    if (row < 0 || row >= lvArtist.count())
+        return;
+    SetBusy(true);
+    Aid = lvArtist.text(row, SIAID);
+    const QString name = lvArtist.text(row);
+    try {
+        ResetState(true);
+        FillTrackList(Aid, fmt::parseCount(lvArtist.text(row, SIATracks)));
+        if (lvTrack.count() > 0) {
+            // First row current, none highlighted: nothing plays.
+            lvTrack.setCurrentRow(0);
+            lvTrack.setHighlighted(0, false);
+        }
+        MenuCheck();
+        lblArtistCaption = name;
+        lblTrackCaption = kTenBlanks;
+        ApplyMenuState();
+        QString artist = QStringLiteral("Artist");
+        ShowArtistPicture(GetObject(artist, CF.GetValue(QStringLiteral("Picture") + Aid)));
+        WebGet = true;
+        txtWebsiteText = lvArtist.text(row, SIAWebsite);
+        ShowWebsite(txtWebsiteText);
+        WebGet = false;
+        SetBusy(false);
+    } catch (const std::exception &e) {
+        WebGet = false;
+        SetBusy(false);
+        const ErrorInfo err = errorInfo(e);
+        services::prompts().message(QStringLiteral("There was an error displaying the picture '")
+                                        + CF.GetValue(QStringLiteral("Picture") + Aid) + QStringLiteral("' for the Artist '")
+                                        + name + QStringLiteral("'.  Make sure the picture is valid.  ") + err.description
+                                        + QStringLiteral(", ") + QString::number(err.number),
+                                    QStringLiteral("Picture Error"), MsgIcon::Critical, MsgButtons::OK);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Artist commands
+
+void MainCore::mnuAAdd_Click()
+{
+    const QString name = OneLine(services::prompts().input(QStringLiteral("Add an artist:"), QStringLiteral("Add Artist")));
+    if (name.isEmpty())
+        return;
+    if (GetDupNum(lvArtist, name) > 0) {
+        const MsgAnswer a = services::prompts().message(
+            QStringLiteral("The artist '") + name + QStringLiteral("' is already on the list.  Do you want to add it anyway?"),
+            QStringLiteral("Duplicate Artist"), MsgIcon::Question, MsgButtons::YesNo, 2);
+        if (a != MsgAnswer::Yes)
+            return;
+    }
+    Aid = CF.GetValue(QStringLiteral("NextAID"));
+    ArtistAdd(name);
+    const int r = lvArtist.find(SIAID, Aid);
+    if (r >= 0) {
+        lvArtist.setCurrentRow(r);
+        lvArtist.setHighlighted(r, false);
+    }
+    CF.SetValue(QStringLiteral("NextAID"), fmt::parseCount(CF.GetValue(QStringLiteral("NextAID"))) + 1);
+    MenuCheck();
+    Changed = true;
+}
+
+bool MainCore::lvArtist_AfterLabelEdit(int row, const QString &NewString)
+{
+    if (row < 0 || row >= lvArtist.count())
+        return false;
+    const QString newText = OneLine(NewString);
+    const QString oldText = lvArtist.text(row);
+    const QString aid = lvArtist.text(row, SIAID);
+    Changed = true;
+    if (oldText.toUpper() == newText.toUpper()) {
+        lvArtist.setText(row, 0, newText);
+        return true;
+    }
+    if (GetDupNum(lvArtist, newText) > 0) {
+        const MsgAnswer a = services::prompts().message(
+            QStringLiteral("There is already an artist in the list called '") + newText
+                + QStringLiteral("', are you sure you want to rename '") + oldText + QStringLiteral("' to '") + newText
+                + QStringLiteral("'?"),
+            QStringLiteral("Rename Artist"), MsgIcon::Question, MsgButtons::YesNo);
+        if (a != MsgAnswer::Yes)
+            return false;
+    }
+    lvArtist.setText(row, 0, newText);
+    if (aid == Aid) {
+        lblArtistCaption = newText;
+        ApplyMenuState();
+    }
+    if (ReportList *st = StatsRows()) {
+        for (int r = 0; r < st->count(); ++r)
+            if (st->text(r, Stats->SIOpen) == QLatin1String("Y") && st->text(r, Stats->SIAID) == aid)
+                st->setText(r, Stats->SIArtist, newText);
+    }
+    return true;
+}
+
+void MainCore::mnuARemove_Click()
+{
+    const int row = HighlightedRow(lvArtist);
+    if (row < 0)
+        return;
+    const QString name = lvArtist.text(row);
+    const QString aid = lvArtist.text(row, SIAID);
+    if (services::prompts().message(QStringLiteral("Are you sure you want to remove the artist '") + name
+                                        + QStringLiteral("'?  All tracks for this artist will also be removed!"),
+                                    QStringLiteral("Remove Artist"), MsgIcon::Question, MsgButtons::YesNo)
+        != MsgAnswer::Yes)
+        return;
+    SetBusy(true);
+
+    // The artist's tracks and their keys.
+    const qint64 count = fmt::parseCount(lvArtist.text(row, SIATracks));
+    QSet<QString> entries;
+    entries.reserve(int(count));
+    for (qint64 n = 1; n <= count; ++n) {
+        const QString tidKey = aid + QStringLiteral("TID") + QString::number(n);
+        const QString tid = CF.GetValue(tidKey);
+        for (const QString &f : kTrackFields)
+            CF.DeleteKey(aid + f + tid);
+        CF.DeleteKey(tidKey);
+        entries.insert(entryOf(aid, tid));
+    }
+    CF.DeleteKey(QStringLiteral("Picture") + aid);
+    CF.DeleteKey(QStringLiteral("NextTID") + aid);
+
+    // Their batch entries, one pass per batch.
+    const QString batches = CF.GetValue(QStringLiteral("Batches"));
+    if (batches != kNotFound && !entries.isEmpty()) {
+        const qint64 nb = fmt::parseCount(batches);
+        for (qint64 i = 1; i <= nb; ++i) {
+            const QString key = QStringLiteral("BC") + CF.GetValue(QStringLiteral("BID") + QString::number(i));
+            if (!CF.Contains(key))
+                continue;
+            const QString c = CF.GetValue(key);
+            const QString kept = withoutEntries(c, entries);
+            if (kept.size() != c.size())
+                CF.SetValue(key, kept);
+        }
+    }
+
+    if (ReportList *st = StatsRows()) {
+        for (int r = st->count() - 1; r >= 0; --r)
+            if (st->text(r, Stats->SIOpen) == QLatin1String("Y") && st->text(r, Stats->SIAID) == aid)
+                st->removeRow(r);
+    }
+
+    lvArtist.removeRow(row);
+    if (lvArtist.count() > 0) {
+        lvArtist.setCurrentRow(0);
+        SelectArtist(0);
+    } else {
+        // No artist is left to show tracks of.
+        lvTrack.clear();
+        ShownAid.clear();
+    }
+    Changed = true;
+    MenuCheck();
+    ResetState(true);
+    SetBusy(false);
+}
+
+void MainCore::mnuATCount_Click()
+{
+    SetBusy(true);
+    const QString heading = CurFile.isEmpty()
+                                ? QStringLiteral("Artist and Track Count:")
+                                : QStringLiteral("Artist and Track Count in database '") + CurFile + QStringLiteral("':");
+    qint64 total = 0;
+    for (int r = 0; r < lvArtist.count(); ++r)
+        total += fmt::parseCount(lvArtist.text(r, SIATracks));
+    SetBusy(false);
+    services::prompts().message(heading + QStringLiteral("\r\n\r\nArtists: ") + fmt::count(lvArtist.count())
+                                    + QStringLiteral("\r\n\r\nTracks: ") + fmt::count(total),
+                                QStringLiteral("Artist and Track Count"), MsgIcon::Information, MsgButtons::OK);
+}
+
+void MainCore::lvArtist_EmptyClick()
+{
+    if (lvArtist.count() == 0)
+        return;
+    lvArtist.setHighlighted(lvArtist.currentRow(), false);
+    StopPlay();
+    ResetState(true);
+    MenuCheck();
+}
+
+// ---------------------------------------------------------------------------
+// Track commands
+
+bool MainCore::lvTrack_AfterLabelEdit(int row, const QString &NewString)
+{
+    if (row < 0 || row >= lvTrack.count() || ShownAid.isEmpty())
+        return false;
+    const QString newText = OneLine(NewString);
+    const QString oldText = lvTrack.text(row);
+    const QString aid = ShownAid;
+    const QString tid = lvTrack.text(row, SITID);
+    const QString key = aid + QStringLiteral("Track") + tid;
+    if (oldText.toUpper() == newText.toUpper()) {
+        CF.SetValue(key, newText);
+        Changed = true;
+        lvTrack.setText(row, 0, newText);
+        return true;
+    }
+    if (GetDupNum(lvTrack, newText) > 0) {
+        const MsgAnswer a = services::prompts().message(
+            QStringLiteral("There is already an track in the list called '") + newText
+                + QStringLiteral("', are you sure you want to rename '") + oldText + QStringLiteral("' to '") + newText
+                + QStringLiteral("'?"),
+            QStringLiteral("Rename Track"), MsgIcon::Question, MsgButtons::YesNo);
+        if (a != MsgAnswer::Yes)
+            return false;
+    }
+    CF.SetValue(key, newText);
+    Changed = true;
+    lvTrack.setText(row, 0, newText);
+    if (aid == Aid && tid == Tid) {
+        lblTrackCaption = newText;
+        ApplyMenuState();
+    }
+    if (ReportList *st = StatsRows()) {
+        for (int r = 0; r < st->count(); ++r)
+            if (st->text(r, Stats->SIOpen) == QLatin1String("Y") && st->text(r, Stats->SIAID) == aid
+                && st->text(r, Stats->SITID) == tid) {
+                st->setText(r, Stats->SITrack, newText);
+                break;
+            }
+    }
+    return true;
+}
+
+void MainCore::mnuTRemove_Click()
+{
+    const int row = HighlightedRow(lvTrack);
+    if (row < 0 || ShownAid.isEmpty())
+        return;
+    const QString artist = lvArtist.text(lvArtist.find(SIAID, ShownAid));
+    if (services::prompts().message(QStringLiteral("Are you sure that you want to remove the track '") + lvTrack.text(row)
+                                        + QStringLiteral("' from the artist '") + artist + QStringLiteral("'?"),
+                                    QStringLiteral("Remove Track"), MsgIcon::Question, MsgButtons::YesNo)
+        == MsgAnswer::Yes)
+        DelTrack();
+}
+
+void MainCore::DelTrack()
+{
+    const int row = HighlightedRow(lvTrack);
+    if (row < 0 || ShownAid.isEmpty())
+        return;
+    const QString aid = ShownAid;
+    const QString tid = lvTrack.text(row, SITID);
+    qint64 n = lvTrack.tag(row);
+    SetBusy(true);
+
+    const QString batches = CF.GetValue(QStringLiteral("Batches"));
+    if (batches != kNotFound) {
+        const QSet<QString> drop{entryOf(aid, tid)};
+        const qint64 nb = fmt::parseCount(batches);
+        for (qint64 i = 1; i <= nb; ++i) {
+            const QString key = QStringLiteral("BC") + CF.GetValue(QStringLiteral("BID") + QString::number(i));
+            if (!CF.Contains(key))
+                continue;
+            const QString c = CF.GetValue(key);
+            const QString kept = withoutEntries(c, drop);
+            if (kept.size() != c.size())
+                CF.SetValue(key, kept);
+        }
+    }
+
+    // The TID list entry goes only when it is this track's; a stale
+    // position is looked up again.
+    const int artistRow = lvArtist.find(SIAID, aid);
+    const qint64 count = fmt::parseCount(lvArtist.text(artistRow, SIATracks));
+    const QString listKey = aid + QStringLiteral("TID");
+    if (n < 1 || n > count || CF.GetValue(listKey + QString::number(n)) != tid) {
+        n = 0;
+        for (qint64 k = 1; k <= count; ++k)
+            if (CF.GetValue(listKey + QString::number(k)) == tid) {
+                n = k;
+                break;
+            }
+    }
+    if (n > 0 && artistRow >= 0) {
+        lvArtist.setText(artistRow, SIATracks, fmt::count(count - 1));
+        const QString countKey = QStringLiteral("Tracks") + aid;
+        CF.SetValue(countKey, count - 1);
+        CF.RemoveListItem(countKey, listKey, n);
+        CF.DeleteKey(countKey);
+    }
+    for (const QString &f : kTrackFields)
+        CF.DeleteKey(aid + f + tid);
+
+    SelectArtist(artistRow);
+
+    if (ReportList *st = StatsRows()) {
+        for (int r = 0; r < st->count(); ++r)
+            if (st->text(r, Stats->SIOpen) == QLatin1String("Y") && st->text(r, Stats->SIAID) == aid
+                && st->text(r, Stats->SITID) == tid) {
+                st->removeRow(r);
+                break;
+            }
+    }
+    ResetState(true);
+    MenuCheck();
+    Changed = true;
+    SetBusy(false);
+}
+
+// A clipboard copy of an object reference: a pending or embedded object is
+// copied into a fresh registered temporary file, so the copy lives on after
+// a save, a new database or an open, and no two tracks share one file.
+static QString ownCopy(MainCore &m, const QString &ref)
+{
+    if (ref.startsWith(u'E')) {
+        const int bar = int(ref.indexOf(u'|'));
+        const QString ext = bar < 0 ? QString() : ref.mid(1, bar - 1);
+        const QString from = bar < 0 ? QString() : ref.mid(bar + 1);
+        const QString t = m.PWAD.TempFileName();
+        copyInto(from, t);
+        m.RegisterTemp(t);
+        return u'E' + MainCore::SafeExt(ext) + u'|' + t;
+    }
+    if (ref.startsWith(u'F')) {
+        const QStringList parts = ref.mid(1).split(u'|');
+        bool okOffset = false, okLength = false;
+        const quint64 offset = parts.value(0).toULongLong(&okOffset);
+        const quint64 length = parts.value(1).toULongLong(&okLength);
+        if (parts.size() != 3 || !okOffset || !okLength)
+            throw RvError(RvError::BadFileFormat, QStringLiteral("Bad file format (object reference)"));
+        const QString t = m.PWAD.TempFileName();
+        m.PWAD.ReadBytes(m.CurTFile, offset, length, t);
+        m.RegisterTemp(t);
+        return u'E' + MainCore::SafeExt(parts[2]) + u'|' + t;
+    }
+    return ref == ConfigFile::NotFound ? QString() : ref;
+}
+
+void MainCore::mnuTCopy_Click()
+{
+    const int row = HighlightedRow(lvTrack);
+    if (row < 0 || ShownAid.isEmpty())
+        return;
+    const QString aid = ShownAid;
+    const QString tid = lvTrack.text(row, SITID);
+    SetBusy(true);
+    try {
+        QStringList rec;
+        for (const QString &f : kClipFields)
+            rec << CF.GetValue(aid + f + tid);
+        for (int f : {ClipFile, ClipPicture, ClipLyrics, ClipNotes})
+            rec[f] = ownCopy(*this, rec[f]);
+
+        QVector<int> positions(ClipBatch.size(), 0);
+        int k = 0;
+        const QString entry = entryOf(aid, tid);
+        const qint64 nb = fmt::parseCount(CF.GetValue(QStringLiteral("Batches")));
+        for (qint64 i = 1; i <= nb && k < int(positions.size()) - 1; ++i) {
+            const QString c = CF.GetValue(QStringLiteral("BC") + CF.GetValue(QStringLiteral("BID") + QString::number(i)));
+            if (!c.isEmpty() && c != kNotFound && c.contains(entry))
+                positions[++k] = int(i);
+        }
+        ClipRecord = rec;
+        ClipBatch = positions;
+    } catch (...) {
+        SetBusy(false);
+        throw;
+    }
+    MenuEnabled[QStringLiteral("mnuTPaste")] = true;
+    MenuEnabled[QStringLiteral("tb23")] = true;
+    ApplyMenuState();
+    SetBusy(false);
+}
+
+void MainCore::mnuTCut_Click()
+{
+    if (HighlightedRow(lvTrack) < 0 || ShownAid.isEmpty())
+        return;
+    mnuTCopy_Click();
+    DelTrack();
+}
+
+void MainCore::mnuTPaste_Click()
+{
+    if (ShownAid.isEmpty() || !MenuEnabled.value(QStringLiteral("mnuTPaste")))
+        return;
+    const QString aid = ShownAid;
+    SetBusy(true);
+    QStringList rec = ClipRecord;
+    try {
+        // Each pasted track gets its own copies of the clipboard's objects.
+        for (int f : {ClipFile, ClipPicture, ClipLyrics, ClipNotes})
+            rec[f] = ownCopy(*this, rec[f]);
+    } catch (...) {
+        SetBusy(false);
+        throw;
+    }
+    const QString added = fmt::now();
+    const QString tid = CF.GetValue(QStringLiteral("NextTID") + aid);
+    TrackAdd(aid, rec[ClipName], rec[ClipFile], rec[ClipPicture], rec[ClipGenre], rec[ClipDate], rec[ClipLyrics],
+             rec[ClipNotes], added);
+
+    const QString entry = entryOf(aid, tid);
+    for (int p = 1; p < ClipBatch.size() && ClipBatch[p] != 0; ++p) {
+        const QString bid = CF.GetValue(QStringLiteral("BID") + QString::number(ClipBatch[p]));
+        if (bid == kNotFound)
+            continue;
+        const QString key = QStringLiteral("BC") + bid;
+        const QString c = CF.GetValue(key);
+        CF.SetValue(key, (c == kNotFound ? QString() : c) + entry);
+    }
+
+    const int artistRow = lvArtist.find(SIAID, aid);
+    const qint64 n = fmt::parseCount(lvArtist.text(artistRow, SIATracks));
+    QStringList cells(lvTrack.columns());
+    cells[0] = rec[ClipName];
+    const QString &ref = rec[ClipFile];
+    cells[SITFilename] = ref.startsWith(u'L') ? ref.mid(1) : QStringLiteral("(Embedded file)");
+    cells[SITGenre] = genreText(rec[ClipGenre]);
+    cells[SITDate] = rec[ClipDate];
+    cells[SITID] = tid;
+    cells[SITAdded] = added;
+    cells[SITPlayLength] = PlayLength(ref);
+    const int r = lvTrack.addRow(cells, QStringLiteral("TI") + QString::number(n));
+    lvTrack.setTag(r, n);
+    SetBusy(false);
+}
+
+void MainCore::lvTrack_EmptyClick()
+{
+    if (lvTrack.count() == 0)
+        return;
+    lvTrack.setHighlighted(lvTrack.currentRow(), false);
+    ClearTrackPicture();
+    StopPlay();
+    ResetState(true);
+    try {
+        QString artist = QStringLiteral("Artist");
+        ShowArtistPicture(GetObject(artist, CF.GetValue(QStringLiteral("Picture") + Aid)));
+    } catch (const std::exception &e) {
+        const ErrorInfo err = errorInfo(e);
+        services::prompts().message(QStringLiteral("There was an error displaying the picture '")
+                                        + CF.GetValue(QStringLiteral("Picture") + Aid) + QStringLiteral("' for the Artist '")
+                                        + lvArtist.text(lvArtist.find(SIAID, Aid)) + QStringLiteral("'.  Make sure the picture is valid.  ")
+                                        + err.description + QStringLiteral(", ") + QString::number(err.number),
+                                    QStringLiteral("Picture Error"), MsgIcon::Critical, MsgButtons::OK);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The clipboard's batch positions
+
+void MainCore::ClipBatchClear()
+{
+    ClipBatch.fill(0);
+}
+
+// ClipBatchDel and ClipBatchMove live with the batch commands.
+
+// ---------------------------------------------------------------------------
+// Pictures
+
+void MainCore::picArtist_RightClick()
+{
+    QString artist = QStringLiteral("Artist");
+    const QString path = GetObject(artist, CF.GetValue(QStringLiteral("Picture") + Aid));
+    if (path.isEmpty())
+        return;
+    if (PWAD.FileExists(path)) {
+        ShowPictureViewer(QStringLiteral("View Picture for ") + lvArtist.text(lvArtist.currentRow()), path);
+        return;
+    }
+    services::prompts().message(QStringLiteral("The picture for this artist could not be found - '") + path
+                                    + QStringLiteral("'.  Please check the picture by left-clicking on the picture for this artist."),
+                                QStringLiteral("Cannot Find Picture"), MsgIcon::Exclamation, MsgButtons::OK);
+}
+
+void MainCore::picTrack_RightClick()
+{
+    QString track = QStringLiteral("Track");
+    const QString path = GetObject(track, CF.GetValue(Aid + QStringLiteral("Picture") + Tid));
+    if (path.isEmpty())
+        return;
+    if (PWAD.FileExists(path)) {
+        ShowPictureViewer(QStringLiteral("View Picture for ") + lvArtist.text(lvArtist.currentRow()) + QStringLiteral(" - ")
+                              + lvTrack.text(lvTrack.currentRow()),
+                          path);
+        return;
+    }
+    services::prompts().message(QStringLiteral("The picture for this track could not be found - '") + path
+                                    + QStringLiteral("'.  Please check the picture by left-clicking on the picture for this track."),
+                                QStringLiteral("Cannot Find Picture"), MsgIcon::Exclamation, MsgButtons::OK);
+}
+
+// ---------------------------------------------------------------------------
+// Command enabling
+
+MainCore::ListState MainCore::SelectionState(const ReportList &LV)
+{
+    if (LV.count() == 0)
+        return ListState::Empty;
+    if (!LV.keptSorted())
+        return ListState::Selected;
+    const int cur = LV.currentRow();
+    return cur >= 0 && LV.isHighlighted(cur) ? ListState::Selected : ListState::Unselected;
+}
+
+namespace {
+enum class Prop { Enabled, Visible };
+enum class Part { Artist, Track };
+struct Rule {
+    const char *name;
+    Prop prop;
+    Part part;
+    bool selected, empty, unselected;   // the state for each list state
+};
+// Every item MenuCheck governs and its state by the selection state of the
+// artist list (artist part) or the track list (track part).
+constexpr Rule kRules[] = {
+    {"mnuAEdit", Prop::Enabled, Part::Artist, true, false, false},
+    {"tb14", Prop::Enabled, Part::Artist, true, false, false},
+    {"mnuARemove", Prop::Enabled, Part::Artist, true, false, false},
+    {"tb15", Prop::Enabled, Part::Artist, true, false, false},
+    {"mnuTrack", Prop::Enabled, Part::Artist, true, false, false},
+    {"mnuTrack", Prop::Visible, Part::Artist, true, false, false},
+    {"tb16", Prop::Visible, Part::Artist, true, false, false},
+    {"tb17", Prop::Visible, Part::Artist, true, false, false},
+    {"tb18", Prop::Visible, Part::Artist, true, false, false},
+    {"tb19", Prop::Visible, Part::Artist, true, false, false},
+    {"tb20", Prop::Visible, Part::Artist, true, false, false},
+    {"tb21", Prop::Visible, Part::Artist, true, false, false},
+    {"tb22", Prop::Visible, Part::Artist, true, false, false},
+    {"tb23", Prop::Visible, Part::Artist, true, false, false},
+    {"fraPics", Prop::Enabled, Part::Artist, true, false, false},
+    {"fraInfo", Prop::Enabled, Part::Artist, true, false, false},
+    {"lblWebsite", Prop::Enabled, Part::Artist, true, false, false},
+    {"txtWebsite", Prop::Enabled, Part::Artist, true, false, false},
+    {"cmdGo", Prop::Enabled, Part::Artist, true, false, false},
+    {"lvTrack", Prop::Visible, Part::Artist, true, false, false},
+    {"mnuTag", Prop::Enabled, Part::Track, true, false, false},
+    {"mnuTEdit", Prop::Enabled, Part::Track, true, false, false},
+    {"mnuTRename", Prop::Enabled, Part::Track, true, false, false},
+    {"tb18", Prop::Enabled, Part::Track, true, false, false},
+    {"mnuTRemove", Prop::Enabled, Part::Track, true, false, false},
+    {"tb19", Prop::Enabled, Part::Track, true, false, false},
+    {"mnuBatchT", Prop::Enabled, Part::Track, true, false, false},
+    {"mnuTCut", Prop::Enabled, Part::Track, true, false, false},
+    {"tb21", Prop::Enabled, Part::Track, true, false, false},
+    {"mnuTCopy", Prop::Enabled, Part::Track, true, false, false},
+    {"tb22", Prop::Enabled, Part::Track, true, false, false},
+};
+} // namespace
+
+MainCore::CommandState MainCore::CommandRules(ListState artist, ListState track)
+{
+    CommandState s;
+    for (const Rule &r : kRules) {
+        const ListState st = r.part == Part::Artist ? artist : track;
+        const bool on = st == ListState::Selected ? r.selected : st == ListState::Empty ? r.empty : r.unselected;
+        (r.prop == Prop::Enabled ? s.enabled : s.visible).insert(QString::fromLatin1(r.name), on);
+    }
+    s.blankArtistLabels = artist != ListState::Selected;
+    s.blankTrackLabel = track == ListState::Unselected;
+    return s;
+}
+
+void MainCore::MenuCheck()
+{
+    const CommandState s = CommandRules(SelectionState(lvArtist), SelectionState(lvTrack));
+    for (auto it = s.enabled.cbegin(); it != s.enabled.cend(); ++it)
+        MenuEnabled.insert(it.key(), it.value());
+    for (auto it = s.visible.cbegin(); it != s.visible.cend(); ++it)
+        MenuVisible.insert(it.key(), it.value());
+    if (s.blankArtistLabels) {
+        lblArtistCaption = kTenBlanks;
+        lblTrackCaption = kTenBlanks;
+    }
+    if (s.blankTrackLabel)
+        lblTrackCaption = kTenBlanks;
+    ApplyMenuState();
+}
+
+// ---------------------------------------------------------------------------
+// Sorting
+
+void MainCore::lvArtist_ColumnClick(int col)
+{
+    modLVSort::ColumnClick(lvArtist, col, {SIATracks, SIAID});
+}
+
+void MainCore::lvTrack_ColumnClick(int col)
+{
+    modLVSort::ColumnClick(lvTrack, col, {SITID});
+}
