@@ -414,6 +414,12 @@ TEST_F(MainLooks, LoadBGPicShowsTheChoiceInTheBackgroundList)
     w.LoadBGPic(QStringLiteral("30"), true);
     EXPECT_EQ(w.lvBG->picture().size(), QSize(64, 64));
     EXPECT_EQ(w.imgHid.width(), 64);
+    // The list's area shows the picture repeated.
+    w.lvBG->resize(200, 200);
+    const QImage area = w.lvBG->viewport()->grab().toImage();
+    const QImage tile = w.lvBG->picture().convertToFormat(QImage::Format_RGB32);
+    for (const QPoint p : {QPoint(5, 7), QPoint(64 + 5, 7), QPoint(5, 128 + 7)})
+        EXPECT_EQ(area.pixelColor(p), tile.pixelColor(5, 7)) << p.x() << "," << p.y();
 
     // The options dialog's preview.
     QLabel preview;
