@@ -208,7 +208,10 @@ void ConfigFile::LoadFromFile(const QString &path)
         throw RvError(RvError::FileNotFound, QStringLiteral("File not found: '%1'").arg(path));
     if (!f.open(QIODevice::ReadOnly))
         throw RvError(RvError::PermissionDenied, QStringLiteral("Cannot read the file '%1': %2").arg(path, f.errorString()));
-    LoadText(f.readAll());
+    const QByteArray text = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw RvError(RvError::DeviceIO, QStringLiteral("Cannot read the file '%1': %2").arg(path, f.errorString()));
+    LoadText(text);
 }
 
 void ConfigFile::Increment(const QString &countKey)

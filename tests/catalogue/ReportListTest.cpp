@@ -56,6 +56,8 @@ TEST(ReportList, AddRemoveAndFindThroughTheIndex)
 
     l->removeRow(99); // out of range: harmless
     l->setText(99, 0, QStringLiteral("x"));
+    l->setKey(99, QStringLiteral("x"));
+    l->setTag(-1, 5);
     EXPECT_EQ(l->text(99, 0), QString());
     EXPECT_EQ(l->key(99), QString());
     l->clear();
