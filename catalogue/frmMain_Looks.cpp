@@ -58,7 +58,9 @@ void frmMain::SetFontObjs()
         }
     }
     // The statistics list, in its own window.
-    for (QWidget *top : QApplication::topLevelWidgets()) {
+    QList<QWidget *> windows = findChildren<QWidget *>(QStringLiteral("frmStats"));
+    windows += QApplication::topLevelWidgets();
+    for (QWidget *top : windows) {
         if (top->objectName() != QLatin1String("frmStats"))
             continue;
         if (auto *lvStats = top->findChild<QWidget *>(QStringLiteral("lvStats"))) {
