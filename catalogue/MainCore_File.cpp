@@ -1,0 +1,729 @@
+// The database file (new, open, save, the change of description), start-up
+// and shut-down of the main window.
+#include "catalogue/FileOps.h"
+#include "catalogue/MainCore.h"
+#include "catalogue/StatsCore.h"
+#include "platform/Errors.h"
+#include "platform/Format.h"
+#include "platform/Paths.h"
+#include "platform/Services.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <exception>
+
+namespace {
+
+const QString kDbFilter = QStringLiteral("Ravelune Database (*.rld)|*.rld|All files (*.*)|*.*");
+const QString kAppSuffix = QStringLiteral(" - Ravelune");
+
+// Saving tries a step that was refused (error 70) again, this often, with
+// this pause between the tries.
+constexpr int kSaveTries = 10;
+constexpr int kSavePauseMs = 100;
+
+template <typename F> void retry70(F &&step)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            step();
+            return;
+        } catch (const RvError &e) {
+            if (e.number() != RvError::PermissionDenied || attempt >= kSaveTries)
+                throw;
+        }
+        QThread::msleep(kSavePauseMs);
+    }
+}
+
+// Runs one step of start-up or shut-down; a failing step is skipped.
+template <typename F> void ignoreErrors(F &&step)
+{
+    try {
+        step();
+    } catch (const std::exception &) {
+    }
+}
+
+bool isDigits(QStringView s)
+{
+    if (s.isEmpty())
+        return false;
+    for (QChar c : s)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+// The keys that hold object references: "Picture" & AID and
+// AID & ("Filename" | "Picture" | "Lyrics" | "Notes") & TID.
+bool isReferenceKey(const QString &key)
+{
+    static const QString words[] = {QStringLiteral("Filename"), QStringLiteral("Picture"), QStringLiteral("Lyrics"),
+                                    QStringLiteral("Notes")};
+    if (key.startsWith(QLatin1String("Picture")))
+        return isDigits(QStringView(key).mid(7));
+    int i = 0;
+    while (i < key.size() && key[i].isDigit())
+        ++i;
+    if (i == 0)
+        return false;
+    for (const QString &w : words)
+        if (QStringView(key).mid(i).startsWith(w))
+            return isDigits(QStringView(key).mid(i + w.size()));
+    return false;
+}
+
+struct Embedded {
+    quint64 offset = 0, length = 0;
+    QString ext;
+};
+
+// Reads an EmbeddedRef "F" & offset & "|" & length & "|" & ext.
+bool parseEmbedded(const QString &ref, Embedded &out)
+{
+    const QStringList parts = ref.mid(1).split(u'|');
+    if (parts.size() < 2)
+        return false;
+    bool okOffset = false, okLength = false;
+    out.offset = parts[0].toULongLong(&okOffset);
+    out.length = parts[1].toULongLong(&okLength);
+    out.ext = parts.value(2);
+    return okOffset && okLength;
+}
+
+quint64 fileSize(const QString &path)
+{
+    QFile f(path);
+    if (!f.exists())
+        throw RvError(RvError::FileNotFound, QStringLiteral("File not found: '%1'").arg(path));
+    if (!f.open(QIODevice::ReadOnly))
+        throw RvError(f.error() == QFileDevice::PermissionsError ? RvError::PermissionDenied : RvError::PathFileAccess,
+                      QStringLiteral("Cannot read the file '%1': %2").arg(path, f.errorString()));
+    return quint64(f.size());
+}
+
+QString errorText(const std::exception &e)
+{
+    const ErrorInfo i = errorInfo(e);
+    return i.description + QStringLiteral(", ") + QString::number(i.number);
+}
+
+bool readsOne(const QString &v)
+{
+    bool ok = false;
+    return v.trimmed().toDouble(&ok) == 1.0 && ok;
+}
+
+QString trimBlanks(const QString &s)
+{
+    qsizetype a = 0, b = s.size();
+    while (a < b && s[a] == u' ')
+        ++a;
+    while (b > a && s[b - 1] == u' ')
+        --b;
+    return s.mid(a, b - a);
+}
+
+} // namespace
+
+// Hooks ----------------------------------------------------------------------
+
+void MainCore::ShowCaption(const QString &text) { Caption = text; }
+void MainCore::PBChanged() {}
+void MainCore::ShowMain() {}
+void MainCore::ShowNewDatabaseWindow() {}
+void MainCore::ShowGridlines(bool) {}
+void MainCore::LoadStatsWindow() {}
+void MainCore::UnloadStatsWindow()
+{
+    if (Stats)
+        Stats->Form_Unload();
+}
+void MainCore::UnloadView() {}
+void MainCore::UnloadSearch() {}
+bool MainCore::SplashUp() const { return false; }
+void MainCore::SplashTopMost(bool) {}
+void MainCore::CloseSplash() {}
+void MainCore::ShowSplash() {}
+void MainCore::cmdBOO_Click() {}
+void MainCore::ClearPlayers() {}
+
+// Confirming, new --------------------------------------------------------------
+
+bool MainCore::ConfirmFileChange()
+{
+    if (!Changed)
+        return true;
+    const QString n = CurFile.isEmpty() ? QString() : QStringLiteral(" '") + CurFile + u'\'';
+    const MsgAnswer a = services::prompts().message(
+        QStringLiteral("The file") + n + QStringLiteral(" has changed.  Do you want to save the changes?"),
+        QStringLiteral("File Has Changed"), MsgIcon::Question, MsgButtons::YesNoCancel);
+    if (a == MsgAnswer::Yes) {
+        mnuSave_Click();
+        return !Changed;
+    }
+    return a == MsgAnswer::No;
+}
+
+void MainCore::mnuNew_Click()
+{
+    if (ConfirmFileChange())
+        NewFile();
+}
+
+void MainCore::NewFile()
+{
+    HeldFile.release();
+    ++NewCount;
+    const QString title = QStringLiteral("New Database ") + QString::number(NewCount);
+    ShowCaption(title + kAppSuffix);
+    const QString old = Stats ? Stats->OrigTitle : QString();
+
+    CF.ClearAll();
+    CF.SetValue(QStringLiteral("Title"), title);
+    if (Stats)
+        Stats->OrigTitle = title;
+    CF.SetValue(QStringLiteral("NextAID"), QStringLiteral("1"));
+    CF.SetValue(QStringLiteral("NextBID"), QStringLiteral("1"));
+    CF.SetValue(QStringLiteral("Batches"), QStringLiteral("0"));
+
+    lvArtist.clear();
+    lvTrack.clear();
+    ClipBatchClear();
+    ClearPlayers();
+    CurFile.clear();
+    Changed = false;
+    MenuCheck();
+    BLCheck();
+    ResetState(true);
+
+    if (Stats) {
+        ReportList &s = Stats->lvStats;
+        for (int r = 0; r < s.count(); ++r)
+            if (s.text(r, Stats->SIOpen) == QLatin1String("Y"))
+                s.setText(r, 0, old);
+        for (int r = 0; r < s.count(); ++r)
+            s.setText(r, Stats->SIOpen, QString());
+    }
+    ShowNewDatabaseWindow();
+}
+
+// Open -------------------------------------------------------------------------
+
+void MainCore::mnuOpen_Click()
+{
+    if (!ConfirmFileChange())
+        return;
+    QString path;
+    try {
+        if (SplashUp())
+            CloseSplash();
+        FileRequest req;
+        req.title = QStringLiteral("Open Ravelune Database");
+        req.filter = kDbFilter;
+        req.filterIndex = 1;
+        path = services::prompts().openFile(req);
+    } catch (const std::exception &) {
+        return;
+    }
+    if (path.isEmpty())
+        return;
+    OpenFile(path);
+}
+
+void MainCore::OpenFile(const QString &Elif)
+{
+    try {
+        SetBusy(true);
+        if (SplashUp())
+            SplashTopMost(false);
+
+        HeldFile.release();
+        lvArtist.clear();
+        lvTrack.clear();
+        ClipBatchClear();
+        CF.ClearAll();
+
+        const QString t = PWAD.TempFileName();
+        fileops::copyFile(Elif, t);
+        RegisterTemp(t);
+
+        PWAD.OpenArchive(Elif);
+        const int k = PWAD.LumpCount();
+        const quint64 p = PWAD.GetLumpField(1, k);
+        const quint64 s = PWAD.GetLumpField(2, k);
+        CF.LoadText(PWAD.ReadBytes(t, p, s));
+
+        // Every embedded object must lie inside the file, and the artist
+        // count must fit the keys there are: a damaged or foreign file is
+        // refused here rather than failing later or running away.
+        const quint64 size = fileSize(t);
+        for (auto it = CF.map().constBegin(); it != CF.map().constEnd(); ++it) {
+            if (!it.value().startsWith(u'F') || !isReferenceKey(it.key()))
+                continue;
+            Embedded e;
+            if (!parseEmbedded(it.value(), e) || e.offset > size || e.length > size - e.offset)
+                throw RvError(RvError::BadFileFormat,
+                              QStringLiteral("Bad file format: the object of '%1' lies outside the file").arg(it.key()));
+        }
+        const QString artistsText = CF.GetValue(QStringLiteral("Artists"));
+        const qint64 artists = fmt::parseCount(artistsText);
+        if (artists < 0 || artists > CF.Count())
+            throw RvError(RvError::BadFileFormat,
+                          QStringLiteral("Bad file format: the catalogue lists %1 artists").arg(artistsText));
+
+        const QString old = Stats ? Stats->OrigTitle : QString();
+        const QString title = CF.GetValue(QStringLiteral("Title"));
+        if (Stats)
+            Stats->OrigTitle = title;
+        ShowCaption(title + QStringLiteral(" (") + Elif + u')' + kAppSuffix);
+
+        PB.Visible = true;
+        PB.Value = 0;
+        if (artists != 0)
+            PB.Max = int(artists);
+        PBChanged();
+        for (qint64 i = 1; i <= artists; ++i) {
+            const QString aidKey = QStringLiteral("AID") + QString::number(i);
+            const QString aid = CF.GetValue(aidKey);
+            QStringList cells(lvArtist.columns());
+            cells[0] = CF.GetValue(QStringLiteral("Artist") + aid);
+            cells[SIATracks] = fmt::count(fmt::parseCount(CF.GetValue(QStringLiteral("Tracks") + aid)));
+            cells[SIAWebsite] = CF.GetValue(QStringLiteral("Website") + aid);
+            cells[SIAID] = aid;
+            cells[SIAAdded] = CF.GetValue(QStringLiteral("Added") + aid);
+            lvArtist.addRow(cells);
+            for (const char *w : {"Artist", "Tracks", "Website", "Added"})
+                CF.DeleteKey(QLatin1String(w) + aid);
+            CF.DeleteKey(aidKey);
+            ++PB.Value;
+            PBChanged();
+        }
+        CF.DeleteKey(QStringLiteral("Artists"));
+        PB.Visible = false;
+        PBChanged();
+        if (lvArtist.count() > 0)
+            lvArtist.clearSelection();
+
+        HeldFile.hold(Elif);
+        CurFile = Elif;
+        Changed = false;
+        CurTFile = t;
+
+        MenuCheck();
+        BLCheck();
+        ResetState(true);
+
+        if (Stats) {
+            // Rows of the database opened before take its title back; rows of
+            // this title are matched with the catalogue through the artist
+            // list's AID index.
+            ReportList &st = Stats->lvStats;
+            for (int r = 0; r < st.count(); ++r)
+                if (st.text(r, Stats->SIOpen) == QLatin1String("Y"))
+                    st.setText(r, 0, old);
+            int r = 0;
+            while (r < st.count()) {
+                if (st.text(r, 0) != title) {
+                    st.setText(r, Stats->SIOpen, QString());
+                    ++r;
+                    continue;
+                }
+                st.setText(r, Stats->SIOpen, QStringLiteral("Y"));
+                const QString aid = st.text(r, Stats->SIAID);
+                const QString tid = st.text(r, Stats->SITID);
+                const int a = lvArtist.find(SIAID, aid);
+                const QString track = CF.GetValue(aid + QStringLiteral("Track") + tid);
+                const QString added = CF.GetValue(aid + QStringLiteral("Added") + tid);
+                if (a < 0 || track == ConfigFile::NotFound || added == ConfigFile::NotFound) {
+                    st.removeRow(r);
+                    continue;
+                }
+                st.setText(r, Stats->SIArtist, lvArtist.text(a, 0));
+                st.setText(r, Stats->SITrack, track);
+                st.setText(r, Stats->SIAAdded, lvArtist.text(a, SIAAdded));
+                st.setText(r, Stats->SITAdded, added);
+                ++r;
+            }
+        }
+
+        if (BOO == 1 && CF.GetValue(QStringLiteral("Batches")) != QLatin1String("0"))
+            cmdBOO_Click();
+        SetBusy(false);
+    } catch (const std::exception &e) {
+        SetBusy(false);
+        if (SplashUp())
+            SplashTopMost(false);
+        services::prompts().message(QStringLiteral("An error occurred when trying to open the file '") + Elif +
+                                        QStringLiteral("'.  ") + errorText(e),
+                                    QStringLiteral("Error Opening File"), MsgIcon::Critical);
+        PB.Visible = false;
+        PBChanged();
+        NewFile();
+    }
+}
+
+// Save -------------------------------------------------------------------------
+
+void MainCore::mnuSave_Click()
+{
+    if (PWAD.FileExists(CurFile))
+        SaveFile(CurFile);
+    else
+        mnuSaveAs_Click();
+}
+
+void MainCore::mnuSaveAs_Click()
+{
+    QString path;
+    try {
+        FileRequest req;
+        req.title = QStringLiteral("Save the Ravelune Database");
+        req.filter = kDbFilter;
+        req.filterIndex = 1;
+        path = services::prompts().saveFile(req);
+    } catch (const std::exception &) {
+        return;
+    }
+    if (path.isEmpty())
+        return;
+    SaveFile(path);
+    ShowCaption(CF.GetValue(QStringLiteral("Title")) + QStringLiteral(" (") + CurFile + u')' + kAppSuffix);
+}
+
+void MainCore::SaveFile(const QString &Elif)
+{
+    // References rewritten for the new layout with their previous values,
+    // so the store can point back into the previous copy when the save
+    // cannot complete.
+    QVector<QPair<QString, QString>> rewritten;
+    bool gathered = false;
+    QString tmp; // the new file beside Elif until it takes Elif's name
+    const QString target = fileops::resolvedTarget(Elif);
+    try {
+        SetBusy(true);
+        ClearPlayers();
+
+        PWAD.ClearLumps();
+        int L = 0;
+        if (Stats)
+            Stats->OrigTitle = CF.GetValue(QStringLiteral("Title"));
+        PB.Visible = true;
+        PB.Value = 0;
+        if (lvArtist.count() != 0)
+            PB.Max = lvArtist.count();
+        PBChanged();
+
+        // Each embedded object is a byte range of its pending file or of the
+        // previous copy; WriteArchive streams it into the new file.
+        quint64 o = 12;
+        quint64 copySize = 0;
+        bool copySized = false;
+        auto object = [&](const QString &key, const char *lump) {
+            const QString r = CF.GetValue(key);
+            QString file, ext;
+            quint64 offset = 0, length = 0;
+            if (r.startsWith(u'E')) {
+                const int bar = r.indexOf(u'|');
+                ext = bar < 0 ? r.mid(1) : r.mid(1, bar - 1);
+                file = bar < 0 ? QString() : r.mid(bar + 1);
+                length = fileSize(file);
+            } else if (r.startsWith(u'F')) {
+                Embedded e;
+                if (!parseEmbedded(r, e))
+                    throw RvError(RvError::BadFileFormat, QStringLiteral("Bad file format (object reference of '%1')").arg(key));
+                if (!copySized) {
+                    copySize = fileSize(CurTFile);
+                    copySized = true;
+                }
+                if (e.offset > copySize || e.length > copySize - e.offset)
+                    throw RvError(RvError::BadFileFormat,
+                                  QStringLiteral("Bad file format: the object of '%1' lies outside '%2'").arg(key, CurTFile));
+                file = CurTFile;
+                offset = e.offset;
+                length = e.length;
+                ext = e.ext;
+            } else {
+                return;
+            }
+            ++L;
+            PWAD.SetLumpField(QByteArray(lump), 3, L);
+            PWAD.SetLumpFileRange(L, file, offset, length);
+            rewritten.append({key, r});
+            CF.SetValue(key, QStringLiteral("F%1|%2|%3").arg(o).arg(length).arg(ext));
+            o += length;
+        };
+        auto text = [&](const QString &key, const char *lump) {
+            const QString r = CF.GetValue(key);
+            if (r.isEmpty())
+                return;
+            const QByteArray data = TextBytes(GetLyricsNotes(r));
+            ++L;
+            PWAD.SetLumpField(QByteArray(lump), 3, L);
+            PWAD.SetLumpField(data, 5, L);
+            rewritten.append({key, r});
+            CF.SetValue(key, QStringLiteral("F%1|%2|txt").arg(o).arg(data.size()));
+            o += quint64(data.size());
+        };
+
+        const int rows = lvArtist.count();
+        for (int row = 0; row < rows; ++row) {
+            const QString aid = lvArtist.text(row, SIAID);
+            object(QStringLiteral("Picture") + aid, "APICTURE");
+            const qint64 tracks = fmt::parseCount(lvArtist.text(row, SIATracks));
+            for (qint64 n = 1; n <= tracks; ++n) {
+                const QString tid = CF.GetValue(aid + QStringLiteral("TID") + QString::number(n));
+                object(aid + QStringLiteral("Filename") + tid, "MUSIC");
+                object(aid + QStringLiteral("Picture") + tid, "MP3");
+                text(aid + QStringLiteral("Lyrics") + tid, "LYRICS");
+                text(aid + QStringLiteral("Notes") + tid, "NOTES");
+            }
+            ++PB.Value;
+            PBChanged();
+        }
+
+        CF.SetValue(QStringLiteral("Artists"), rows);
+        for (int row = 0; row < rows; ++row) {
+            const QString aid = lvArtist.text(row, SIAID);
+            CF.SetValue(QStringLiteral("AID") + QString::number(row + 1), aid);
+            CF.SetValue(QStringLiteral("Artist") + aid, lvArtist.text(row, 0));
+            CF.SetValue(QStringLiteral("Tracks") + aid, lvArtist.text(row, SIATracks));
+            CF.SetValue(QStringLiteral("Website") + aid, lvArtist.text(row, SIAWebsite));
+            CF.SetValue(QStringLiteral("Added") + aid, lvArtist.text(row, SIAAdded));
+        }
+        ++L;
+        PWAD.SetLumpField(QByteArray("RAVELUNE"), 3, L);
+        PWAD.SetLumpField(CF.GetText(), 5, L);
+        for (int row = 0; row < rows; ++row) {
+            const QString aid = lvArtist.text(row, SIAID);
+            CF.DeleteKey(QStringLiteral("AID") + QString::number(row + 1));
+            for (const char *w : {"Artist", "Tracks", "Website", "Added"})
+                CF.DeleteKey(QLatin1String(w) + aid);
+        }
+        CF.DeleteKey(QStringLiteral("Artists"));
+        PWAD.SetLumpField(qint64(L), 1, 0);
+        PB.Visible = false;
+        PBChanged();
+        gathered = true;
+
+        // The new file is written beside the old one and flushed; it takes
+        // the old one's name only when complete, so the old database stays
+        // intact whatever happens before.
+        retry70([&] { tmp = fileops::createBeside(target); });
+        PWAD.WriteArchive(tmp);
+        fileops::syncFile(tmp);
+        FileLock hold;
+        retry70([&] { hold.hold(tmp); });
+        HeldFile.release();
+        retry70([&] {
+            // Another program holding the file refuses this lock (70).
+            FileLock old;
+            if (QFileInfo::exists(target))
+                old.hold(target);
+            fileops::replaceWith(tmp, target);
+        });
+        tmp.clear();
+        HeldFile = std::move(hold);
+
+        QString copy;
+        retry70([&] {
+            copy = PWAD.TempFileName();
+            fileops::copyFile(Elif, copy);
+        });
+        RegisterTemp(copy);
+        CurTFile = copy;
+        PWAD.ClearLumps();
+        CurFile = Elif;
+        Changed = false;
+        SetBusy(false);
+    } catch (const std::exception &e) {
+        if (!tmp.isEmpty())
+            QFile::remove(tmp);
+        bool rescued = false;
+        if (gathered) {
+            // The lumps gathered go to a fresh copy that the rewritten
+            // references point into.
+            try {
+                const QString t = PWAD.TempFileName();
+                PWAD.WriteArchive(t);
+                RegisterTemp(t);
+                CurTFile = t;
+                rescued = true;
+            } catch (const std::exception &) {
+            }
+        }
+        if (!rescued) {
+            // Every reference points back into the previous copy.
+            for (auto it = rewritten.crbegin(); it != rewritten.crend(); ++it)
+                CF.SetValue(it->first, it->second);
+            for (int row = 0; row < lvArtist.count(); ++row) {
+                const QString aid = lvArtist.text(row, SIAID);
+                CF.DeleteKey(QStringLiteral("AID") + QString::number(row + 1));
+                for (const char *w : {"Artist", "Tracks", "Website", "Added"})
+                    CF.DeleteKey(QLatin1String(w) + aid);
+            }
+            CF.DeleteKey(QStringLiteral("Artists"));
+        }
+        PWAD.ClearLumps();
+        SetBusy(false);
+        PB.Visible = false;
+        PBChanged();
+        if (SplashUp())
+            SplashTopMost(false);
+        services::prompts().message(QStringLiteral("An error occurred when trying to save the file '") + Elif +
+                                        QStringLiteral("'.  ") + errorText(e),
+                                    QStringLiteral("Error Saving File"), MsgIcon::Critical);
+    }
+}
+
+// Description --------------------------------------------------------------------
+
+void MainCore::mnuDesc_Click()
+{
+    const QString answer = services::prompts().input(QStringLiteral("Change the database description:"),
+                                                     QStringLiteral("Change Description"),
+                                                     CF.GetValue(QStringLiteral("Title")));
+    if (answer.isEmpty())
+        return;
+    CF.SetValue(QStringLiteral("Title"), answer);
+    ShowCaption(CurFile.isEmpty() ? answer + kAppSuffix : answer + QStringLiteral(" (") + CurFile + u')' + kAppSuffix);
+    Changed = true;
+    if (Stats) {
+        ReportList &s = Stats->lvStats;
+        for (int r = 0; r < s.count(); ++r)
+            if (s.text(r, Stats->SIOpen) == QLatin1String("Y"))
+                s.setText(r, 0, answer);
+    }
+}
+
+// Start-up and shut-down -----------------------------------------------------------
+
+void MainCore::Form_Load(const QString &CommandLine)
+{
+    Settings &set = services::settings();
+    ignoreErrors([&] {
+        TF = paths::systemTemp();
+        PicFilter = QStringLiteral(
+            "All Picture Files (*.bmp;*.dib;*.gif;*.jpg;*.jpeg;*.jpe;*.jfif;*.wmf;*.emf;*.ico;*.cur)|*.bmp;*.dib;*.gif;"
+            "*.jpg;*.jpeg;*.jpe;*.jfif;*.wmf;*.emf;*.ico;*.cur|Bitmaps (*.bmp;*.dib)|*.bmp;*.dib|GIF Images (*.gif)|*.gif|"
+            "JPEG Images (*.jpg;*.jpeg;*.jpe;*.jfif)|*.jpg;*.jpeg;*.jpe;*.jfif|Metafiles (*.wmf;*.emf)|*.wmf;*.emf|"
+            "Icons (*.ico;*.cur)|*.ico;*.cur|All Files (*.*)|*.*");
+    });
+    ignoreErrors([&] { ShowSplash(); });
+    ignoreErrors([&] { Files.SetValue(QStringLiteral("Files"), QStringLiteral("0")); });
+    ignoreErrors([&] { TF = paths::privateTemp(QStringLiteral("Ravelune")); });
+    ignoreErrors([&] { HelpFile = paths::join(paths::dataFolder(), QStringLiteral("Ravelune.chm")); });
+    ignoreErrors([&] {
+        LoadStatsWindow();
+        if (Stats) {
+            QString p = paths::dataFolder();
+            if (!p.endsWith(paths::separator()))
+                p += paths::separator();
+            Stats->LoadCF(p);
+        }
+    });
+    ignoreErrors([&] { SetFontObjs(); });
+    ignoreErrors([&] {
+        if (!set.contains(QStringLiteral("StopPlay")))
+            set.set(QStringLiteral("StopPlay"), QStringLiteral("0"));
+        SP = readsOne(set.get(QStringLiteral("StopPlay"), QStringLiteral("0"))) ? 1 : 0;
+    });
+    ignoreErrors([&] {
+        if (!set.contains(QStringLiteral("OpenSame")))
+            set.set(QStringLiteral("OpenSame"), QStringLiteral("1"));
+    });
+    ignoreErrors([&] {
+        if (!set.contains(QStringLiteral("BatchesOnOpen")))
+            set.set(QStringLiteral("BatchesOnOpen"), QStringLiteral("1"));
+        if (readsOne(set.get(QStringLiteral("BatchesOnOpen"), QStringLiteral("1"))))
+            BOO = 1;
+    });
+    ignoreErrors([&] {
+        if (set.get(QStringLiteral("Gridlines")) == QLatin1String("1"))
+            ShowGridlines(true);
+    });
+    ignoreErrors([&] { LoadBGPic(set.get(QStringLiteral("BGPic"), QStringLiteral("2")), false); });
+    ignoreErrors([&] {
+        SIATracks = 1, SIAWebsite = 2, SIAID = 3, SIAAdded = 4;
+        SITFilename = 1, SITPlayLength = 2, SITGenre = 3, SITDate = 4, SITID = 5, SITAdded = 6;
+    });
+    ignoreErrors([&] {
+        QString cmd = CommandLine;
+        cmd.remove(QStringLiteral("/dev"));
+        cmd = trimBlanks(cmd);
+        if (!cmd.isEmpty()) {
+            cmd.remove(u'"');
+            ShowMain();
+            if (PWAD.FileExists(cmd))
+                OpenFile(cmd);
+            else
+                NewFile();
+        } else if (set.get(QStringLiteral("OpenSame")) == QLatin1String("1")) {
+            ShowMain();
+            const QString last = set.get(QStringLiteral("LastDB"));
+            if (PWAD.FileExists(last))
+                OpenFile(last);
+            else
+                NewFile();
+        } else {
+            NewFile();
+        }
+    });
+    // The clipboard's batch list has its 32000 entries from the start.
+    ignoreErrors([&] { ShowDevItems = CommandLine.contains(QStringLiteral("/dev"), Qt::CaseInsensitive); });
+    ignoreErrors([&] {
+        pwmp = 1;
+        MenuCheck();
+    });
+    // The start-up window shows when its load handler ends.
+    ignoreErrors([&] { ShowMain(); });
+}
+
+bool MainCore::Form_Unload()
+{
+    if (Unloaded)
+        return true;
+    if (!ConfirmFileChange())
+        return false;
+    Settings &set = services::settings();
+    ignoreErrors([&] {
+        if (readsOne(set.get(QStringLiteral("OpenSame")))) {
+            if (!CurFile.isEmpty())
+                set.set(QStringLiteral("LastDB"), CurFile);
+            else
+                set.remove(QStringLiteral("LastDB"));
+        } else {
+            set.remove(QStringLiteral("LastDB"));
+        }
+    });
+    ignoreErrors([&] { ClearPlayers(); });
+    ignoreErrors([&] {
+        const qint64 n = fmt::parseCount(Files.GetValue(QStringLiteral("Files")));
+        for (qint64 i = 1; i <= n; ++i) {
+            const QString f = Files.GetValue(QStringLiteral("File") + QString::number(i));
+            if (f != ConfigFile::NotFound && !f.isEmpty())
+                QFile::remove(f);
+        }
+    });
+    ignoreErrors([&] {
+        if (TF.isEmpty())
+            return;
+        QFile::remove(paths::join(TF, QStringLiteral("bgpic.gif")));
+        QFile::remove(paths::join(TF, QStringLiteral("bgpic.jpg")));
+        QDir().rmdir(TF); // stays when something is left in it
+    });
+    ignoreErrors([&] { HeldFile.release(); });
+    ignoreErrors([&] { UnloadView(); });
+    ignoreErrors([&] { UnloadStatsWindow(); });
+    ignoreErrors([&] { UnloadSearch(); });
+    ignoreErrors([&] {
+        if (SplashUp())
+            SplashTopMost(false);
+    });
+    Unloaded = true;
+    return true;
+}

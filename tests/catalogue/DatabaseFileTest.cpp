@@ -1,0 +1,658 @@
+// New, open, save and the change of description through real files.
+#include "FileFixture.h"
+
+#include "catalogue/PWAD.h"
+#include "platform/Errors.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <QRandomGenerator>
+
+#include <csignal>
+#include <thread>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct Lump {
+    QString name;
+    quint64 position, size;
+};
+
+QVector<Lump> lumpsOf(const QString &file)
+{
+    PWAD w;
+    w.OpenArchive(file);
+    QVector<Lump> out;
+    for (int i = 1; i <= w.LumpCount(); ++i)
+        out.push_back({w.LumpName(i), w.GetLumpField(1, i), w.GetLumpField(2, i)});
+    return out;
+}
+
+QStringList namesOf(const QVector<Lump> &lumps)
+{
+    QStringList n;
+    for (const Lump &l : lumps)
+        n << l.name;
+    return n;
+}
+
+QString openError(const QString &file, const QString &rest)
+{
+    return QStringLiteral("An error occurred when trying to open the file '") + file + QStringLiteral("'.  ") + rest;
+}
+
+} // namespace
+
+class DatabaseFileTest : public FileTest {
+protected:
+    // A database of two artists: the first with an embedded picture and two
+    // tracks (music, picture, lyrics, notes in different mixes, one linked
+    // picture), the second with none; one batch.
+    void fillSample(FileCore &c)
+    {
+        fresh(c);
+        const QString a1 = addArtist(c, QStringLiteral("Ann Aurora"));
+        c.Aid = a1;
+        c.CF.SetValue(QStringLiteral("Picture") + a1,
+                      QStringLiteral("Ejpg|") + copyToTemp(c, bytesOf(300, 'p')));
+        addTrack(c, a1, QStringLiteral("First"), bytesOf(5000, 'm'), bytesOf(200, 'q'), QStringLiteral("la la ü"),
+                 QStringLiteral("note one"));
+        const QString t2 = addTrack(c, a1, QStringLiteral("Second"), bytesOf(7000, 'n'), {}, {}, QStringLiteral("n2"));
+        c.CF.SetValue(a1 + QStringLiteral("Picture") + t2, QStringLiteral("L/elsewhere/pic.jpg"));
+        addArtist(c, QStringLiteral("Bo"));
+        c.CF.SetValue(QStringLiteral("Batches"), QStringLiteral("1"));
+        c.CF.SetValue(QStringLiteral("BID1"), QStringLiteral("1"));
+        c.CF.SetValue(QStringLiteral("BN1"), QStringLiteral("Mix"));
+        c.CF.SetValue(QStringLiteral("BC1"), QStringLiteral("{1_1}{1_2}"));
+        c.CF.SetValue(QStringLiteral("NextBID"), QStringLiteral("2"));
+    }
+
+    QString copyToTemp(FileCore &c, const QByteArray &bytes)
+    {
+        const QString t = c.PWAD.TempFileName();
+        writeFile(t, bytes);
+        c.RegisterTemp(t);
+        return t;
+    }
+
+    void expectNewDatabase(FileCore &c)
+    {
+        EXPECT_TRUE(c.CurFile.isEmpty());
+        EXPECT_FALSE(c.Changed);
+        EXPECT_TRUE(c.CF.GetValue(QStringLiteral("Title")).startsWith(QStringLiteral("New Database ")));
+        EXPECT_EQ(c.CF.Count(), 4);
+        EXPECT_EQ(c.lvArtist.count(), 0);
+        EXPECT_FALSE(c.PB.Visible);
+        EXPECT_FALSE(c.busyNow);
+        EXPECT_TRUE(c.log.contains(QStringLiteral("NewDatabaseWindow")));
+    }
+};
+
+TEST_F(DatabaseFileTest, NewDatabaseHoldsTheFourKeysAndTheCaption)
+{
+    core.NewFile();
+    core.NewFile();
+    EXPECT_EQ(core.Caption, QStringLiteral("New Database 2 - Ravelune"));
+    EXPECT_EQ(core.CF.GetValue(QStringLiteral("Title")), QStringLiteral("New Database 2"));
+    EXPECT_EQ(core.CF.GetValue(QStringLiteral("NextAID")), QStringLiteral("1"));
+    EXPECT_EQ(core.CF.GetValue(QStringLiteral("NextBID")), QStringLiteral("1"));
+    EXPECT_EQ(core.CF.GetValue(QStringLiteral("Batches")), QStringLiteral("0"));
+    EXPECT_EQ(core.CF.Count(), 4);
+    EXPECT_EQ(stats.OrigTitle, QStringLiteral("New Database 2"));
+    EXPECT_EQ(core.log.count(QStringLiteral("NewDatabaseWindow")), 2);
+}
+
+TEST_F(DatabaseFileTest, SaveOpenSaveGivesTheSameBytesAndObjects)
+{
+    fillSample(core);
+    const QString a = path(QStringLiteral("a.rld")), b = path(QStringLiteral("b.rld")), c2 = path(QStringLiteral("c.rld"));
+    core.SaveFile(a);
+    ASSERT_EQ(core.CurFile, a);
+    EXPECT_FALSE(core.Changed);
+    EXPECT_EQ(readFile(a).left(4), QByteArray("RVLD"));
+    // Saving again at once gives the same file.
+    core.SaveFile(c2);
+    EXPECT_EQ(readFile(a), readFile(c2));
+
+    auto other = another();
+    other->OpenFile(a);
+    ASSERT_EQ(other->CurFile, a);
+    EXPECT_EQ(other->Caption, QStringLiteral("New Database 1 (") + a + QStringLiteral(") - Ravelune"));
+    ASSERT_EQ(other->lvArtist.count(), 2);
+    EXPECT_EQ(other->lvArtist.cells(0),
+              (QStringList{QStringLiteral("Ann Aurora"), QStringLiteral("2"), QString(), QStringLiteral("1"),
+                           core.lvArtist.text(0, core.SIAAdded)}));
+    EXPECT_EQ(other->CF.GetValue(QStringLiteral("Artists")), ConfigFile::NotFound);
+    EXPECT_EQ(other->CF.GetValue(QStringLiteral("Artist1")), ConfigFile::NotFound);
+    EXPECT_EQ(objectBytes(*other, other->CF.GetValue(QStringLiteral("1Filename1"))), bytesOf(5000, 'm'));
+    EXPECT_EQ(objectBytes(*other, other->CF.GetValue(QStringLiteral("1Filename2"))), bytesOf(7000, 'n'));
+    EXPECT_EQ(objectBytes(*other, other->CF.GetValue(QStringLiteral("Picture1"))), bytesOf(300, 'p'));
+    EXPECT_EQ(other->CF.GetValue(QStringLiteral("1Picture2")), QStringLiteral("L/elsewhere/pic.jpg"));
+    EXPECT_EQ(other->GetLyricsNotes(other->CF.GetValue(QStringLiteral("1Lyrics1"))), QStringLiteral("la la ü"));
+    EXPECT_EQ(other->GetLyricsNotes(other->CF.GetValue(QStringLiteral("1Notes2"))), QStringLiteral("n2"));
+    EXPECT_EQ(other->CF.GetValue(QStringLiteral("BC1")), QStringLiteral("{1_1}{1_2}"));
+
+    other->SaveFile(b);
+    EXPECT_EQ(readFile(a), readFile(b));
+}
+
+TEST_F(DatabaseFileTest, LumpsFollowTheArtistAndTrackOrderWithTheirOffsets)
+{
+    fresh(core);
+    const QString aid = addArtist(core, QStringLiteral("Solo"));
+    core.CF.SetValue(QStringLiteral("Picture") + aid, QStringLiteral("Egif|") + copyToTemp(core, bytesOf(321, 'g')));
+    const QString first = path(QStringLiteral("first.rld"));
+    core.SaveFile(first);
+    ASSERT_EQ(core.CF.GetValue(QStringLiteral("Picture") + aid), QStringLiteral("F12|321|gif"));
+
+    // Now the picture is embedded; a track with pending music and lyrics.
+    addTrack(core, aid, QStringLiteral("Song"), bytesOf(1000, 'x'), {}, QStringLiteral("words"));
+    const QString f = path(QStringLiteral("order.rld"));
+    core.SaveFile(f);
+    const QVector<Lump> l = lumpsOf(f);
+    EXPECT_EQ(namesOf(l), (QStringList{QStringLiteral("APICTURE"), QStringLiteral("MUSIC"), QStringLiteral("LYRICS"),
+                                       QStringLiteral("RAVELUNE")}));
+    ASSERT_EQ(l.size(), 4);
+    EXPECT_EQ(l[0].position, 12u);
+    EXPECT_EQ(l[1].position, 12u + 321u);
+    EXPECT_EQ(l[2].position, 12u + 321u + 1000u);
+    EXPECT_EQ(core.CF.GetValue(QStringLiteral("Picture") + aid), QStringLiteral("F12|321|gif"));
+    EXPECT_EQ(core.CF.GetValue(aid + QStringLiteral("Filename1")), QStringLiteral("F333|1000|mp3"));
+    EXPECT_EQ(core.CF.GetValue(aid + QStringLiteral("Lyrics1")), QStringLiteral("F1333|5|txt"));
+    EXPECT_EQ(core.CF.GetValue(aid + QStringLiteral("Notes1")), QString());
+    // The catalogue lump is the store's text with the artist keys.
+    ConfigFile lump;
+    lump.LoadText(PWAD().ReadBytes(f, l[3].position, l[3].size));
+    EXPECT_EQ(lump.GetValue(QStringLiteral("Artists")), QStringLiteral("1"));
+    EXPECT_EQ(lump.GetValue(QStringLiteral("AID1")), aid);
+    EXPECT_EQ(lump.GetValue(QStringLiteral("Artist") + aid), QStringLiteral("Solo"));
+    EXPECT_EQ(lump.GetValue(QStringLiteral("Tracks") + aid), QStringLiteral("1"));
+    EXPECT_EQ(lump.GetValue(aid + QStringLiteral("Filename1")), QStringLiteral("F333|1000|mp3"));
+    // While open, the artist keys are not in the store.
+    EXPECT_FALSE(core.CF.Contains(QStringLiteral("Artists")));
+    EXPECT_FALSE(core.CF.Contains(QStringLiteral("Artist") + aid));
+}
+
+TEST_F(DatabaseFileTest, TrackWhoseIdDiffersFromItsPositionKeepsItsObjects)
+{
+    fresh(core);
+    const QString aid = addArtist(core, QStringLiteral("A"));
+    addTrack(core, aid, QStringLiteral("gone"), bytesOf(100, 'a'), {}, QStringLiteral("l1"));
+    addTrack(core, aid, QStringLiteral("two"), bytesOf(200, 'b'), bytesOf(20, 'c'), QStringLiteral("l2"),
+             QStringLiteral("n2"));
+    addTrack(core, aid, QStringLiteral("three"), bytesOf(300, 'd'), {}, {}, QStringLiteral("n3"));
+    // Track 1 removed: positions 1 and 2 now hold TIDs 2 and 3.
+    for (const char *w : {"Track", "Filename", "Picture", "Genre", "Date", "Added", "Lyrics", "Notes"})
+        core.CF.DeleteKey(aid + QLatin1String(w) + QStringLiteral("1"));
+    core.CF.SetValue(QStringLiteral("Tracks") + aid, QStringLiteral("2"));
+    core.CF.RemoveListItem(QStringLiteral("Tracks") + aid, aid + QStringLiteral("TID"), 1);
+    core.CF.DeleteKey(QStringLiteral("Tracks") + aid);
+    core.lvArtist.setText(0, core.SIATracks, QStringLiteral("2"));
+
+    const QString f = path(QStringLiteral("tid.rld"));
+    core.SaveFile(f);
+    EXPECT_EQ(namesOf(lumpsOf(f)), (QStringList{QStringLiteral("MUSIC"), QStringLiteral("MP3"), QStringLiteral("LYRICS"),
+                                                QStringLiteral("NOTES"), QStringLiteral("MUSIC"), QStringLiteral("NOTES"),
+                                                QStringLiteral("RAVELUNE")}));
+    core.HeldFile.release();
+    auto c = another();
+    c->OpenFile(f);
+    EXPECT_EQ(c->CF.GetValue(aid + QStringLiteral("TID1")), QStringLiteral("2"));
+    EXPECT_EQ(c->CF.GetValue(aid + QStringLiteral("Track2")), QStringLiteral("two"));
+    EXPECT_EQ(objectBytes(*c, c->CF.GetValue(aid + QStringLiteral("Filename2"))), bytesOf(200, 'b'));
+    EXPECT_EQ(objectBytes(*c, c->CF.GetValue(aid + QStringLiteral("Picture2"))), bytesOf(20, 'c'));
+    EXPECT_EQ(c->GetLyricsNotes(c->CF.GetValue(aid + QStringLiteral("Lyrics2"))), QStringLiteral("l2"));
+    EXPECT_EQ(c->GetLyricsNotes(c->CF.GetValue(aid + QStringLiteral("Notes2"))), QStringLiteral("n2"));
+    EXPECT_EQ(objectBytes(*c, c->CF.GetValue(aid + QStringLiteral("Filename3"))), bytesOf(300, 'd'));
+    EXPECT_EQ(c->GetLyricsNotes(c->CF.GetValue(aid + QStringLiteral("Notes3"))), QStringLiteral("n3"));
+    EXPECT_FALSE(c->CF.Contains(aid + QStringLiteral("Filename1")));
+}
+
+TEST_F(DatabaseFileTest, SavingOverTheOpenedFileKeepsEveryObject)
+{
+    fillSample(core);
+    const QString f = path(QStringLiteral("same.rld"));
+    core.SaveFile(f);
+    core.HeldFile.release();
+    auto c = another();
+    c->OpenFile(f);
+    c->Aid = QStringLiteral("1");
+    QString pos = QStringLiteral("2");
+    c->SetLyricsNotes(QStringLiteral("new words"), QStringLiteral("Lyrics"), pos);
+    c->Changed = true;
+    c->mnuSave_Click();
+    EXPECT_FALSE(c->Changed);
+    EXPECT_TRUE(c->HeldFile.held());
+
+    auto d = another();
+    prompts.answerMessage(MsgAnswer::OK);
+    d->OpenFile(f);
+    EXPECT_TRUE(d->CurFile.isEmpty()) << "the file is held by the other core";
+    ASSERT_EQ(prompts.records().size(), 1);
+    EXPECT_EQ(prompts.last().title, QStringLiteral("Error Opening File"));
+    EXPECT_TRUE(prompts.last().text.endsWith(QStringLiteral(", 70")));
+    prompts.clear();
+    c->HeldFile.release();
+    d->OpenFile(f);
+    EXPECT_EQ(objectBytes(*d, d->CF.GetValue(QStringLiteral("1Filename1"))), bytesOf(5000, 'm'));
+    EXPECT_EQ(objectBytes(*d, d->CF.GetValue(QStringLiteral("Picture1"))), bytesOf(300, 'p'));
+    EXPECT_EQ(d->GetLyricsNotes(d->CF.GetValue(QStringLiteral("1Lyrics2"))), QStringLiteral("new words"));
+    EXPECT_EQ(d->GetLyricsNotes(d->CF.GetValue(QStringLiteral("1Lyrics1"))), QStringLiteral("la la ü"));
+}
+
+TEST_F(DatabaseFileTest, SaveOfADeletedFileAsksForANameAndCaptionFollows)
+{
+    fillSample(core);
+    const QString gone = path(QStringLiteral("gone.rld")), next = path(QStringLiteral("next.rld"));
+    core.SaveFile(gone);
+    core.HeldFile.release();
+    QFile::remove(gone);
+    core.Changed = true;
+    prompts.answerSaveFile(next);
+    core.mnuSave_Click();
+    ASSERT_EQ(prompts.records().size(), 1);
+    const auto &r = prompts.last();
+    EXPECT_EQ(r.kind, ScriptedPrompts::Kind::SaveFile);
+    EXPECT_EQ(r.file.title, QStringLiteral("Save the Ravelune Database"));
+    EXPECT_EQ(r.file.filter, QStringLiteral("Ravelune Database (*.rld)|*.rld|All files (*.*)|*.*"));
+    EXPECT_EQ(r.file.filterIndex, 1);
+    EXPECT_TRUE(r.file.fileName.isEmpty());
+    EXPECT_EQ(core.CurFile, next);
+    EXPECT_FALSE(core.Changed);
+    EXPECT_EQ(core.Caption, QStringLiteral("New Database 1 (") + next + QStringLiteral(") - Ravelune"));
+    EXPECT_FALSE(QFileInfo::exists(gone));
+}
+
+TEST_F(DatabaseFileTest, CancelledDialogsChangeNothing)
+{
+    fillSample(core);
+    const QString f = path(QStringLiteral("keep.rld"));
+    core.SaveFile(f);
+    core.Changed = true;
+    const QByteArray text = core.CF.GetText();
+    const QString caption = core.Caption;
+
+    struct Case {
+        const char *name;
+        std::function<void()> queue;
+        std::function<void()> run;
+    };
+    const std::vector<Case> cases{
+        {"New, Cancel", [&] { prompts.answerMessage(MsgAnswer::Cancel); }, [&] { core.mnuNew_Click(); }},
+        {"Open, Cancel", [&] { prompts.answerMessage(MsgAnswer::Cancel); }, [&] { core.mnuOpen_Click(); }},
+        {"Open, No, file dialog cancelled", [&] {
+             prompts.answerMessage(MsgAnswer::No);
+             prompts.answerOpenFile(QString());
+         }, [&] { core.mnuOpen_Click(); }},
+        {"Save As cancelled", [&] { prompts.answerSaveFile(QString()); }, [&] { core.mnuSaveAs_Click(); }},
+        {"Description cancelled", [&] { prompts.answerInput(QString()); }, [&] { core.mnuDesc_Click(); }},
+        {"New, Yes, Save As cancelled", [&] {
+             prompts.answerMessage(MsgAnswer::Yes);
+             prompts.answerSaveFile(QString());
+         }, [&] {
+             core.CurFile = path(QStringLiteral("nowhere.rld"));
+             core.mnuNew_Click();
+             core.CurFile = f;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.queue();
+        c.run();
+        EXPECT_EQ(prompts.pending(), 0);
+        EXPECT_EQ(core.CF.GetText(), text);
+        EXPECT_EQ(core.Caption, caption);
+        EXPECT_EQ(core.CurFile, f);
+        EXPECT_TRUE(core.Changed);
+        EXPECT_EQ(core.lvArtist.count(), 2);
+    }
+    const auto &q = prompts.records().front();
+    EXPECT_EQ(q.text, QStringLiteral("The file '") + f + QStringLiteral("' has changed.  Do you want to save the changes?"));
+    EXPECT_EQ(q.title, QStringLiteral("File Has Changed"));
+    EXPECT_EQ(q.icon, MsgIcon::Question);
+    EXPECT_EQ(q.buttons, MsgButtons::YesNoCancel);
+    const auto open = std::find_if(prompts.records().begin(), prompts.records().end(),
+                                   [](const auto &r) { return r.kind == ScriptedPrompts::Kind::OpenFile; });
+    ASSERT_NE(open, prompts.records().end());
+    EXPECT_EQ(open->file.title, QStringLiteral("Open Ravelune Database"));
+    EXPECT_EQ(open->file.filter, QStringLiteral("Ravelune Database (*.rld)|*.rld|All files (*.*)|*.*"));
+    EXPECT_EQ(open->file.filterIndex, 1);
+}
+
+TEST_F(DatabaseFileTest, ConfirmOnANewDatabaseNamesNoFileAndYesSaves)
+{
+    fillSample(core);
+    const QString f = path(QStringLiteral("yes.rld"));
+    prompts.answerMessage(MsgAnswer::Yes);
+    prompts.answerSaveFile(f);
+    core.mnuNew_Click();
+    EXPECT_EQ(prompts.records().front().text,
+              QStringLiteral("The file has changed.  Do you want to save the changes?"));
+    EXPECT_TRUE(QFileInfo::exists(f));
+    EXPECT_EQ(core.CF.GetValue(QStringLiteral("Title")), QStringLiteral("New Database 2"));
+    EXPECT_FALSE(core.HeldFile.held());
+    prompts.answerMessage(MsgAnswer::No);
+    core.Changed = true;
+    EXPECT_TRUE(core.ConfirmFileChange());
+}
+
+TEST_F(DatabaseFileTest, DamagedTruncatedAndForeignFilesEndInANewDatabase)
+{
+    fillSample(core);
+    const QString good = path(QStringLiteral("good.rld"));
+    core.SaveFile(good);
+    core.HeldFile.release();
+    const QByteArray bytes = readFile(good);
+
+    // A file whose catalogue points past its end.
+    PWAD w;
+    w.SetLumpField(QByteArray("RAVELUNE"), 3, 1);
+    w.SetLumpField(QByteArray("Title=X\n1Filename1=F12|999999|mp3\nArtists=0\n"), 5, 1);
+    const QString pastEnd = path(QStringLiteral("pastend.rld"));
+    w.WriteArchive(pastEnd);
+    // One that claims more artists than it has keys.
+    w.SetLumpField(QByteArray("Title=X\nArtists=2000000000\n"), 5, 1);
+    const QString tooMany = path(QStringLiteral("toomany.rld"));
+    w.WriteArchive(tooMany);
+    // An archive without lumps, and one whose catalogue is not text.
+    PWAD empty;
+    const QString noLumps = path(QStringLiteral("nolumps.rld"));
+    empty.WriteArchive(noLumps);
+    w.SetLumpField(QByteArray("\xff\xfe no store", 12), 5, 1);
+    const QString binary = path(QStringLiteral("binary.rld"));
+    w.WriteArchive(binary);
+    QByteArray badDir = bytes;
+    badDir[11] = char(0x7f);
+    const QString dirPast = path(QStringLiteral("dirpast.rld"));
+    writeFile(dirPast, badDir);
+
+    struct Case {
+        QString file;
+        QByteArray content; // written first when not empty
+        int number;
+    };
+    const std::vector<Case> cases{
+        {path(QStringLiteral("truncated.rld")), bytes.left(bytes.size() / 2), 321},
+        {path(QStringLiteral("short.rld")), QByteArray("RVLD"), 321},
+        {path(QStringLiteral("text.rld")), QByteArray("just some text, not an archive\n"), 321},
+        {path(QStringLiteral("search.rls")), QByteArray("RVLS") + bytes.mid(4), 321},
+        {pastEnd, {}, 321},
+        {tooMany, {}, 321},
+        {noLumps, {}, 5},
+        {binary, {}, 321},
+        {dirPast, {}, 321},
+        {path(QStringLiteral("missing.rld")), {}, 53},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        if (!c.content.isEmpty())
+            writeFile(c.file, c.content);
+        const QByteArray before = readFile(c.file);
+        fillSample(core);
+        core.log.clear();
+        prompts.clear();
+        prompts.answerMessage(MsgAnswer::OK);
+        core.OpenFile(c.file);
+        ASSERT_EQ(prompts.records().size(), 1);
+        const auto &m = prompts.last();
+        EXPECT_EQ(m.title, QStringLiteral("Error Opening File"));
+        EXPECT_EQ(m.icon, MsgIcon::Critical);
+        EXPECT_EQ(m.buttons, MsgButtons::OK);
+        EXPECT_TRUE(m.text.startsWith(openError(c.file, QString()))) << m.text.toStdString();
+        EXPECT_TRUE(m.text.endsWith(QStringLiteral(", ") + QString::number(c.number))) << m.text.toStdString();
+        expectNewDatabase(core);
+        EXPECT_EQ(readFile(c.file), before);
+    }
+}
+
+TEST_F(DatabaseFileTest, ADatabaseWithNoArtistsLeavesTheProgressMaximum)
+{
+    fresh(core);
+    const QString f = path(QStringLiteral("empty.rld"));
+    core.SaveFile(f);
+    EXPECT_EQ(lumpsOf(f).size(), 1);
+    core.HeldFile.release();
+    auto c = another();
+    c->PB.Max = 77;
+    c->OpenFile(f);
+    EXPECT_EQ(c->CurFile, f);
+    EXPECT_EQ(c->PB.Max, 77);
+    EXPECT_FALSE(c->PB.Visible);
+    EXPECT_EQ(c->lvArtist.count(), 0);
+    EXPECT_FALSE(c->CF.Contains(QStringLiteral("Artists")));
+}
+
+TEST_F(DatabaseFileTest, BatchChooserRunsAfterOpeningWithBatchesWhenAsked)
+{
+    fillSample(core);
+    const QString f = path(QStringLiteral("boo.rld"));
+    core.SaveFile(f);
+    core.HeldFile.release();
+    for (int boo : {0, 1}) {
+        auto c = another();
+        c->BOO = boo;
+        c->OpenFile(f);
+        EXPECT_EQ(c->log.contains(QStringLiteral("BatchChooser")), boo == 1);
+    }
+}
+
+TEST_F(DatabaseFileTest, ChangingTheDescription)
+{
+    fresh(core);
+    stats.lvStats.addRow(QStringList{QStringLiteral("New Database 1"), QStringLiteral("Y")});
+    stats.lvStats.addRow(QStringList{QStringLiteral("Other"), QString()});
+    prompts.answerInput(QStringLiteral("My Music"));
+    core.mnuDesc_Click();
+    EXPECT_EQ(prompts.last().text, QStringLiteral("Change the database description:"));
+    EXPECT_EQ(prompts.last().title, QStringLiteral("Change Description"));
+    EXPECT_EQ(prompts.last().defaultText, QStringLiteral("New Database 1"));
+    EXPECT_EQ(core.Caption, QStringLiteral("My Music - Ravelune"));
+    EXPECT_TRUE(core.Changed);
+    EXPECT_EQ(stats.lvStats.text(0, 0), QStringLiteral("My Music"));
+    EXPECT_EQ(stats.lvStats.text(1, 0), QStringLiteral("Other"));
+    EXPECT_EQ(stats.OrigTitle, QStringLiteral("New Database 1"));
+
+    const QString f = path(QStringLiteral("desc.rld"));
+    core.SaveFile(f);
+    EXPECT_EQ(stats.OrigTitle, QStringLiteral("My Music"));
+    prompts.answerInput(QStringLiteral("Renamed"));
+    core.mnuDesc_Click();
+    EXPECT_EQ(core.Caption, QStringLiteral("Renamed (") + f + QStringLiteral(") - Ravelune"));
+}
+
+TEST_F(DatabaseFileTest, OpeningReconcilesTheStatistics)
+{
+    fillSample(core);
+    core.CF.SetValue(QStringLiteral("Title"), QStringLiteral("Mine"));
+    const QString f = path(QStringLiteral("stats.rld"));
+    core.SaveFile(f);
+    core.HeldFile.release();
+    const QString added1 = core.lvArtist.text(0, core.SIAAdded);
+
+    auto c = another();
+    fresh(*c); // "New Database 2"
+    stats.OrigTitle = QStringLiteral("Previous");
+    ReportList &s = stats.lvStats;
+    s.clear();
+    auto row = [&](const QString &db, const QString &open, const QString &aid, const QString &tid) {
+        s.addRow(QStringList{db, open, QStringLiteral("old artist"), QStringLiteral("old track"), aid, tid,
+                             QStringLiteral("1,234"), QStringLiteral("2024/05/06 07:08:09"), QString(), QString()});
+    };
+    row(QStringLiteral("Mine"), QString(), QStringLiteral("1"), QStringLiteral("2"));       // matches
+    row(QStringLiteral("Mine"), QString(), QStringLiteral("1"), QStringLiteral("9"));       // no such track
+    row(QStringLiteral("Mine"), QString(), QStringLiteral("7"), QStringLiteral("1"));       // no such artist
+    row(QStringLiteral("Else"), QStringLiteral("Y"), QStringLiteral("1"), QStringLiteral("1")); // was open
+    row(QStringLiteral("Mine"), QString(), QStringLiteral("1"), QStringLiteral("1"));       // matches
+    row(QStringLiteral("Third"), QString(), QStringLiteral("3"), QStringLiteral("3"));
+
+    c->OpenFile(f);
+    ASSERT_EQ(s.count(), 4);
+    EXPECT_EQ(s.cells(0), (QStringList{QStringLiteral("Mine"), QStringLiteral("Y"), QStringLiteral("Ann Aurora"),
+                                       QStringLiteral("Second"), QStringLiteral("1"), QStringLiteral("2"),
+                                       QStringLiteral("1,234"), QStringLiteral("2024/05/06 07:08:09"), added1,
+                                       QStringLiteral("2024/01/02 03:04:05")}));
+    EXPECT_EQ(s.cells(1).mid(0, 2), (QStringList{QStringLiteral("Previous"), QString()}));
+    EXPECT_EQ(s.cells(2).mid(0, 4), (QStringList{QStringLiteral("Mine"), QStringLiteral("Y"),
+                                                 QStringLiteral("Ann Aurora"), QStringLiteral("First")}));
+    EXPECT_EQ(s.cells(3).mid(0, 2), (QStringList{QStringLiteral("Third"), QString()}));
+    EXPECT_EQ(stats.OrigTitle, QStringLiteral("Mine"));
+
+    // A new database gives the open rows their title back and clears "Open".
+    c->NewFile();
+    EXPECT_EQ(s.text(0, 0), QStringLiteral("Mine"));
+    for (int r = 0; r < s.count(); ++r)
+        EXPECT_EQ(s.text(r, stats.SIOpen), QString());
+}
+
+TEST_F(DatabaseFileTest, AFailedWriteKeepsTheOldFileAndEveryObjectReadable)
+{
+    fillSample(core);
+    const QString f = path(QStringLiteral("old.rld"));
+    core.SaveFile(f);
+    const QByteArray old = readFile(f);
+    addTrack(core, QStringLiteral("2"), QStringLiteral("late"), bytesOf(900, 'z'));
+    core.Changed = true;
+
+    // The folder of the target does not exist: the new file cannot be made.
+    const QString bad = path(QStringLiteral("no/such/folder/x.rld"));
+    prompts.answerMessage(MsgAnswer::OK);
+    core.SaveFile(bad);
+    ASSERT_EQ(prompts.records().size(), 1);
+    EXPECT_EQ(prompts.last().title, QStringLiteral("Error Saving File"));
+    EXPECT_EQ(prompts.last().icon, MsgIcon::Critical);
+    EXPECT_TRUE(prompts.last().text.startsWith(QStringLiteral("An error occurred when trying to save the file '") + bad +
+                                               QStringLiteral("'.  ")));
+    EXPECT_TRUE(core.Changed);
+    EXPECT_EQ(core.CurFile, f);
+    EXPECT_FALSE(core.PB.Visible);
+    EXPECT_FALSE(core.busyNow);
+    EXPECT_EQ(readFile(f), old);
+    // The rescue copy holds the objects where the rewritten references say.
+    EXPECT_EQ(objectBytes(core, core.CF.GetValue(QStringLiteral("2Filename1"))), bytesOf(900, 'z'));
+    EXPECT_EQ(objectBytes(core, core.CF.GetValue(QStringLiteral("1Filename2"))), bytesOf(7000, 'n'));
+    EXPECT_EQ(core.GetLyricsNotes(core.CF.GetValue(QStringLiteral("1Lyrics1"))), QStringLiteral("la la ü"));
+    EXPECT_FALSE(core.CF.Contains(QStringLiteral("Artists")));
+    // And the next save goes through.
+    core.SaveFile(f);
+    EXPECT_FALSE(core.Changed);
+    auto c = another();
+    core.HeldFile.release();
+    c->OpenFile(f);
+    EXPECT_EQ(objectBytes(*c, c->CF.GetValue(QStringLiteral("2Filename1"))), bytesOf(900, 'z'));
+}
+
+TEST_F(DatabaseFileTest, AMissingPendingFileLeavesTheStoreAsItWas)
+{
+    fillSample(core);
+    const QString f = path(QStringLiteral("pend.rld"));
+    core.SaveFile(f);
+    const QByteArray old = readFile(f);
+    addTrack(core, QStringLiteral("2"), QStringLiteral("lost"), bytesOf(50, 'l'));
+    const QString ref = core.CF.GetValue(QStringLiteral("2Filename1"));
+    QFile::remove(ref.mid(ref.indexOf(u'|') + 1));
+    const QByteArray text = core.CF.GetText();
+    const QString copy = core.CurTFile;
+
+    prompts.answerMessage(MsgAnswer::OK);
+    core.SaveFile(f);
+    EXPECT_EQ(prompts.last().title, QStringLiteral("Error Saving File"));
+    EXPECT_TRUE(prompts.last().text.endsWith(QStringLiteral(", 53")));
+    EXPECT_EQ(core.CF.GetText(), text);
+    EXPECT_EQ(core.CurTFile, copy);
+    EXPECT_EQ(readFile(f), old);
+    EXPECT_EQ(objectBytes(core, core.CF.GetValue(QStringLiteral("1Filename1"))), bytesOf(5000, 'm'));
+    EXPECT_TRUE(core.HeldFile.held());
+}
+
+TEST_F(DatabaseFileTest, SavingOverAFileHeldElsewhereRetriesThenReports70)
+{
+    fillSample(core);
+    const QString f = path(QStringLiteral("held.rld"));
+    core.SaveFile(f);
+    core.HeldFile.release();
+    const QByteArray old = readFile(f);
+    FileLock other;
+    other.hold(f);
+    core.Changed = true;
+    prompts.answerMessage(MsgAnswer::OK);
+    QElapsedTimer t;
+    t.start();
+    core.SaveFile(f);
+    EXPECT_GE(t.elapsed(), 500) << "the refused step is tried again";
+    EXPECT_EQ(prompts.last().title, QStringLiteral("Error Saving File"));
+    EXPECT_TRUE(prompts.last().text.endsWith(QStringLiteral(", 70"))) << prompts.last().text.toStdString();
+    EXPECT_EQ(readFile(f), old);
+    EXPECT_TRUE(core.Changed);
+
+    // Released while the save retries: the save goes through.
+    core.SaveFile(path(QStringLiteral("elsewhere.rld")));
+    other.hold(f);
+    std::thread releaser([&] {
+        QThread::msleep(250);
+        other.release();
+    });
+    core.SaveFile(f);
+    releaser.join();
+    EXPECT_EQ(core.CurFile, f);
+    EXPECT_FALSE(core.Changed);
+    QDir folder(scratch.path());
+    EXPECT_TRUE(folder.entryList(QStringList{QStringLiteral(".held.rld.*")}, QDir::Hidden | QDir::Files).isEmpty());
+}
+
+// A child process saves and is killed at a random moment; the file is then
+// always a database with the old or the new content.
+TEST_F(DatabaseFileTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewDatabase)
+{
+    fresh(core);
+    const QString aid = addArtist(core, QStringLiteral("Big"));
+    for (int i = 0; i < 4; ++i)
+        addTrack(core, aid, QStringLiteral("t%1").arg(i), bytesOf(3 << 20, char('a' + i)));
+    const QString f = path(QStringLiteral("kill.rld"));
+    core.CF.SetValue(QStringLiteral("Title"), QStringLiteral("OLD"));
+    core.SaveFile(f);
+    core.HeldFile.release();
+    core.CF.SetValue(QStringLiteral("Title"), QStringLiteral("NEW"));
+
+    // How long a save takes, to spread the kills over it.
+    QElapsedTimer t;
+    t.start();
+    core.SaveFile(path(QStringLiteral("timing.rld")));
+    core.HeldFile.release();
+    const qint64 span = std::max<qint64>(t.nsecsElapsed() / 1000, 2000);
+
+    int olds = 0, news = 0;
+    for (int round = 0; round < 24; ++round) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            core.SaveFile(f);
+            ::_exit(0);
+        }
+        ::usleep(useconds_t(QRandomGenerator::global()->bounded(span * 6 / 5)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+
+        auto c = another();
+        c->OpenFile(f);
+        ASSERT_EQ(c->CurFile, f) << "round " << round;
+        const QString title = c->CF.GetValue(QStringLiteral("Title"));
+        ASSERT_TRUE(title == QLatin1String("OLD") || title == QLatin1String("NEW")) << title.toStdString();
+        (title == QLatin1String("OLD") ? olds : news)++;
+        for (int i = 0; i < 4; ++i)
+            ASSERT_EQ(objectBytes(*c, c->CF.GetValue(aid + QStringLiteral("Filename%1").arg(i + 1))),
+                      bytesOf(3 << 20, char('a' + i)));
+        c->HeldFile.release();
+        if (title == QLatin1String("NEW")) {
+            // Back to the old content for the next round.
+            core.CF.SetValue(QStringLiteral("Title"), QStringLiteral("OLD"));
+            core.SaveFile(f);
+            core.HeldFile.release();
+            core.CF.SetValue(QStringLiteral("Title"), QStringLiteral("NEW"));
+        }
+    }
+    RecordProperty("old", olds);
+    RecordProperty("new", news);
+}
