@@ -5,7 +5,9 @@
 #include "support/Headless.h"
 
 #include <QAudioOutput>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -141,6 +143,20 @@ TEST(ScriptedPlayer, VolumeMuteAndFactory)
 
 // ---- The Qt Multimedia player ------------------------------------------------
 
+// Every test process has a home of its own, where GStreamer would rebuild its
+// plugin registry each time (seconds of work, many processes at once under
+// ctest). They share one beside the test program instead.
+void shareGstRegistry()
+{
+    static const bool done = [] {
+        if (!qEnvironmentVariableIsSet("GST_REGISTRY_1_0"))
+            qputenv("GST_REGISTRY_1_0",
+                    QFile::encodeName(QCoreApplication::applicationDirPath() + QStringLiteral("/gst-registry.bin")));
+        return true;
+    }();
+    (void)done;
+}
+
 TEST(QtPlayerVolume, MappedThroughTheLogarithmicCurve)
 {
     EXPECT_FLOAT_EQ(QtMediaPlayer::outputLevel(0), 0.0f);
@@ -150,6 +166,7 @@ TEST(QtPlayerVolume, MappedThroughTheLogarithmicCurve)
         EXPECT_GT(QtMediaPlayer::outputLevel(v), QtMediaPlayer::outputLevel(v - 1)) << v;
     EXPECT_LT(QtMediaPlayer::outputLevel(50), 0.5f);
 
+    shareGstRegistry();
     QtMediaPlayerFactory factory;
     auto made = factory.create(0, nullptr);
     auto *p = static_cast<QtMediaPlayer *>(made.get());
@@ -168,6 +185,7 @@ class QtPlayer : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        shareGstRegistry();
         made = factory.create(1, nullptr);
         p = made.get();
         QObject::connect(p, &MediaPlayer::playStateChange, [this](int index, int state) {
@@ -191,11 +209,11 @@ TEST_F(QtPlayer, PlaysEachKindToItsEnd)
         const QString file = testData(QString::fromLatin1(name));
         p->setUrl(file);
         EXPECT_EQ(p->url(), file);
-        ASSERT_TRUE(waitFor([&] { return p->playState() == MediaPlayer::Playing; }, 5000)) << p->playState();
-        ASSERT_TRUE(waitFor([&] { return p->position() > 0.5; }, 5000)) << "the position does not advance";
-        ASSERT_TRUE(waitFor([&] { return p->duration() > 0; }, 5000)) << "the duration never comes";
+        ASSERT_TRUE(waitFor([&] { return p->playState() == MediaPlayer::Playing; }, 8000)) << p->playState();
+        ASSERT_TRUE(waitFor([&] { return p->position() > 0.5; }, 8000)) << "the position does not advance";
+        ASSERT_TRUE(waitFor([&] { return p->duration() > 0; }, 8000)) << "the duration never comes";
         EXPECT_NEAR(p->duration(), 3.0, 0.3);
-        ASSERT_TRUE(waitFor([&] { return p->playState() == MediaPlayer::Stopped; }, 8000)) << "no end";
+        ASSERT_TRUE(waitFor([&] { return p->playState() == MediaPlayer::Stopped; }, 10000)) << "no end";
         EXPECT_NEAR(p->position(), p->duration(), 0.01) << "an ended track stays at its end";
         EXPECT_NEAR(p->duration(), 3.0, 0.3);
         ASSERT_GE(events.size(), 2);
@@ -209,13 +227,13 @@ TEST_F(QtPlayer, SourceChangeIsNoStopAndTheEmptyUrlStops)
     const QString mp3 = testData(QStringLiteral("cbr128-44k-3s.mp3"));
     const QString wma = testData(QStringLiteral("wma-3s.wma"));
     p->setUrl(mp3);
-    ASSERT_TRUE(waitFor([&] { return p->position() > 0.3; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return p->position() > 0.3; }, 8000));
 
     p->setUrl(wma);
     EXPECT_EQ(p->url(), wma);
-    ASSERT_TRUE(waitFor([&] { return p->playState() == MediaPlayer::Playing && p->position() > 0.2; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return p->playState() == MediaPlayer::Playing && p->position() > 0.2; }, 8000));
     QTest::qWait(100);
-    EXPECT_FALSE(events.contains(MediaPlayer::Stopped)) << "a change of source read as a stop";
+    EXPECT_FALSE(events.contains(MediaPlayer::Stopped)) << "a change of source read as a stop: " << ::testing::PrintToString(events);
 
     // Stopped by other means with its URL kept: the position set afterwards
     // stays (the program moves it to the end so the next track follows).
@@ -229,7 +247,7 @@ TEST_F(QtPlayer, SourceChangeIsNoStopAndTheEmptyUrlStops)
 
     // The same file again starts from its beginning.
     p->setUrl(wma);
-    ASSERT_TRUE(waitFor([&] { return p->playState() == MediaPlayer::Playing && p->position() > 0.2; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return p->playState() == MediaPlayer::Playing && p->position() > 0.2; }, 8000));
     EXPECT_LT(p->position(), 2.0);
 
     events.clear();
@@ -247,7 +265,7 @@ TEST_F(QtPlayer, UnplayableFileStops)
 {
     const QString bad = QDir::temp().filePath(QStringLiteral("no-such-track.mp3"));
     p->setUrl(bad);
-    ASSERT_TRUE(waitFor([&] { return p->playState() == MediaPlayer::Stopped; }, 5000)) << p->playState();
+    ASSERT_TRUE(waitFor([&] { return p->playState() == MediaPlayer::Stopped; }, 8000)) << p->playState();
     EXPECT_EQ(p->duration(), 0.0);
 }
 
