@@ -615,25 +615,37 @@ TEST_F(DatabaseFileTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewDatabase)
     core.HeldFile.release();
     core.CF.SetValue(QStringLiteral("Title"), QStringLiteral("NEW"));
 
-    // How long a save takes, to spread the kills over it.
-    QElapsedTimer t;
-    t.start();
-    core.SaveFile(path(QStringLiteral("timing.rld")));
-    core.HeldFile.release();
-    const qint64 span = std::max<qint64>(t.nsecsElapsed() / 1000, 2000);
-
+    // Round 0 lets the child finish and measures how long its save takes;
+    // the kills of the later rounds are spread over that time.
+    qint64 span = 0;
     int olds = 0, news = 0;
-    for (int round = 0; round < 24; ++round) {
+    for (int round = 0; round < 25; ++round) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            ::close(ready[0]);
+            ::write(ready[1], "s", 1);
             core.SaveFile(f);
             ::_exit(0);
         }
-        ::usleep(useconds_t(QRandomGenerator::global()->bounded(span * 6 / 5)));
-        ::kill(pid, SIGKILL);
+        // The kill comes at a random moment after the child began to save.
+        ::close(ready[1]);
+        char started = 0;
+        ASSERT_EQ(::read(ready[0], &started, 1), 1);
+        ::close(ready[0]);
+        QElapsedTimer t;
+        t.start();
         int status = 0;
-        ::waitpid(pid, &status, 0);
+        if (round == 0) {
+            ::waitpid(pid, &status, 0);
+            span = std::max<qint64>(t.nsecsElapsed() / 1000, 1000);
+        } else {
+            ::usleep(useconds_t(QRandomGenerator::global()->bounded(span * 6 / 5)));
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        }
 
         auto c = another();
         c->OpenFile(f);
@@ -653,6 +665,7 @@ TEST_F(DatabaseFileTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewDatabase)
             core.CF.SetValue(QStringLiteral("Title"), QStringLiteral("NEW"));
         }
     }
+    RecordProperty("span_us", int(span));
     RecordProperty("old", olds);
     RecordProperty("new", news);
 }
