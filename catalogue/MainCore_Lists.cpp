@@ -127,8 +127,10 @@ void MainCore::ShowWebsite(const QString &) {}
 void MainCore::SetBusy(bool) {}
 void MainCore::ShowPictureViewer(const QString &, const QString &) {}
 void MainCore::ClearTrackPicture() {}
-void MainCore::StopPlay() {}
 void MainCore::ApplyMenuState() {}
+// Stops both players when the stop option is on.
+void MainCore::StopPlay() { StopPlayIfSet(); }
+
 ReportList *MainCore::StatsRows() { return Stats ? &Stats->lvStats : nullptr; }
 
 // ---------------------------------------------------------------------------
@@ -555,7 +557,9 @@ void MainCore::mnuTCut_Click()
 {
     if (HighlightedRow(lvTrack) < 0 || ShownAid.isEmpty())
         return;
-    mnuTCopy_Click();
+    // This copy, not a window's version of the command: a copy that failed
+    // raises here and the track stays.
+    MainCore::mnuTCopy_Click();
     DelTrack();
 }
 

@@ -1,16 +1,15 @@
 #include "catalogue/frmMain.h"
 
-#include <QSplitter>
 
 frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
-    auto *split = new QSplitter(this);
-    lvArtistView = new ListView(&lvArtist, split);
+    lvArtistView = new ListView(&lvArtist, this);
     lvArtistView->setObjectName(QStringLiteral("lvArtist"));
-    lvTrackView = new ListView(&lvTrack, split);
+    lvTrackView = new ListView(&lvTrack, this);
     lvTrackView->setObjectName(QStringLiteral("lvTrack"));
-    setCentralWidget(split);
+    buildWindow();   // the client area, menus, toolbar and panels (frmMain_Layout.cpp)
+    hookLists();     // the lists' clicks, edits and menus (frmMain_Lists.cpp)
     setWindowTitle(QStringLiteral("Ravelune"));
     resize(800, 600);
 }

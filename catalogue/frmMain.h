@@ -3,7 +3,25 @@
 #include "catalogue/ListView.h"
 #include "catalogue/MainCore.h"
 
+#include "catalogue/Layout.h"
+
+#include <QHash>
 #include <QMainWindow>
+#include <QPointer>
+#include <QSet>
+
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QToolBar;
+class QToolButton;
+class QProgressBar;
+class frmStats;
 
 // The main window: the open database (MainCore) with its lists, menus,
 // players and panels.
@@ -17,10 +35,42 @@ public:
     ListView *lvTrackView = nullptr;
 
     // Database file, start-up and shut-down ---------------------------------
+    frmStats *StatsWindow = nullptr;   // the statistics window (Stats), hidden until shown
+    QProgressBar *PBView = nullptr;    // shows PB while a database is opened or saved
+    void ShowCaption(const QString &text) override;
+    void PBChanged() override;
+    void ShowMain() override;
+    void ShowGridlines(bool on) override;
+    void LoadStatsWindow() override;
+    void UnloadStatsWindow() override;
+    void SetBusy(bool busy) override;   // the hourglass pointer
+protected:
+    void closeEvent(QCloseEvent *event) override;   // shut-down (Form_Unload)
+public:
 
     // Artist list, track editing and the track clipboard ------------------
+    // In-place renaming of the highlighted artist or track row.
+    void mnuAEdit_Click() override;
+    void mnuTRename_Click() override;
+    // The clipboard commands with their failures reported; the program keeps running.
+    void mnuTCopy_Click() override;
+    void mnuTCut_Click() override;
+    void mnuTPaste_Click() override;
+    void ShowArtistPicture(const QString &path) override;   // into imgHid, fitted into picArtist
+    void ShowWebsite(const QString &text) override;
+    void ClearTrackPicture() override;
+    // The clicks, key presses, in-place edits, context menus and header
+    // clicks of the two lists.
+    void hookLists();
+    void lvArtist_Click();
+    void lvTrack_Click();
+    void lvArtist_MouseUp(Qt::MouseButton button, const QPoint &pos);
+    void lvTrack_MouseUp(Qt::MouseButton button, const QPoint &pos);
 
     // Command enabling and list sorting -----------------------------------
+    // Shows what MenuCheck decided: menu items, toolbar buttons, panels, the
+    // track list and the two labels; then the layout.
+    void ApplyMenuState() override;
 
     // Backgrounds, picture fitting and fonts ------------------------------
     // The background list; it exists from the start, the layout places it.
@@ -34,6 +84,108 @@ public:
     static BackgroundList *makeBackgroundList(frmMain *owner);
 
     // Playback --------------------------------------------------------------
+    void StopPlay() override;       // both players stop when the "StopPlay" option is on
+    void ClearPlayers() override;   // both players stop
+    void ShowTrackPicture(const QString &path) override;   // into imgHid, fitted into picTrack
+    void ClearArtistPicture() override;
+    void ShowPlayInfo() override;   // lyrics, notes, fraInfo and the two labels
+    void ShowPlayers() override;    // the current player's view shown, the other's hidden
 
     // Splash window and About box -----------------------------------------
+
+    // Menus, toolbar, batches and layout ----
+    // The menu bar's submenus and items, each under its own name (also its
+    // objectName). A submenu's enabled and visible state is its menuAction's.
+    QMenu *mnuFile = nullptr, *mnuTools = nullptr, *mnuPlay = nullptr, *mnuArtist = nullptr,
+          *mnuTrack = nullptr, *mnuBatchT = nullptr, *mnuHelp = nullptr;
+    QAction *mnuNew = nullptr, *mnuOpen = nullptr, *mnuSave = nullptr, *mnuSaveAs = nullptr,
+            *mnuFileExportHTML = nullptr, *mnuFileDivCF = nullptr, *mnuFileCF = nullptr, *mnuExit = nullptr;
+    QAction *mnuDesc = nullptr, *mnuPlayC = nullptr, *mnuPlayT = nullptr, *mnuPlayR = nullptr, *mnuPlayA = nullptr,
+            *mnuOptions = nullptr, *mnuToolsFind = nullptr, *mnuRes = nullptr, *mnuMFR = nullptr,
+            *mnuSearch = nullptr, *mnuATCount = nullptr, *mnuBatches = nullptr, *mnuToolsStats = nullptr;
+    QAction *mnuAAdd = nullptr, *mnuAEdit = nullptr, *mnuARemove = nullptr;
+    QAction *mnuTAdd = nullptr, *mnuTEdit = nullptr, *mnuTRename = nullptr, *mnuTRemove = nullptr,
+            *mnuTCut = nullptr, *mnuTCopy = nullptr, *mnuTPaste = nullptr, *mnuBatchTNew = nullptr,
+            *mnuTag = nullptr;
+    QAction *mnuContents = nullptr, *mnuAbout = nullptr, *mnuSF = nullptr;
+    // The batch items of "Add to &Batch": item i - 1 stands for the batch at
+    // position i; item 0 is always there.
+    QList<QAction *> mnuBatchlist;
+    // The item of that name (a submenu's menuAction), separators included;
+    // nullptr when there is none.
+    QAction *menuItem(const QString &name) const;
+    // Whether a menu command may run now: the item and every menu above it
+    // are enabled and visible. Shortcuts of other items do nothing.
+    bool commandLive(const QAction *item) const;
+    // Commands whose window is not part of the program yet stay disabled
+    // whatever enables them; a feature that brings its window makes its
+    // command available.
+    void setCommandAvailable(const QString &name, bool available);
+    bool commandAvailable(const QString &name) const;
+
+    // The toolbar: slots 1 .. 23, separators at 4, 9, 12, 16 and 20.
+    QToolBar *tb1 = nullptr;
+    QAction *tbButton(int index) const;
+    // The menu item that toolbar slot index runs; nullptr for a separator.
+    QAction *tbCommand(int index) const;
+    void tb1_ButtonClick(int index);
+
+    // The toolbar row: batch to play, batch chooser button, quick search.
+    QComboBox *cmbPlayBatch = nullptr;
+    QToolButton *cmdBOO = nullptr;
+    QLineEdit *txtQSearch = nullptr;
+
+    // The picture frame and the track-information frame with their
+    // controls; the artist, picture and playback code fill them.
+    QGroupBox *fraPics = nullptr, *fraInfo = nullptr;
+    QLabel *picArtist = nullptr, *picTrack = nullptr, *lblArtist = nullptr, *lblTrack = nullptr,
+           *lblWebsite = nullptr, *lblLyrics = nullptr, *lblNotes = nullptr;
+    QLineEdit *txtWebsite = nullptr;
+    QPushButton *cmdGo = nullptr;
+    QPlainTextEdit *txtLyrics = nullptr, *txtNotes = nullptr;
+    // Where the two players' controls sit, one over the other.
+    QFrame *WMPView[2] = {nullptr, nullptr};
+
+    void BLCheck() override;
+    void Form_Resize() override;
+    // The geometry the layout last gave, in twips.
+    layout::Geometry LayoutTw;
+
+    void mnuExit_Click();
+    void mnuContents_Click();
+    void mnuAbout_Click();
+    void mnuSF_Click();
+    void cmdGo_Click();
+    // Search Database: locks the menus, lists, picture frame and toolbar and
+    // opens the search window; SearchWindowClosed gives them back.
+    void mnuSearch_Click();
+    void SearchWindowClosed();
+    void mnuBatches_Click();
+    void cmbPlayBatch_Click();
+    void cmdBOO_Click() override;
+    // The release of a mouse button over the background list.
+    void lvBG_MouseUp(Qt::MouseButton button, const QPoint &globalPos);
+
+    // Windows of other features; no-ops until they land.
+    virtual void ShowSearchWindow() {}
+    virtual void ShowBatchManager() {}
+    virtual void ShowBatchChooser() {}
+
+private:
+    void buildWindow();   // the client area, menus, toolbar and panels
+    void buildMenus();
+    void buildToolbar();
+    void buildPanels();
+    void hookBackgroundList();
+    QHash<QString, QAction *> m_items;
+    QHash<const QAction *, QAction *> m_itemParent;
+    QVector<QAction *> m_tbButtons;
+    QVector<QAction *> m_tbCommands;
+    QSet<QString> m_unavailable;
+    QPointer<QWidget> m_hookedBG;
+    QWidget *m_client = nullptr;
+    QObject *m_hooks = nullptr;   // shortcut gate, quick-search box, background list
+    friend class MenuHooks;
+
+public:
 };
