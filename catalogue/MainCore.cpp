@@ -45,7 +45,6 @@ MainCore::MainCore() : lvArtist(kArtistHeaders), lvTrack(kTrackHeaders)
 
 MainCore::~MainCore() = default;
 
-void MainCore::ResetState(bool) {}
 
 void MainCore::ArtistAdd(const QString &ArtistName)
 {

@@ -4,6 +4,7 @@
 #include "catalogue/FileOps.h"
 #include "catalogue/PWAD.h"
 #include "catalogue/ReportList.h"
+#include "catalogue/Playback.h"
 
 #include <QString>
 
@@ -228,6 +229,54 @@ public:
     virtual void SetFontObjs();
 
     // Playback --------------------------------------------------------------
+    // The two players, index 0 and 1, made from services::players() when
+    // first used; making them starts the watcher timWMP.
+    PlayerPair WMP{[this](int Index, int NewState) { WMP_PlayStateChange(Index, NewState); },
+                   [this] { timWMP.start(); }};
+    int SavedVolume = 100;   // the current player's volume at the last track change
+    int PlayMode = 0;        // 0 none, 1 on through the artists, 2 random, 3 this artist, 4/5 search results
+    bool AutoPlay = false;   // the program itself is choosing and starting the next track
+    // The watcher (100 ms) and the fade step (40 ms).
+    HandlerTimer timWMP{100, [this] { timWMP_Timer(); }};
+    HandlerTimer timRedVol{40, [this] { timRedVol_Timer(); }};
+    // The random draw, a number in [0, 1); tests may replace it.
+    std::function<double()> Rnd;
+    QString txtLyricsText, txtNotesText;
+    bool fraInfoVisible = false;
+
+    // Plays the track list's current row on the idle player, which becomes
+    // the current one, while the other fades out.
+    void lvTrack_ItemClick();
+    // Starts (or restarts) the fade-out of player pwmp.
+    void reducevol();
+    void timRedVol_Timer();
+    void timWMP_Timer();
+    void WMP_PlayStateChange(int Index, int NewState);
+    // Plays a random track of a random artist that has tracks.
+    void NextRand();
+    // Empties both players' URLs (they stop and let go of their files).
+    void StopPlayers();
+    // StopPlay's work: both players stop when the "StopPlay" option (SP) is on.
+    void StopPlayIfSet();
+    // The play statistics of the selected track (Aid, Tid): its row of the
+    // open database counted up, or a new row.
+    void CountPlay();
+
+    // Window hooks (empty here): the track picture at path (raises on a
+    // picture that cannot be shown), the artist picture cleared, the lyrics, notes and information frame
+    // (txtLyricsText, txtNotesText, fraInfoVisible), the players' visibility,
+    // and the search window's next result (modes 4 and 5).
+    virtual void ShowTrackPicture(const QString &path);
+    virtual void ClearArtistPicture();
+    virtual void ShowPlayInfo();
+    virtual void ShowPlayers();
+    virtual void SearchPlayer(bool Randomly, bool FromTop);
+
+private:
+    StatsIndex m_statsIndex;
+    int m_playBusy = 0;   // a track change or random pick is under way
+    friend struct PlayBusy;
+public:
 
     // Menus, toolbar, batches and layout ----
     int BOOn = 0;       // the batch position the batch chooser picked; 0 none
@@ -270,10 +319,10 @@ public:
     // description are declared with the database file.)
     virtual void mnuFileExportHTML_Click() {}
     virtual void mnuFileCF_Click() {}
-    virtual void mnuPlayC_Click() {}
-    virtual void mnuPlayT_Click() {}
-    virtual void mnuPlayR_Click() {}
-    virtual void mnuPlayA_Click() {}
+    virtual void mnuPlayC_Click();   // MainCore_Play.cpp
+    virtual void mnuPlayT_Click();   // MainCore_Play.cpp
+    virtual void mnuPlayR_Click();   // MainCore_Play.cpp
+    virtual void mnuPlayA_Click();   // MainCore_Play.cpp
     virtual void mnuOptions_Click() {}
     virtual void mnuToolsFind_Click() {}
     virtual void mnuRes_Click() {}

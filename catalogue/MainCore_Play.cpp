@@ -1,0 +1,423 @@
+// Playback: the track change on two players with the fade-out, the watcher
+// and the play modes, the random pick, the Play commands, and the play
+// statistics.
+#include "catalogue/MainCore.h"
+#include "catalogue/StatsCore.h"
+#include "catalogue/modLVSort.h"
+#include "platform/Errors.h"
+#include "platform/Format.h"
+#include "platform/Services.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QSet>
+
+#include <cmath>
+#include <exception>
+
+namespace {
+
+// AutoPlay is true only while the program itself picks and starts the next
+// track; whichever way the pick ends, it is false again.
+struct AutoPlayGuard {
+    bool &flag;
+    explicit AutoPlayGuard(bool &f) : flag(f) { flag = true; }
+    ~AutoPlayGuard() { flag = false; }
+    AutoPlayGuard(const AutoPlayGuard &) = delete;
+    AutoPlayGuard &operator=(const AutoPlayGuard &) = delete;
+};
+
+qint64 wholeSeconds(double s) { return qint64(std::floor(s)); }
+
+} // namespace
+
+// One track change at a time: while a change or a random pick runs (and a
+// message box it shows keeps events flowing), the watcher and the random
+// pick start nothing underneath it.
+struct PlayBusy {
+    int &count;
+    explicit PlayBusy(MainCore &m) : count(m.m_playBusy) { ++count; }
+    ~PlayBusy() { --count; }
+    PlayBusy(const PlayBusy &) = delete;
+    PlayBusy &operator=(const PlayBusy &) = delete;
+};
+
+// ---------------------------------------------------------------------------
+// Window hooks: nothing to show without a window.
+
+void MainCore::ShowTrackPicture(const QString &) {}
+void MainCore::ClearArtistPicture() {}
+void MainCore::ShowPlayInfo() {}
+void MainCore::ShowPlayers() {}
+void MainCore::SearchPlayer(bool, bool) {}
+
+// ---------------------------------------------------------------------------
+// Stopping
+
+void MainCore::StopPlayers()
+{
+    if (!WMP.made())
+        return;
+    WMP[0].setUrl(QString());
+    WMP[1].setUrl(QString());
+}
+
+void MainCore::StopPlayIfSet()
+{
+    if (SP == 1)
+        StopPlayers();
+}
+
+void MainCore::ResetState(bool Stp)
+{
+    ClearArtistPicture();
+    ClearTrackPicture();
+    WebGet = true;
+    txtWebsiteText.clear();
+    ShowWebsite(QString());
+    WebGet = false;
+    fraInfoVisible = false;
+    ShowPlayInfo();
+    if (Stp && !AutoPlay)
+        StopPlayIfSet();
+}
+
+// ---------------------------------------------------------------------------
+// Selecting a track
+
+void MainCore::lvTrack_ItemClick()
+{
+    PlayBusy busy(*this);
+    try {
+        MenuCheck();
+        const int row = lvTrack.currentRow();
+        if (row < 0)
+            return;
+        Tid = lvTrack.text(row, SITID);
+        const QString ref = CF.GetValue(Aid + QStringLiteral("Filename") + Tid);
+        const QString kind = ref.left(1);
+        const QString path = ref.mid(1);
+
+        // The idle player takes over the current one's volume and mute.
+        SavedVolume = WMP[cwmp].volume();
+        WMP[pwmp].setVolume(SavedVolume);
+        WMP[pwmp].setMute(WMP[cwmp].mute());
+
+        if (cwmp != 0) {
+            cwmp = 0;
+            pwmp = 1;
+        } else {
+            cwmp = 1;
+            pwmp = 0;
+        }
+        WMP[cwmp].setVisible(true);
+        WMP[pwmp].setVisible(false);
+        ShowPlayers();
+
+        ResetState(false);
+
+        txtLyricsText = GetLyricsNotes(CF.GetValue(Aid + QStringLiteral("Lyrics") + Tid));
+        txtNotesText = GetLyricsNotes(CF.GetValue(Aid + QStringLiteral("Notes") + Tid));
+        fraInfoVisible = true;
+        ShowPlayInfo();
+        Form_Resize();
+
+        if (kind == QLatin1String("L") && !PWAD.FileExists(path))
+            services::prompts().message(
+                QStringLiteral("Cannot find the track file '") + path
+                    + QStringLiteral("'.  To change the file location, click on the Edit Track Details toolbar button."),
+                QStringLiteral("Cannot Find File to Play"), MsgIcon::Exclamation, MsgButtons::OK);
+
+        // The previous track fades out unless the players are muted or it
+        // has no more than 6 whole seconds left.
+        MediaPlayer &prev = WMP[pwmp];
+        if (!WMP[cwmp].mute() && !prev.url().isEmpty()
+            && wholeSeconds(prev.duration()) - 6 > wholeSeconds(prev.position()))
+            reducevol();
+
+        QString track = QStringLiteral("Track");
+        WMP[cwmp].setUrl(GetObject(track, ref));
+
+        CountPlay();
+
+        const int arow = lvArtist.currentRow();
+        WebGet = true;
+        txtWebsiteText = lvArtist.text(arow, SIAWebsite);
+        ShowWebsite(txtWebsiteText);
+        WebGet = false;
+        lblArtistCaption = lvArtist.text(arow);
+        lblTrackCaption = lvTrack.text(row);
+        ShowPlayInfo();
+
+        QString artist = QStringLiteral("Artist");
+        QString p = GetObject(artist, CF.GetValue(QStringLiteral("Picture") + Aid));
+        if (!p.isEmpty()) {
+            if (PWAD.FileExists(p))
+                ShowArtistPicture(p);
+            else
+                services::prompts().message(
+                    QStringLiteral("The picture for this artist could not be found - '") + p
+                        + QStringLiteral("'.  Please check the picture by left-clicking on the picture for this artist."),
+                    QStringLiteral("Cannot Find Picture"), MsgIcon::Exclamation, MsgButtons::OK);
+        }
+        track = QStringLiteral("Track");
+        p = GetObject(track, CF.GetValue(Aid + QStringLiteral("Picture") + Tid));
+        if (!p.isEmpty()) {
+            if (PWAD.FileExists(p))
+                ShowTrackPicture(p);
+            else
+                services::prompts().message(
+                    QStringLiteral("The picture for this track could not be found - '") + p
+                        + QStringLiteral("'.  Please check the picture by left-clicking on the picture for this track."),
+                    QStringLiteral("Cannot Find Picture"), MsgIcon::Exclamation, MsgButtons::OK);
+        }
+    } catch (const std::exception &e) {
+        WebGet = false;
+        const ErrorInfo err = errorInfo(e);
+        services::prompts().message(QStringLiteral("An error occurred with this track.  ") + err.description
+                                        + QStringLiteral(", ") + QString::number(err.number),
+                                    QStringLiteral("Track Error"), MsgIcon::Critical, MsgButtons::OK);
+    }
+}
+
+void MainCore::CountPlay()
+{
+    if (!Stats)
+        return;
+    StatsCore &st = *Stats;
+    ReportList &rows = st.lvStats;
+    const QString now = fmt::now();
+    const int r = m_statsIndex.find(&rows, st.SIOpen, st.SIAID, st.SITID, Aid, Tid);
+    if (r >= 0) {
+        rows.setText(r, st.SIPC, fmt::count(fmt::parseCount(rows.text(r, st.SIPC)) + 1));
+        rows.setText(r, st.SILP, now);
+    } else {
+        const int arow = lvArtist.currentRow();
+        const int trow = lvTrack.currentRow();
+        QStringList cells(rows.columns());
+        cells[0] = CF.GetValue(QStringLiteral("Title"));
+        cells[st.SIOpen] = QStringLiteral("Y");
+        cells[st.SIArtist] = lvArtist.text(arow);
+        cells[st.SITrack] = lvTrack.text(trow);
+        cells[st.SIAID] = Aid;
+        cells[st.SITID] = Tid;
+        cells[st.SIPC] = QStringLiteral("1");
+        cells[st.SILP] = now;
+        cells[st.SIAAdded] = lvArtist.text(arow, SIAAdded);
+        cells[st.SITAdded] = lvTrack.text(trow, SITAdded);
+        rows.addRow(cells);
+    }
+    const int c = st.cClicked;
+    if (c == st.SIAID || c == st.SITID || c == st.SIPC)
+        modLVSort::NumericSort(rows, c);
+}
+
+// ---------------------------------------------------------------------------
+// The fade
+
+void MainCore::reducevol()
+{
+    if (timRedVol.isActive()) {
+        timRedVol.stop();
+        WMP[pwmp].setVolume(SavedVolume);
+    }
+    timRedVol.setInterval(40);
+    timRedVol.start();
+}
+
+void MainCore::timRedVol_Timer()
+{
+    MediaPlayer &p = WMP[pwmp];
+    p.setVolume(std::max(p.volume() - 1, 0));
+    if (p.volume() == 0) {
+        p.setUrl(QString());
+        p.setVolume(SavedVolume);
+        timRedVol.stop();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The watcher and the stop event
+
+void MainCore::timWMP_Timer()
+{
+    if (!WMP.made() || m_playBusy > 0)
+        return;
+    try {
+        MediaPlayer &cur = WMP[cwmp];
+        if (cur.url().isEmpty())
+            return;
+        const qint64 d = wholeSeconds(cur.duration());
+        if (d == 0 || !(wholeSeconds(cur.position()) > d - 5))
+            return;
+        switch (PlayMode) {
+        case 1: {
+            PlayBusy busy(*this);
+            AutoPlayGuard autoPlay(AutoPlay);
+            const int t = lvTrack.currentRow();
+            if (t < 0)
+                return;
+            if (t < lvTrack.count() - 1) {
+                lvTrack.setCurrentRow(t + 1);
+                lvTrack_ItemClick();
+                return;
+            }
+            const int a = lvArtist.currentRow();
+            if (a < 0)
+                return;
+            if (a == lvArtist.count() - 1) {
+                PlayMode = 0; // the pass is over
+                return;
+            }
+            for (int i = a + 1; i < lvArtist.count(); ++i) {
+                lvArtist.setCurrentRow(i);
+                lvArtist_ItemClick();
+                if (lvTrack.count() > 0) {
+                    lvTrack.setCurrentRow(0);
+                    lvTrack_ItemClick();
+                    return;
+                }
+            }
+            return;
+        }
+        case 2:
+            NextRand();
+            return;
+        case 3: {
+            PlayBusy busy(*this);
+            AutoPlayGuard autoPlay(AutoPlay);
+            const int t = lvTrack.currentRow();
+            if (t >= 0 && t < lvTrack.count() - 1) {
+                lvTrack.setCurrentRow(t + 1);
+                lvTrack_ItemClick();
+            }
+            return;
+        }
+        case 4:
+            SearchPlayer(false, false);
+            return;
+        case 5:
+            SearchPlayer(true, false);
+            return;
+        default:
+            return;
+        }
+    } catch (const std::exception &) {
+        // the next tick tries again
+    }
+}
+
+void MainCore::WMP_PlayStateChange(int Index, int NewState)
+{
+    if (Index != cwmp || NewState != MediaPlayer::Stopped || PlayMode <= 0)
+        return;
+    MediaPlayer &p = WMP[cwmp];
+    if (p.url().isEmpty())
+        return;
+    // The next watcher tick then moves on.
+    p.setPosition(p.duration());
+}
+
+// ---------------------------------------------------------------------------
+// The random pick
+
+void MainCore::NextRand()
+{
+    if (m_playBusy > 0)
+        return; // one random pick (or track change) at a time
+    PlayBusy busy(*this);
+    AutoPlayGuard autoPlay(AutoPlay);
+    auto draw = [this] {
+        const double x = Rnd ? Rnd() : QRandomGenerator::global()->generateDouble();
+        return std::clamp(x, 0.0, std::nextafter(1.0, 0.0));
+    };
+    // Artists whose list showed no tracks although their count said so are
+    // not drawn again.
+    QSet<QString> empty;
+    for (;;) {
+        if (PlayMode != 2)
+            return;
+        QCoreApplication::processEvents();
+        // Only artists with tracks are drawn: the same outcome as drawing
+        // again after an empty one, and an end when none has tracks.
+        QVector<int> withTracks;
+        for (int r = 0; r < lvArtist.count(); ++r)
+            if (fmt::parseCount(lvArtist.text(r, SIATracks)) > 0 && !empty.contains(lvArtist.text(r, SIAID)))
+                withTracks << r;
+        if (withTracks.isEmpty())
+            return;
+        const int k = withTracks[int(draw() * withTracks.size())];
+        lvArtist.setCurrentRow(k);
+        lvArtist_ItemClick();
+        if (lvTrack.count() > 0)
+            break;
+        empty.insert(lvArtist.text(k, SIAID));
+    }
+    const int j = int(draw() * lvTrack.count());
+    lvTrack.setCurrentRow(j);
+    lvTrack_ItemClick();
+}
+
+// ---------------------------------------------------------------------------
+// The Play commands
+
+void MainCore::mnuPlayT_Click()
+{
+    if (lvArtist.count() == 0)
+        return;
+    PlayMode = 1;
+    for (int i = 0; i < lvArtist.count(); ++i) {
+        lvArtist.setCurrentRow(i);
+        lvArtist_ItemClick();
+        if (lvTrack.count() > 0) {
+            lvTrack.setCurrentRow(0);
+            lvTrack_ItemClick();
+            return;
+        }
+    }
+}
+
+void MainCore::mnuPlayC_Click()
+{
+    if (lvArtist.count() == 0)
+        return;
+    PlayMode = 1;
+    int a = lvArtist.currentRow();
+    if (a < 0)
+        a = 0;
+    if (!lvArtist.isHighlighted(a)) {
+        lvArtist.setCurrentRow(a);
+        lvArtist_ItemClick();
+    }
+    if (lvTrack.count() == 0)
+        return;
+    int t = lvTrack.currentRow();
+    if (t < 0)
+        t = 0;
+    if (!lvTrack.isHighlighted(t)) {
+        lvTrack.setCurrentRow(t);
+        lvTrack_ItemClick();
+        return;
+    }
+    // The selected track is played again from its start while it plays,
+    // and started when nothing plays.
+    lvTrack_ItemClick();
+}
+
+void MainCore::mnuPlayR_Click()
+{
+    if (lvArtist.count() == 0)
+        return;
+    PlayMode = 2;
+    NextRand();
+}
+
+void MainCore::mnuPlayA_Click()
+{
+    const int a = lvArtist.currentRow();
+    if (lvArtist.count() == 0 || a < 0 || !lvArtist.isHighlighted(a) || lvTrack.count() == 0)
+        return;
+    PlayMode = 3;
+    lvTrack.setCurrentRow(0);
+    lvTrack_ItemClick();
+}
