@@ -1,0 +1,238 @@
+// Start-up with its command line and settings defaults, and shut-down.
+#include "FileFixture.h"
+
+#include "catalogue/frmMain.h"
+#include "catalogue/frmStats.h"
+
+#include <QCoreApplication>
+
+class StartupTest : public FileTest {
+protected:
+    void TearDown() override
+    {
+        QFile::remove(statsFile());
+        FileTest::TearDown();
+    }
+
+    static QString statsFile() { return paths::join(paths::dataFolder(), QStringLiteral("Stats.dat")); }
+
+    // A saved database at path, not held by anyone.
+    QString saved(const QString &name, const QString &title)
+    {
+        const QString f = path(name);
+        QDir().mkpath(QFileInfo(f).absolutePath());
+        auto c = another();
+        fresh(*c);
+        c->CF.SetValue(QStringLiteral("Title"), title);
+        c->Aid = QStringLiteral("1");
+        c->CF.SetValue(QStringLiteral("NextAID"), QStringLiteral("2"));
+        c->ArtistAdd(QStringLiteral("Someone"));
+        c->SaveFile(f);
+        c->HeldFile.release();
+        return f;
+    }
+
+    // The load steps up to the first database, as the log shows them.
+    QStringList windowSteps() const
+    {
+        QStringList l;
+        for (const QString &s : core.log)
+            if (s == QLatin1String("ShowMain") || s == QLatin1String("NewDatabaseWindow"))
+                l << s;
+        return l;
+    }
+};
+
+TEST_F(StartupTest, FirstStartWritesTheDefaultsAndMakesANewDatabase)
+{
+    core.Stats = nullptr;
+    core.Form_Load(QString());
+    EXPECT_EQ(settings.values, (QMap<QString, QString>{{QStringLiteral("StopPlay"), QStringLiteral("0")},
+                                                       {QStringLiteral("OpenSame"), QStringLiteral("1")},
+                                                       {QStringLiteral("BatchesOnOpen"), QStringLiteral("1")}}));
+    EXPECT_EQ(core.SP, 0);
+    EXPECT_EQ(core.BOO, 1);
+    EXPECT_EQ(core.pwmp, 1);
+    EXPECT_EQ(core.cwmp, 0);
+    EXPECT_FALSE(core.ShowDevItems);
+    EXPECT_EQ(core.CF.GetValue(QStringLiteral("Title")), QStringLiteral("New Database 1"));
+    EXPECT_EQ(core.Caption, QStringLiteral("New Database 1 - Ravelune"));
+    EXPECT_EQ(core.TF, paths::privateTemp(QStringLiteral("Ravelune")));
+    EXPECT_TRUE(QFileInfo(core.TF).isDir());
+    EXPECT_EQ(core.HelpFile, paths::join(paths::dataFolder(), QStringLiteral("Ravelune.chm")));
+    EXPECT_TRUE(core.PicFilter.startsWith(QStringLiteral("All Picture Files (*.bmp;*.dib;*.gif;")));
+    EXPECT_TRUE(core.PicFilter.endsWith(QStringLiteral("|Icons (*.ico;*.cur)|*.ico;*.cur|All Files (*.*)|*.*")));
+    EXPECT_EQ(windowSteps(), (QStringList{QStringLiteral("ShowMain"), QStringLiteral("NewDatabaseWindow"),
+                                          QStringLiteral("ShowMain")}));
+    EXPECT_TRUE(core.log.contains(QStringLiteral("LoadBGPic 2 0")));
+    EXPECT_TRUE(core.log.contains(QStringLiteral("SetFontObjs")));
+    EXPECT_FALSE(core.log.contains(QStringLiteral("Gridlines 1")));
+}
+
+TEST_F(StartupTest, SettingsAlreadyThereAreRead)
+{
+    settings.values = {{QStringLiteral("StopPlay"), QStringLiteral("1")},
+                       {QStringLiteral("OpenSame"), QStringLiteral("0")},
+                       {QStringLiteral("BatchesOnOpen"), QStringLiteral("0")},
+                       {QStringLiteral("Gridlines"), QStringLiteral("1")},
+                       {QStringLiteral("BGPic"), QStringLiteral("7")}};
+    const auto before = settings.values;
+    core.Form_Load(QString());
+    EXPECT_EQ(settings.values, before);
+    EXPECT_EQ(core.SP, 1);
+    EXPECT_EQ(core.BOO, 0);
+    EXPECT_TRUE(core.log.contains(QStringLiteral("Gridlines 1")));
+    EXPECT_TRUE(core.log.contains(QStringLiteral("LoadBGPic 7 0")));
+    // With "OpenSame" not "1" the new database comes before the window.
+    EXPECT_EQ(windowSteps(), (QStringList{QStringLiteral("NewDatabaseWindow"), QStringLiteral("ShowMain")}));
+}
+
+TEST_F(StartupTest, CommandLines)
+{
+    const QString blanks = saved(QStringLiteral("my music/the db.rld"), QStringLiteral("Blanks"));
+    const QString last = saved(QStringLiteral("last.rld"), QStringLiteral("Last"));
+    struct Case {
+        QString command;
+        QString opened;    // the database open afterwards; empty: a new one
+        bool devItems;
+        QStringList steps;
+    };
+    const QString q = QStringLiteral("\"");
+    const QStringList opens{QStringLiteral("ShowMain"), QStringLiteral("ShowMain")};
+    const QStringList news{QStringLiteral("ShowMain"), QStringLiteral("NewDatabaseWindow"), QStringLiteral("ShowMain")};
+    const std::vector<Case> cases{
+        {q + blanks + q, blanks, false, opens},
+        {blanks, blanks, false, opens},
+        {QStringLiteral("  /dev ") + q + blanks + q + QStringLiteral("  "), blanks, true, opens},
+        {QStringLiteral("/dev"), last, true, opens},
+        {QStringLiteral("/Dev"), QString(), true, news},
+        {q + path(QStringLiteral("missing.rld")) + q, QString(), false, news},
+        {QString(), last, false, opens},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command.toStdString());
+        settings.values = {{QStringLiteral("LastDB"), last}};
+        FileCore fc;
+        fc.Form_Load(c.command);
+        EXPECT_EQ(fc.CurFile, c.opened);
+        EXPECT_EQ(fc.ShowDevItems, c.devItems);
+        QStringList steps;
+        for (const QString &s : fc.log)
+            if (s == QLatin1String("ShowMain") || s == QLatin1String("NewDatabaseWindow"))
+                steps << s;
+        EXPECT_EQ(steps, c.steps);
+        fc.HeldFile.release();
+    }
+}
+
+TEST_F(StartupTest, StatisticsLoadFromTheDataFolder)
+{
+    writeFile(statsFile(), "DB1=Mine\nLines=1\nSIAAdded1=a\nSIAID1=1\nSILP1=2024/01/01 00:00:00\nSIPC1=1,234\n"
+                           "SITAdded1=t\nSITID1=1\nSITrack1=Song\nSIArtist1=Who\n");
+    core.Form_Load(QStringLiteral("/dev"));
+    ASSERT_EQ(stats.lvStats.count(), 1);
+    EXPECT_EQ(stats.lvStats.text(0, stats.SIPC), QStringLiteral("1,234"));
+    EXPECT_EQ(stats.statsFile(), statsFile());
+}
+
+TEST_F(StartupTest, ShutDownAnsweringCancelKeepsEverything)
+{
+    const QString f = saved(QStringLiteral("x.rld"), QStringLiteral("X"));
+    settings.values = {{QStringLiteral("LastDB"), QStringLiteral("/earlier.rld")}};
+    core.Form_Load(QStringLiteral("\"") + f + u'"');
+    ASSERT_EQ(core.CurFile, f);
+    core.Changed = true;
+    const QString copy = core.CurTFile;
+    prompts.answerMessage(MsgAnswer::Cancel);
+    EXPECT_FALSE(core.Form_Unload());
+    EXPECT_TRUE(QFileInfo::exists(copy));
+    EXPECT_TRUE(core.HeldFile.held());
+    EXPECT_EQ(settings.get(QStringLiteral("LastDB")), QStringLiteral("/earlier.rld"));
+    EXPECT_FALSE(QFileInfo::exists(statsFile()));
+    EXPECT_FALSE(core.Unloaded);
+}
+
+TEST_F(StartupTest, ShutDownAnsweringNoCleansUpAndRemembersTheFile)
+{
+    const QString f = saved(QStringLiteral("y.rld"), QStringLiteral("Y db"));
+    core.Form_Load(f);
+    ASSERT_EQ(core.CurFile, f);
+    stats.lvStats.addRow(QStringList{QStringLiteral("Y db"), QStringLiteral("Y"), QStringLiteral("Someone"),
+                                     QStringLiteral("t"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("3")});
+    core.Aid = QStringLiteral("1");
+    QString pos = QStringLiteral("1");
+    core.SetLyricsNotes(QStringLiteral("unsaved"), QStringLiteral("Lyrics"), pos);
+    core.Changed = true;
+    prompts.answerInput(QStringLiteral("Renamed but not saved"));
+    core.mnuDesc_Click();
+    QStringList registered;
+    for (qint64 i = 1; i <= fmt::parseCount(core.Files.GetValue(QStringLiteral("Files"))); ++i)
+        registered << core.Files.GetValue(QStringLiteral("File%1").arg(i));
+    ASSERT_GE(registered.size(), 2);
+    writeFile(paths::join(core.TF, QStringLiteral("bgpic.gif")), "GIF");
+
+    prompts.answerMessage(MsgAnswer::No);
+    EXPECT_TRUE(core.Form_Unload());
+    EXPECT_EQ(settings.get(QStringLiteral("LastDB")), f);
+    for (const QString &r : registered)
+        EXPECT_FALSE(QFileInfo::exists(r)) << r.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(paths::join(core.TF, QStringLiteral("bgpic.gif"))));
+    EXPECT_FALSE(core.HeldFile.held());
+    EXPECT_TRUE(core.log.contains(QStringLiteral("UnloadStats")));
+    // The statistics file keeps the stored title for the open rows.
+    ConfigFile s;
+    s.LoadFromFile(statsFile());
+    EXPECT_EQ(s.GetValue(QStringLiteral("Lines")), QStringLiteral("1"));
+    EXPECT_EQ(s.GetValue(QStringLiteral("DB1")), QStringLiteral("Y db"));
+    EXPECT_EQ(readFile(f).size(), QFileInfo(f).size());
+    // A second close does nothing more.
+    EXPECT_TRUE(core.Form_Unload());
+}
+
+TEST_F(StartupTest, ShutDownForgetsTheLastDatabaseUnlessAsked)
+{
+    const QString f = saved(QStringLiteral("z.rld"), QStringLiteral("Z"));
+    struct Case {
+        QString openSame;
+        bool withFile;
+        QString lastDB; // empty: removed
+    };
+    for (const Case &c : {Case{QStringLiteral("0"), true, {}}, Case{QStringLiteral("1"), false, {}},
+                          Case{QStringLiteral("1"), true, f}}) {
+        SCOPED_TRACE(c.openSame.toStdString() + (c.withFile ? " with file" : " new"));
+        settings.values = {{QStringLiteral("OpenSame"), c.openSame}, {QStringLiteral("LastDB"), QStringLiteral("/x")}};
+        FileCore fc;
+        fc.Form_Load(c.withFile ? f : QString());
+        EXPECT_TRUE(fc.Form_Unload());
+        EXPECT_EQ(settings.contains(QStringLiteral("LastDB")), !c.lastDB.isEmpty());
+        EXPECT_EQ(settings.get(QStringLiteral("LastDB")), c.lastDB);
+    }
+}
+
+TEST_F(StartupTest, TheMainWindowClosesThroughItsUnload)
+{
+    const QString f = saved(QStringLiteral("w.rld"), QStringLiteral("Windowed"));
+    settings.values = {{QStringLiteral("Gridlines"), QStringLiteral("1")}};
+    frmMain w;
+    w.Form_Load(QStringLiteral("\"") + f + u'"');
+    ASSERT_NE(w.StatsWindow, nullptr);
+    EXPECT_EQ(w.Stats, static_cast<StatsCore *>(w.StatsWindow));
+    EXPECT_FALSE(w.StatsWindow->isVisible());
+    EXPECT_EQ(w.StatsWindow->windowTitle(), QStringLiteral("Ravelune Statistics"));
+    EXPECT_TRUE(w.StatsWindow->lvStatsView->gridLines());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Windowed (") + f + QStringLiteral(") - Ravelune"));
+    EXPECT_EQ(w.Stats->OrigTitle, QStringLiteral("Windowed"));
+
+    w.Changed = true;
+    prompts.answerMessage(MsgAnswer::Cancel);
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    prompts.answerMessage(MsgAnswer::No);
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(w.StatsWindow, nullptr);
+    EXPECT_EQ(w.Stats, nullptr);
+    EXPECT_TRUE(QFileInfo::exists(statsFile()));
+    EXPECT_EQ(settings.get(QStringLiteral("LastDB")), f);
+    QCoreApplication::processEvents();
+}

@@ -1,0 +1,122 @@
+// The statistics table and its file "Stats.dat".
+#include "catalogue/StatsCore.h"
+
+#include "support/Headless.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+class StatsTableTest : public Headless {
+protected:
+    QString folder() const { return scratch.path() + QDir::separator(); }
+    QString file() const { return folder() + QStringLiteral("Stats.dat"); }
+
+    void load(StatsCore &s)
+    {
+        QString p = folder();
+        s.LoadCF(p);
+    }
+
+    static QString row(int i, const QString &db, const QString &pc)
+    {
+        const QString n = QString::number(i);
+        return QStringLiteral("DB%1=%2\nSIArtist%1=Artist %1\nSITrack%1=Track %1\nSIAID%1=%1\nSITID%1=%1\nSIPC%1=%3\n"
+                              "SILP%1=2024/01/0%1 10:00:00\nSIAAdded%1=aa\nSITAdded%1=ta\n")
+            .arg(n, db, pc);
+    }
+};
+
+TEST_F(StatsTableTest, TheTableHasItsTenColumns)
+{
+    StatsCore s;
+    ASSERT_EQ(s.lvStats.columns(), 10);
+    const QStringList h{QStringLiteral("Database"), QStringLiteral("Open"), QStringLiteral("Artist"),
+                        QStringLiteral("Track"), QStringLiteral("Artist ID"), QStringLiteral("Track ID"),
+                        QStringLiteral("Play Count"), QStringLiteral("Last Played"), QStringLiteral("Artist Added"),
+                        QStringLiteral("Track Added")};
+    for (int c = 0; c < 10; ++c)
+        EXPECT_EQ(s.lvStats.header(c), h[c]);
+    EXPECT_EQ((std::vector<int>{s.SIOpen, s.SIArtist, s.SITrack, s.SIAID, s.SITID, s.SIPC, s.SILP, s.SIAAdded, s.SITAdded}),
+              (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
+TEST_F(StatsTableTest, LoadAndWriteBack)
+{
+    writeFile(file(), (QStringLiteral("Lines=2\n") + row(1, QStringLiteral("Mine"), QStringLiteral("1,234")) +
+                       row(2, QStringLiteral("Other"), QStringLiteral("2")))
+                          .toUtf8());
+    StatsCore s;
+    load(s);
+    EXPECT_FALSE(s.loadFailed());
+    ASSERT_EQ(s.lvStats.count(), 2);
+    EXPECT_EQ(s.lvStats.cells(0),
+              (QStringList{QStringLiteral("Mine"), QString(), QStringLiteral("Artist 1"), QStringLiteral("Track 1"),
+                           QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1,234"),
+                           QStringLiteral("2024/01/01 10:00:00"), QStringLiteral("aa"), QStringLiteral("ta")}));
+    EXPECT_EQ(s.CFStats.Count(), 0);
+
+    // An open row takes the title the rows know, whatever its text says now.
+    s.lvStats.setText(0, s.SIOpen, QStringLiteral("Y"));
+    s.lvStats.setText(0, 0, QStringLiteral("Unsaved description"));
+    s.OrigTitle = QStringLiteral("Mine");
+    s.lvStats.setText(1, s.SIPC, QStringLiteral("1,235"));
+    s.Form_Unload();
+
+    ConfigFile out;
+    out.LoadFromFile(file());
+    EXPECT_EQ(out.GetValue(QStringLiteral("Lines")), QStringLiteral("2"));
+    EXPECT_EQ(out.GetValue(QStringLiteral("DB1")), QStringLiteral("Mine"));
+    EXPECT_EQ(out.GetValue(QStringLiteral("SIPC2")), QStringLiteral("1,235"));
+    EXPECT_EQ(out.Count(), 1 + 2 * 9) << "the Open column is not stored";
+    EXPECT_EQ(QDir(scratch.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("Stats.dat")}) << "no file is left beside it";
+}
+
+TEST_F(StatsTableTest, EmptyAndMissingFiles)
+{
+    {
+        StatsCore s;
+        load(s);
+        EXPECT_EQ(s.lvStats.count(), 0);
+        EXPECT_FALSE(s.loadFailed());
+        s.Form_Unload();
+    }
+    EXPECT_EQ(readFile(file()), QByteArray("Lines=0\n"));
+    StatsCore again;
+    load(again);
+    EXPECT_EQ(again.lvStats.count(), 0);
+    EXPECT_FALSE(again.loadFailed());
+}
+
+TEST_F(StatsTableTest, ADamagedFileIsKeptAndNeverOverwritten)
+{
+    struct Case {
+        const char *name;
+        QByteArray content;
+        int rows;
+    };
+    const std::vector<Case> cases{
+        {"not the store's text", QByteArray("\x01\x02 garbage without equals"), 0},
+        {"no Lines", row(1, QStringLiteral("A"), QStringLiteral("1")).toUtf8(), 0},
+        {"fewer rows than Lines", (QStringLiteral("Lines=3\n") + row(1, QStringLiteral("A"), QStringLiteral("1"))).toUtf8(), 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &f : QDir(scratch.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(scratch.filePath(f));
+        writeFile(file(), c.content);
+        writeFile(file() + QStringLiteral(".bad"), "an older damaged file");
+        StatsCore s;
+        load(s);
+        EXPECT_TRUE(s.loadFailed());
+        EXPECT_EQ(s.lvStats.count(), c.rows);
+        s.lvStats.addRow(QStringList{QStringLiteral("New"), QString(), QStringLiteral("a"), QStringLiteral("t"),
+                                     QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")});
+        s.Form_Unload();
+        EXPECT_EQ(readFile(file() + QStringLiteral(".bad2")), c.content);
+        EXPECT_EQ(readFile(file() + QStringLiteral(".bad")), QByteArray("an older damaged file"));
+        ConfigFile out;
+        out.LoadFromFile(file());
+        EXPECT_EQ(out.GetValue(QStringLiteral("Lines")), QString::number(c.rows + 1));
+    }
+}
