@@ -33,8 +33,8 @@ Geometry designGeometry()
     g.cmbPlayBatch = {5640, 0, 2568, 315};
     g.cmdBOO = {8208, 0, 252, 252};
     g.txtQSearch = {8460, 0, 2820, 315};
-    g.WMP0 = {0, 6000, 11280, 900};
-    g.WMP1 = {0, 6000, 11280, 900};
+    g.WMP0 = {0, 6000, 11280, 675};
+    g.WMP1 = {0, 6000, 11280, 675};
     g.PB = {0, 6660, 11280, 240};
     g.lvBGVisible = true;
     return g;
@@ -43,7 +43,8 @@ Geometry designGeometry()
 Geometry formResize(const Inputs &in, const Geometry &old)
 {
     Geometry g = old;
-    const float W = in.W, H = in.H, T = in.T, P = in.P;
+    const float W = in.W, H = in.H, T = in.T;
+    const float P = g.WMP0.height;
     const float F = g.fraPics.height;
 
     // Artist list.

@@ -33,16 +33,15 @@ Geometry designGeometry();
 struct Inputs {
     float W = 0, H = 0;   // inner width and height of the window
     float T = 0;          // height of the toolbar
-    float P = 0;          // height of the first player
     bool trackListVisible = false;
     bool infoVisible = false;
 };
 
 // The new geometry from the old. A width or height that comes out below
 // zero is refused by its control, which keeps its old value; later rules
-// read the kept value and every other rule still applies. The picture
-// frame's height is F: the layout reads old.fraPics.height and never
-// changes it.
+// read the kept value and every other rule still applies. The first
+// player's height P and the picture frame's height F are read from old
+// (WMP0.height, fraPics.height); the layout never changes them.
 Geometry formResize(const Inputs &in, const Geometry &old);
 
 } // namespace layout

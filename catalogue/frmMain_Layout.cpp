@@ -73,14 +73,13 @@ void frmMain::buildWindow()
     hookBackgroundList();
 
     // The design's sizes where the layout reads measured ones: the toolbar
-    // row's height, the controls on it, the players.
+    // row's height and the controls on it.
     LayoutTw = layout::designGeometry();
     const int rowHeight = tb1->sizeHint().height();
     tb1->setFixedHeight(rowHeight);
     LayoutTw.cmbPlayBatch.height = tw(std::min(rowHeight, cmbPlayBatch->sizeHint().height()));
     LayoutTw.txtQSearch.height = tw(std::min(rowHeight, txtQSearch->sizeHint().height()));
     LayoutTw.cmdBOO.height = std::min(LayoutTw.cmdBOO.height, tw(rowHeight));
-    LayoutTw.WMP0.height = LayoutTw.WMP1.height = 675;
 
     for (QWidget *w : std::initializer_list<QWidget *>{
              lvArtistView, lvTrackView, fraPics, picArtist, picTrack, lblArtist, lblTrack, lblWebsite, txtWebsite, cmdGo,
@@ -96,6 +95,12 @@ void frmMain::Form_Resize()
     if (!m_client || !tb1)
         return;
     hookBackgroundList();
+    // Start-up's "/dev" switch shows the store-contents items; start-up ends
+    // with the command enabling, which lays the window out.
+    if (ShowDevItems) {
+        mnuFileDivCF->setVisible(true);
+        mnuFileCF->setVisible(true);
+    }
 
     // Sizes the layout reads but never sets: the labels size themselves to
     // their captions; the progress bar keeps its own height.
@@ -109,7 +114,6 @@ void frmMain::Form_Resize()
     in.W = tw(m_client->width());
     in.H = tw(m_client->height());
     in.T = tw(tb1->height());
-    in.P = LayoutTw.WMP0.height;
     in.trackListVisible = lvTrackView && !lvTrackView->isHidden();
     in.infoVisible = fraInfo && !fraInfo->isHidden();
     const layout::Geometry g = layout::formResize(in, LayoutTw);

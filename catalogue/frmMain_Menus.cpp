@@ -182,9 +182,9 @@ private:
 void frmMain::buildMenus()
 {
     initToolbarResources();
-    auto *hooks = findChild<MenuHooks *>(QString(), Qt::FindDirectChildrenOnly);
-    if (!hooks)
-        hooks = new MenuHooks(this);
+    if (!m_hooks)
+        m_hooks = new MenuHooks(this);
+    QObject *hooks = m_hooks;
 
     QHash<QString, QMenu *> menus;
     for (const MenuEntry &e : kMenus) {
@@ -303,7 +303,12 @@ void frmMain::buildToolbar()
     tb1->setMovable(false);
     tb1->setFloatable(false);
     tb1->setIconSize(QSize(16, 16));
-    tb1->setStyleSheet(QStringLiteral("QToolBar { spacing: 0px; padding: 0px; } QToolButton { padding: 1px; }"));
+    // Compact enough for all 23 slots left of the batch chooser.
+    tb1->setStyleSheet(QStringLiteral("QToolBar { spacing: 0px; padding: 0px; border: 0px; }"
+                                      " QToolBar::separator { width: 5px; }"
+                                      " QToolButton { padding: 0px; margin: 0px; border: 1px solid transparent; max-width: 16px; max-height: 16px; }"
+                                      " QToolButton:hover { border: 1px solid palette(mid); }"
+                                      " QToolButton:pressed { background: palette(mid); }"));
     m_tbButtons = QVector<QAction *>(24, nullptr);
     m_tbCommands = QVector<QAction *>(24, nullptr);
     int next = 1;
@@ -333,7 +338,7 @@ void frmMain::buildToolbar()
 
 void frmMain::buildPanels()
 {
-    auto *hooks = findChild<MenuHooks *>(QString(), Qt::FindDirectChildrenOnly);
+    QObject *hooks = m_hooks;
 
     cmbPlayBatch = new QComboBox(m_client);
     cmbPlayBatch->setObjectName(QStringLiteral("cmbPlayBatch"));
@@ -611,7 +616,7 @@ void frmMain::hookBackgroundList()
     if (m_hookedBG)
         return;
     auto *bg = findChild<QWidget *>(QStringLiteral("lvBG"));
-    auto *hooks = findChild<MenuHooks *>(QString(), Qt::FindDirectChildrenOnly);
+    QObject *hooks = m_hooks;
     if (!bg || !hooks)
         return;
     m_hookedBG = bg;

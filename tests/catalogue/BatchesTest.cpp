@@ -1,0 +1,262 @@
+#include "support/Headless.h"
+
+#include "catalogue/MainCore.h"
+#include "catalogue/frmMain.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QRegularExpression>
+
+namespace {
+
+// A store with the batches (name, contents) at positions 1, 2, ... and the
+// BIDs given.
+void putBatches(MainCore &core, const std::vector<std::tuple<int, QString, QString>> &batches, int nextBid)
+{
+    core.CF.SetValue(QStringLiteral("Batches"), qint64(batches.size()));
+    int i = 0;
+    for (const auto &[bid, name, contents] : batches) {
+        const QString b = QString::number(bid);
+        core.CF.SetValue(QStringLiteral("BID") + QString::number(++i), b);
+        core.CF.SetValue(QStringLiteral("BN") + b, name);
+        core.CF.SetValue(QStringLiteral("BC") + b, contents);
+    }
+    core.CF.SetValue(QStringLiteral("NextBID"), nextBid);
+}
+
+QString entries(int n)
+{
+    QString s;
+    for (int t = 1; t <= n; ++t)
+        s += QStringLiteral("{1_%1}").arg(t);
+    return s;
+}
+
+class CountingCore : public MainCore {
+public:
+    int blChecks = 0;
+    void BLCheck() override { ++blChecks; }
+};
+
+class BatchesTest : public Headless {};
+
+class ProbeMain : public frmMain {
+public:
+    int searches = 0;
+    int pick = 0;   // what the batch chooser leaves in BOOn
+    int chooserShown = 0;
+    void ShowSearchWindow() override { ++searches; }
+    void ShowBatchChooser() override
+    {
+        ++chooserShown;
+        BOOn = pick;
+    }
+};
+
+} // namespace
+
+TEST_F(BatchesTest, BatchCountCountsEntries)
+{
+    const std::pair<QString, int> cases[] = {
+        {QString(), 0},
+        {QStringLiteral("{1_2}{1_12}"), 2},
+        {entries(1024), 1024},
+        {QStringLiteral("no entries"), 0},
+    };
+    for (const auto &[text, n] : cases)
+        EXPECT_EQ(MainCore::BatchCount(text), n) << text.left(20).toStdString();
+}
+
+TEST_F(BatchesTest, CaptionsInPositionOrder)
+{
+    MainCore core;
+    putBatches(core, {{7, "Rock", entries(10)}, {2, "Jazz", ""}, {5, "Party", entries(1024)}}, 8);
+    EXPECT_EQ(core.BatchCaptions(), (QStringList{"Rock (10)", "Jazz (0)", "Party (1,024)"}));
+    EXPECT_EQ(core.BatchBID(3), QStringLiteral("5"));
+
+    core.CF.SetValue(QStringLiteral("Batches"), QStringLiteral("0"));
+    EXPECT_TRUE(core.BatchCaptions().isEmpty());
+    core.CF.DeleteKey(QStringLiteral("Batches"));
+    EXPECT_TRUE(core.BatchCaptions().isEmpty());
+}
+
+TEST_F(BatchesTest, BatchMenuAndPlayListFollowTheStore)
+{
+    frmMain w;
+    putBatches(w, {{7, "Rock", entries(10)}, {2, "Jazz", ""}, {5, "Party", entries(1024)}}, 8);
+    w.BLCheck();
+    QStringList menu;
+    for (QAction *a : w.mnuBatchlist) {
+        EXPECT_TRUE(a->isEnabled());
+        menu << a->text();
+    }
+    EXPECT_EQ(menu, (QStringList{"Rock (10)", "Jazz (0)", "Party (1,024)"}));
+    // In the submenu, before the separator and New batch.
+    const QList<QAction *> items = w.mnuBatchT->actions();
+    ASSERT_EQ(items.size(), 5);
+    EXPECT_EQ(items[2], w.mnuBatchlist[2]);
+    EXPECT_EQ(items[4], w.mnuBatchTNew);
+    ASSERT_EQ(w.cmbPlayBatch->count(), 4);
+    EXPECT_EQ(w.cmbPlayBatch->itemText(0), QStringLiteral("<Choose batch to play...>"));
+    EXPECT_EQ(w.cmbPlayBatch->itemText(3), QStringLiteral("Party (1,024)"));
+    EXPECT_EQ(w.cmbPlayBatch->currentIndex(), 0);
+
+    // Every batch deleted: the disabled design item alone.
+    w.CF.SetValue(QStringLiteral("Batches"), QStringLiteral("0"));
+    w.BLCheck();
+    ASSERT_EQ(w.mnuBatchlist.size(), 1);
+    EXPECT_EQ(w.mnuBatchlist[0]->text(), QStringLiteral("Batch list"));
+    EXPECT_FALSE(w.mnuBatchlist[0]->isEnabled());
+    EXPECT_EQ(w.mnuBatchT->actions().size(), 3);
+    EXPECT_EQ(w.cmbPlayBatch->count(), 1);
+
+    // Clicking a rebuilt item adds the selected track to its batch.
+    putBatches(w, {{7, "Rock", ""}, {2, "Jazz", ""}}, 8);
+    w.BLCheck();
+    w.Aid = QStringLiteral("3");
+    w.Tid = QStringLiteral("4");
+    w.mnuBatchlist[1]->trigger();
+    EXPECT_EQ(w.CF.GetValue(QStringLiteral("BC2")), QStringLiteral("{3_4}"));
+    EXPECT_EQ(w.mnuBatchlist[1]->text(), QStringLiteral("Jazz (1)"));
+}
+
+TEST_F(BatchesTest, AddingATrackTwiceAddsItOnce)
+{
+    CountingCore core;
+    putBatches(core, {{4, "Rock", "{1_1}"}, {9, "Jazz", "{2_12}"}}, 10);
+    core.Aid = QStringLiteral("2");
+    core.Tid = QStringLiteral("1");
+    core.mnuBatchlist_Click(1);
+    EXPECT_EQ(core.CF.GetValue(QStringLiteral("BC9")), QStringLiteral("{2_12}{2_1}"));
+    EXPECT_TRUE(core.Changed);
+
+    core.Changed = false;
+    core.mnuBatchlist_Click(1);
+    EXPECT_EQ(core.CF.GetValue(QStringLiteral("BC9")), QStringLiteral("{2_12}{2_1}"));
+    EXPECT_TRUE(core.Changed);   // counts as changed all the same
+    EXPECT_EQ(core.blChecks, 2);
+    EXPECT_EQ(core.CF.GetValue(QStringLiteral("BC4")), QStringLiteral("{1_1}"));
+}
+
+TEST_F(BatchesTest, NewBatchWithTheSelectedTrack)
+{
+    struct Case {
+        bool withBatches;
+        QString defaultName;
+        QString position;
+        QString bid;
+    };
+    const Case cases[] = {
+        // Two batches, two deleted before: the name counts batches, the BID
+        // comes from NextBID.
+        {true, "Batch 3", "3", "7"},
+        // A database with no "Batches" key: the first batch.
+        {false, "Batch 1", "1", "1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.defaultName.toStdString());
+        CountingCore core;
+        if (c.withBatches)
+            putBatches(core, {{2, "Rock", ""}, {5, "Jazz", ""}}, 7);
+        else
+            core.CF.SetValue(QStringLiteral("NextBID"), QStringLiteral("1"));
+        core.lvArtist.addRow(QStringLiteral("Abba"));
+        core.lvArtist.setCurrentRow(0);
+        core.lvTrack.addRow(QStringLiteral("Waterloo"));
+        core.lvTrack.setCurrentRow(0);
+        core.Aid = QStringLiteral("3");
+        core.Tid = QStringLiteral("11");
+
+        prompts.answerInput(QStringLiteral("Chill"));
+        core.mnuBatchTNew_Click();
+        const auto &asked = prompts.last();
+        EXPECT_EQ(asked.title, QStringLiteral("New Batch"));
+        EXPECT_EQ(asked.text, QStringLiteral("Create new batch containing Track: Abba - Waterloo:"));
+        EXPECT_EQ(asked.defaultText, c.defaultName);
+
+        EXPECT_EQ(core.CF.GetValue(QStringLiteral("Batches")), c.position);
+        EXPECT_EQ(core.CF.GetValue(QStringLiteral("BID") + c.position), c.bid);
+        EXPECT_EQ(core.CF.GetValue(QStringLiteral("BN") + c.bid), QStringLiteral("Chill"));
+        EXPECT_EQ(core.CF.GetValue(QStringLiteral("BC") + c.bid), QStringLiteral("{3_11}"));
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d$"))
+                        .match(core.CF.GetValue(QStringLiteral("BA") + c.bid))
+                        .hasMatch());
+        EXPECT_EQ(core.CF.GetValue(QStringLiteral("NextBID")), QString::number(c.bid.toInt() + 1));
+        EXPECT_TRUE(core.Changed);
+        EXPECT_EQ(core.blChecks, 1);
+        EXPECT_EQ(core.BatchCaptions().constLast(), QStringLiteral("Chill (1)"));
+    }
+}
+
+TEST_F(BatchesTest, CancellingTheNewBatchChangesNothing)
+{
+    CountingCore core;
+    putBatches(core, {{2, "Rock", ""}}, 3);
+    const QByteArray before = core.CF.GetText();
+    prompts.answerInput(QString());
+    core.mnuBatchTNew_Click();
+    EXPECT_EQ(core.CF.GetText(), before);
+    EXPECT_FALSE(core.Changed);
+    EXPECT_EQ(core.blChecks, 0);
+}
+
+TEST_F(BatchesTest, ClipboardPositionsFollowTheBatchManager)
+{
+    struct Case {
+        const char *what;
+        std::vector<int> list;
+        std::function<void(MainCore &)> op;
+        std::vector<int> result;
+    };
+    const Case cases[] = {
+        {"delete 2 of 2,4", {2, 4}, [](MainCore &c) { c.ClipBatchDel(QStringLiteral("2")); }, {3}},
+        {"move 3 up to 2", {3}, [](MainCore &c) { c.ClipBatchMove(3, 2); }, {2}},
+        {"move 3 down to 4", {3, 4}, [](MainCore &c) { c.ClipBatchMove(3, 4); }, {4, 3}},
+        {"delete the last entry", {1, 5}, [](MainCore &c) { c.ClipBatchDel(QStringLiteral("5")); }, {1}},
+        {"last takes the place", {1, 3, 6}, [](MainCore &c) { c.ClipBatchDel(QStringLiteral("1")); }, {5, 2}},
+        {"delete a batch not held", {1, 4}, [](MainCore &c) { c.ClipBatchDel(QStringLiteral("2")); }, {1, 3}},
+        {"delete from an empty list", {}, [](MainCore &c) { c.ClipBatchDel(QStringLiteral("1")); }, {}},
+        {"move in an empty list", {}, [](MainCore &c) { c.ClipBatchMove(1, 2); }, {}},
+        {"move a batch not held", {1, 5}, [](MainCore &c) { c.ClipBatchMove(2, 3); }, {1, 5}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        MainCore core;
+        for (size_t i = 0; i < c.list.size(); ++i)
+            core.ClipBatch[int(i) + 1] = c.list[i];
+        c.op(core);
+        std::vector<int> got;
+        for (int i = 1; i < core.ClipBatch.size() && core.ClipBatch[i] != 0; ++i)
+            got.push_back(core.ClipBatch[i]);
+        EXPECT_EQ(got, c.result);
+        EXPECT_EQ(core.ClipBatch.size(), 32001);
+    }
+}
+
+TEST_F(BatchesTest, PlayBatchListOpensTheSearchWindowForABatch)
+{
+    ProbeMain w;
+    w.setCommandAvailable(QStringLiteral("mnuSearch"), true);
+    putBatches(w, {{2, "Rock", ""}, {5, "Jazz", ""}}, 6);
+    w.BLCheck();
+
+    w.cmbPlayBatch->setCurrentIndex(0);
+    w.cmbPlayBatch_Click();
+    EXPECT_EQ(w.searches, 0);
+    w.cmbPlayBatch->setCurrentIndex(2);
+    w.cmbPlayBatch_Click();
+    EXPECT_EQ(w.searches, 1);
+    w.SearchWindowClosed();
+    EXPECT_EQ(w.cmbPlayBatch->currentIndex(), 0);
+
+    // The batch chooser: nothing picked, then the second batch.
+    w.cmdBOO_Click();
+    EXPECT_EQ(w.chooserShown, 1);
+    EXPECT_EQ(w.searches, 1);
+    w.pick = 2;
+    w.cmdBOO_Click();
+    EXPECT_EQ(w.searches, 2);
+    EXPECT_EQ(w.cmbPlayBatch->currentIndex(), 2);
+    EXPECT_EQ(w.BOOn, 0);
+}
