@@ -8,6 +8,7 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("Tamsor Velloy"));
     QApplication::setApplicationName(QStringLiteral("Ravelune"));
     frmMain w;
-    w.show();
+    // The load handler reads the command line and shows the window.
+    w.Form_Load(QApplication::arguments().mid(1).join(u' '));
     return app.exec();
 }
