@@ -1,0 +1,49 @@
+// Playback in the main window: the panels a track change fills and the
+// players' places.
+#include "catalogue/frmMain.h"
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+
+void frmMain::StopPlay() { StopPlayIfSet(); }
+
+void frmMain::ClearPlayers() { StopPlayers(); }
+
+void frmMain::ShowTrackPicture(const QString &path)
+{
+    imgHid.LoadPicture(path);
+    if (picTrack)
+        img2pic(picTrack);
+}
+
+void frmMain::ClearArtistPicture()
+{
+    if (picArtist)
+        picArtist->clear();
+}
+
+void frmMain::ShowPlayInfo()
+{
+    if (txtLyrics && txtLyrics->toPlainText() != txtLyricsText)
+        txtLyrics->setPlainText(txtLyricsText);
+    if (txtNotes && txtNotes->toPlainText() != txtNotesText)
+        txtNotes->setPlainText(txtNotesText);
+    if (fraInfo)
+        fraInfo->setVisible(fraInfoVisible);
+    if (lblArtist)
+        lblArtist->setText(lblArtistCaption);
+    if (lblTrack && lblTrack->text() != lblTrackCaption) {
+        lblTrack->setText(lblTrackCaption);
+        // The track label ends just left of the track picture.
+        Form_Resize();
+    }
+}
+
+void frmMain::ShowPlayers()
+{
+    for (int i = 0; i < 2; ++i)
+        if (WMPView[i])
+            WMPView[i]->setVisible(i == cwmp);
+}
