@@ -14,6 +14,9 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 const QString kNotFound = ConfigFile::NotFound;
@@ -143,8 +146,31 @@ QString MainCore::PlayLength(const QString &ref) const
 
 void MainCore::FillTrackList(const QString &aid, qint64 count, bool playLengths)
 {
-    // Rows are appended and the list sorted once at the end, when it keeps
-    // itself sorted, rather than each row finding its place.
+    // The rows' cells first, then every play length, then the rows; a list
+    // that keeps itself sorted is sorted once at the end rather than each
+    // row finding its place.
+    std::vector<QStringList> rows;
+    std::vector<QString> refs;
+    rows.reserve(size_t(std::max<qint64>(count, 0)));
+    refs.reserve(rows.capacity());
+    for (qint64 n = 1; n <= count; ++n) {
+        const QString tid = CF.GetValue(aid + QStringLiteral("TID") + QString::number(n));
+        QStringList cells(lvTrack.columns());
+        cells[0] = CF.GetValue(aid + QStringLiteral("Track") + tid);
+        const QString ref = CF.GetValue(aid + QStringLiteral("Filename") + tid);
+        cells[SITFilename] = ref.startsWith(u'L') ? ref.mid(1) : QStringLiteral("(Embedded file)");
+        cells[SITGenre] = genreText(CF.GetValue(aid + QStringLiteral("Genre") + tid));
+        cells[SITDate] = CF.GetValue(aid + QStringLiteral("Date") + tid);
+        cells[SITID] = tid;
+        cells[SITAdded] = CF.GetValue(aid + QStringLiteral("Added") + tid);
+        rows.push_back(std::move(cells));
+        refs.push_back(ref == kNotFound ? QString() : ref);
+    }
+    if (playLengths) {
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i][SITPlayLength] = PlayLength(refs[i]);
+    }
+
     const bool kept = lvTrack.keptSorted();
     const int key = lvTrack.sortKey();
     const bool desc = lvTrack.sortDescending();
@@ -152,20 +178,9 @@ void MainCore::FillTrackList(const QString &aid, qint64 count, bool playLengths)
         lvTrack.setKeptSorted(false);
     lvTrack.clear();
     ShownAid = aid;
-    for (qint64 n = 1; n <= count; ++n) {
-        const QString num = QString::number(n);
-        const QString tid = CF.GetValue(aid + QStringLiteral("TID") + num);
-        QStringList cells(lvTrack.columns());
-        cells[0] = CF.GetValue(aid + QStringLiteral("Track") + tid);
-        const QString ref = CF.GetValue(aid + QStringLiteral("Filename") + tid);
-        cells[SITFilename] = ref.startsWith(u'L') ? ref.mid(1) : QStringLiteral("(Embedded file)");
-        if (playLengths)
-            cells[SITPlayLength] = PlayLength(ref == kNotFound ? QString() : ref);
-        cells[SITGenre] = genreText(CF.GetValue(aid + QStringLiteral("Genre") + tid));
-        cells[SITDate] = CF.GetValue(aid + QStringLiteral("Date") + tid);
-        cells[SITID] = tid;
-        cells[SITAdded] = CF.GetValue(aid + QStringLiteral("Added") + tid);
-        const int r = lvTrack.addRow(cells, QStringLiteral("TI") + num);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const qint64 n = qint64(i) + 1;
+        const int r = lvTrack.addRow(rows[i], QStringLiteral("TI") + QString::number(n));
         lvTrack.setTag(r, n);
     }
     if (kept)

@@ -338,3 +338,79 @@ TEST_F(TrackEdit, EmptySpaceClickClearsTheTrackSelection)
     EXPECT_EQ(m.stops, 1);
     EXPECT_EQ(m.pictures.last(), QString());
 }
+
+// The clipboard across a save, a new database and an open.
+class PasteAfterSave : public ListsTest {
+protected:
+    void SetUp() override
+    {
+        ListsTest::SetUp();
+        m.NewFile();
+        a = artist(QStringLiteral("Source"));
+        b = artist(QStringLiteral("Target"));
+        mp3 = readFile(testData(QStringLiteral("cbr128-44k-3s.mp3")));
+        t = track(a, QStringLiteral("Song"));
+        m.Aid = a;
+        QString pos = t;
+        m.SetObject(1, QStringLiteral("Filename"), testData(QStringLiteral("cbr128-44k-3s.mp3")), pos);
+        m.SetLyricsNotes(QStringLiteral("words"), QStringLiteral("Lyrics"), pos);
+        batches({QStringLiteral("{2_9}"), QStringLiteral("{1_1}")});
+        file = path(QStringLiteral("saved.rld"));
+    }
+    // Pastes into the artist of aid and checks the new track's objects.
+    void pasteAndCheck(const QString &aid, const QString &name)
+    {
+        clickArtist(aid);
+        const QString tid = m.CF.GetValue(QStringLiteral("NextTID") + aid);
+        m.mnuTPaste_Click();
+        const QString ref = m.CF.GetValue(aid + QStringLiteral("Filename") + tid);
+        ASSERT_TRUE(ref.startsWith(QStringLiteral("Emp3|"))) << ref.toStdString();
+        EXPECT_EQ(readFile(ref.mid(5)), mp3);
+        EXPECT_EQ(m.GetLyricsNotes(m.CF.GetValue(aid + QStringLiteral("Lyrics") + tid)), QStringLiteral("words"));
+        EXPECT_EQ(m.CF.GetValue(aid + QStringLiteral("Track") + tid), name);
+    }
+    QString a, b, t, file;
+    QByteArray mp3;
+};
+
+TEST_F(PasteAfterSave, SaveKeepsTheClipboardAndItsBatches)
+{
+    clickArtist(a);
+    clickTrack(t);
+    m.mnuTCopy_Click();
+    m.SaveFile(file);
+    ASSERT_TRUE(m.CF.GetValue(a + QStringLiteral("Filename") + t).startsWith(u'F'));
+    pasteAndCheck(b, QStringLiteral("Song"));
+    EXPECT_EQ(bc(2), QStringLiteral("{1_1}{2_1}"));
+    // Copied after the save: from the database copy itself.
+    clickArtist(a);
+    clickTrack(t);
+    m.mnuTCopy_Click();
+    m.SaveFile(file);
+    pasteAndCheck(b, QStringLiteral("Song"));
+}
+
+TEST_F(PasteAfterSave, NewAndOpenForgetTheBatchPositions)
+{
+    m.SaveFile(file);
+    clickArtist(a);
+    clickTrack(t);
+    m.mnuTCopy_Click();
+    EXPECT_EQ(m.ClipBatch[1], 2);
+
+    m.NewFile();
+    EXPECT_EQ(m.ClipBatch[1], 0);
+    batches({QStringLiteral(""), QStringLiteral("")});
+    const QString c = artist(QStringLiteral("Fresh"));
+    pasteAndCheck(c, QStringLiteral("Song"));
+    EXPECT_EQ(bc(1), QString());
+    EXPECT_EQ(bc(2), QString());
+
+    clickArtist(c);
+    clickTrack(QStringLiteral("1"));
+    m.mnuTCopy_Click();
+    m.OpenFile(file);
+    EXPECT_EQ(m.ClipBatch[1], 0);
+    pasteAndCheck(m.lvArtist.text(m.lvArtist.find(m.SIAID, b), m.SIAID), QStringLiteral("Song"));
+    EXPECT_EQ(bc(2), QStringLiteral("{1_1}"));
+}
