@@ -235,6 +235,11 @@ TEST_F(QtPlayer, SourceChangeIsNoStopAndTheEmptyUrlStops)
     QTest::qWait(100);
     EXPECT_FALSE(events.contains(MediaPlayer::Stopped)) << "a change of source read as a stop: " << ::testing::PrintToString(events);
 
+    // A seek while playing moves the track.
+    p->setPosition(2.0);
+    ASSERT_TRUE(waitFor([&] { return p->position() >= 1.9; }, 8000)) << p->position();
+    EXPECT_EQ(p->playState(), MediaPlayer::Playing);
+
     // Stopped by other means with its URL kept: the position set afterwards
     // stays (the program moves it to the end so the next track follows).
     p->stop();
