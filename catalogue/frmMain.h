@@ -152,6 +152,7 @@ public:
     layout::Geometry LayoutTw;
 
     void mnuExit_Click();
+    void mnuToolsStats_Click() override;   // shows the statistics window, modeless
     void mnuContents_Click();
     void mnuAbout_Click();
     void mnuSF_Click();

@@ -2,6 +2,7 @@
 // commands that only open another window or hand work to the launcher.
 #include "catalogue/frmAbout.h"
 #include "catalogue/frmMain.h"
+#include "catalogue/frmStats.h"
 #include "platform/Launcher.h"
 #include "platform/Paths.h"
 #include "platform/Services.h"
@@ -509,9 +510,21 @@ void frmMain::mnuExit_Click()
     close();
 }
 
+void frmMain::mnuToolsStats_Click()
+{
+    LoadStatsWindow();
+    if (!StatsWindow)
+        return;
+    StatsWindow->show();
+    StatsWindow->raise();
+    StatsWindow->activateWindow();
+}
+
 void frmMain::mnuContents_Click()
 {
-    const QString help = paths::join(QCoreApplication::applicationDirPath(), QStringLiteral("Ravelune.chm"));
+    const QString help = HelpFile.isEmpty()
+                             ? paths::join(QCoreApplication::applicationDirPath(), QStringLiteral("Ravelune.chm"))
+                             : HelpFile;
     if (!QFileInfo::exists(help)) {
         services::prompts().message(QStringLiteral("The help file '") + help + QStringLiteral("' could not be found."),
                                     QStringLiteral("Help"), MsgIcon::Exclamation);

@@ -1,6 +1,7 @@
 #include "support/Headless.h"
 
 #include "catalogue/frmMain.h"
+#include "catalogue/frmStats.h"
 #include "platform/Launcher.h"
 
 #include "BuildInfo.h"
@@ -16,6 +17,7 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QToolBar>
+#include <QUrl>
 
 namespace {
 
@@ -407,4 +409,28 @@ TEST_F(MenuTreeTest, WebsiteBoxWritesTheSelectedArtistsCell)
     w.txtWebsite->setText(QStringLiteral("typed.example"));
     EXPECT_EQ(w.lvArtist.text(0, w.SIAWebsite), QStringLiteral("typed.example"));
     EXPECT_TRUE(w.Changed);
+}
+
+TEST_F(MenuTreeTest, HelpContentsOpensTheHelpFile)
+{
+    frmMain w;
+    w.HelpFile = path(QStringLiteral("Ravelune.chm"));
+    prompts.answerMessage(MsgAnswer::OK);   // no help file yet
+    w.mnuContents->trigger();
+    EXPECT_TRUE(launch.opened.isEmpty());
+    ASSERT_EQ(prompts.records().size(), 1);
+    EXPECT_TRUE(prompts.last().text.contains(w.HelpFile));
+
+    writeFile(w.HelpFile, "help");
+    w.mnuContents->trigger();
+    EXPECT_EQ(launch.opened, QStringList{QUrl::fromLocalFile(w.HelpFile).toString()});
+}
+
+TEST_F(MenuTreeTest, StatisticsCommandShowsTheStatisticsWindow)
+{
+    frmMain w;
+    w.mnuToolsStats->trigger();
+    ASSERT_NE(w.StatsWindow, nullptr);
+    EXPECT_TRUE(w.StatsWindow->isVisible());
+    w.StatsWindow->hide();
 }
