@@ -1,6 +1,13 @@
 #include "catalogue/frmStats.h"
+#include "catalogue/MainCore.h"
+#include "catalogue/modLVSort.h"
+#include "platform/Format.h"
 
-frmStats::frmStats(QWidget *owner) : QMainWindow(owner, Qt::Window)
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QMenuBar>
+
+frmStats::frmStats(QWidget *owner) : QMainWindow(owner, Qt::Window), Main(dynamic_cast<MainCore *>(owner))
 {
     setObjectName(QStringLiteral("frmStats"));
     setWindowTitle(QStringLiteral("Ravelune Statistics"));
@@ -8,6 +15,63 @@ frmStats::frmStats(QWidget *owner) : QMainWindow(owner, Qt::Window)
     lvStatsView->setObjectName(QStringLiteral("lvStats"));
     setCentralWidget(lvStatsView);
     resize(700, 400);
+
+    mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuFileHide = mnuFile->addAction(QStringLiteral("&Hide"));
+    mnuFileHide->setObjectName(QStringLiteral("mnuFileHide"));
+    mnuPlay = menuBar()->addMenu(QStringLiteral("&Play"));
+    mnuPlay->setObjectName(QStringLiteral("mnuPlay"));
+    mnuPlaySearch = mnuPlay->addAction(QStringLiteral("Add to &Search window for playing..."));
+    mnuPlaySearch->setObjectName(QStringLiteral("mnuPlaySearch"));
+    // The search window is not part of the program yet.
+    mnuPlaySearch->setEnabled(false);
+
+    connect(mnuFileHide, &QAction::triggered, this, &frmStats::mnuFileHide_Click);
+    connect(mnuPlaySearch, &QAction::triggered, this, &frmStats::mnuPlaySearch_Click);
+    connect(lvStatsView->header(), &QHeaderView::sectionClicked, this, &frmStats::lvStats_ColumnClick);
+    connect(lvStatsView, &QAbstractItemView::doubleClicked, this, [this] { lvStats_DblClick(); });
 }
 
 frmStats::~frmStats() = default;
+
+void frmStats::lvStats_ColumnClick(int col)
+{
+    cClicked = col;
+    modLVSort::ColumnClick(lvStats, col, {SIAID, SITID, SIPC});
+}
+
+void frmStats::lvStats_DblClick()
+{
+    const int row = lvStats.currentRow();
+    if (lvStats.count() == 0 || row < 0 || lvStats.text(row, SIOpen) != QLatin1String("Y") || !Main)
+        return;
+    MainCore &m = *Main;
+    const qint64 a = fmt::parseCount(lvStats.text(row, SIAID));
+    for (int r = 0; r < m.lvArtist.count(); ++r)
+        if (fmt::parseCount(m.lvArtist.text(r, m.SIAID)) == a) {
+            m.lvArtist.setCurrentRow(r);
+            m.lvArtist_ItemClick();
+            break;
+        }
+    const qint64 t = fmt::parseCount(lvStats.text(row, SITID));
+    for (int r = 0; r < m.lvTrack.count(); ++r)
+        if (fmt::parseCount(m.lvTrack.text(r, m.SITID)) == t) {
+            m.lvTrack.setCurrentRow(r);
+            m.lvTrack_ItemClick();
+            return;
+        }
+}
+
+void frmStats::mnuFileHide_Click() { hide(); }
+
+void frmStats::mnuPlaySearch_Click()
+{
+    // Nothing to add to until the search window exists.
+}
+
+void frmStats::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    hide();
+}
