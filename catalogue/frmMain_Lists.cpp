@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPersistentModelIndex>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -22,7 +21,7 @@
 namespace {
 
 // The in-place editor of a list's text: the edited text goes to the list's
-// after-edit rules once the editor has closed, never straight into the list.
+// after-edit rules, never straight into the list.
 class LabelEditDelegate : public QStyledItemDelegate {
 public:
     using Commit = std::function<void(int row, const QString &text)>;
@@ -33,13 +32,8 @@ public:
         auto *line = qobject_cast<QLineEdit *>(editor);
         if (!line)
             return;
-        const QPersistentModelIndex at(index);
-        const QString text = line->text();
-        Commit commit = m_commit;
-        QTimer::singleShot(0, parent(), [at, text, commit] {
-            if (at.isValid())
-                commit(at.row(), text);
-        });
+        // The row as the edit began; the rules decide what the list keeps.
+        m_commit(index.row(), line->text());
     }
 
 private:

@@ -350,3 +350,51 @@ TEST_F(ArtistList, PictureRightClick)
                                                   "by left-clicking on the picture for this artist.")
                                        .arg(missing));
 }
+
+// The window: an in-place edit ends in the after-edit rules.
+#include "catalogue/frmMain.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+class ArtistListWindow : public Headless {};
+
+TEST_F(ArtistListWindow, InPlaceEditGoesThroughTheRenameRules)
+{
+    struct Case {
+        const char *typed;
+        Ans answer;   // OK: no question expected
+        const char *name;
+    } cases[] = {
+        {"abba", Ans::No, "Queen"},
+        {"Blur", Ans::OK, "Blur"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        frmMain w;
+        w.CF.SetValue(QStringLiteral("NextAID"), QStringLiteral("3"));
+        for (const char *n : {"Abba", "Queen"}) {
+            w.Aid = QString::number(w.lvArtist.count() + 1);
+            w.ArtistAdd(QString::fromLatin1(n));
+        }
+        w.show();
+        const int row = w.lvArtist.find(w.SIAID, QStringLiteral("2"));
+        w.lvArtist.setCurrentRow(row);
+        w.mnuAEdit_Click();
+        auto *editor = w.lvArtistView->viewport()->findChild<QLineEdit *>();
+        ASSERT_NE(editor, nullptr);
+        editor->setText(QString::fromLatin1(c.typed));
+        if (c.answer != Ans::OK)
+            prompts.answerMessage(c.answer);
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.Changed; }, 5000));
+        EXPECT_EQ(w.lvArtist.text(w.lvArtist.find(w.SIAID, QStringLiteral("2"))), QString::fromLatin1(c.name));
+        if (c.answer != Ans::OK) {
+            ASSERT_FALSE(prompts.records().isEmpty());
+            EXPECT_EQ(prompts.last().title, QStringLiteral("Rename Artist"));
+        }
+        EXPECT_TRUE(w.Changed);
+        prompts.clear();
+    }
+}
