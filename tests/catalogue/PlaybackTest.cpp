@@ -594,8 +594,9 @@ TEST_F(PlayTest, ThePlayFindsOnlyTheOpenDatabasesRowOfItsTrack)
         ASSERT_EQ(m.stats.count(), c.counted >= 0 ? n : n + 1);
         EXPECT_EQ(m.stats.text(at, s.SIPC), c.countAfter);
         for (int r = 0; r < n; ++r) {
-            if (r != at)
+            if (r != at) {
                 EXPECT_EQ(m.stats.text(r, s.SIPC), QLatin1String(c.rows[r].count)) << r;
+            }
         }
     }
 }
@@ -651,6 +652,60 @@ TEST_F(PlayTest, ANumericSortOfTheStatisticsIsKeptAfterAPlay)
     EXPECT_EQ(m.stats.text(0, s.SIPC), QStringLiteral("9"));
     EXPECT_EQ(m.stats.text(1, s.SIPC), QStringLiteral("10"));
     EXPECT_TRUE(modLVSort::SortFlag) << "the direction is kept";
+}
+
+} // namespace
+
+// ---- The main window -----------------------------------------------------------
+
+#include "catalogue/frmMain.h"
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+
+namespace {
+
+TEST_F(PlayTest, TheMainWindowPlaysThroughItsMenusAndToolbarAndStops)
+{
+    frmMain w;
+    w.TF = m.TF;
+    w.pwmp = 1;
+    w.CF.SetValue(QStringLiteral("NextAID"), QStringLiteral("1"));
+    w.Aid = QStringLiteral("1");
+    w.ArtistAdd(QStringLiteral("Band"));
+    const QString f = path(QStringLiteral("w.mp3"));
+    writeFile(f, "x");
+    w.TrackAdd(QStringLiteral("1"), QStringLiteral("Song"), QStringLiteral("L") + f, QString(), QStringLiteral("1"),
+               QString(), QStringLiteral(""), QString(), QStringLiteral("2020/01/02 03:04:05"));
+    QString pos = QStringLiteral("1");
+    w.SetLyricsNotes(QStringLiteral("words"), QStringLiteral("Lyrics"), pos);
+
+    w.tb1_ButtonClick(6);   // From the top
+    EXPECT_EQ(w.PlayMode, 1);
+    ASSERT_TRUE(w.WMP.made());
+    EXPECT_EQ(w.WMP[w.cwmp].url(), f);
+    EXPECT_EQ(w.cwmp, 1);
+    EXPECT_TRUE(w.WMPView[1]->isVisibleTo(&w));
+    EXPECT_FALSE(w.WMPView[0]->isVisibleTo(&w));
+    EXPECT_EQ(w.txtLyrics->toPlainText(), QStringLiteral("words"));
+    EXPECT_TRUE(w.fraInfo->isVisibleTo(&w));
+    EXPECT_EQ(w.lblTrack->text(), QStringLiteral("Song"));
+    EXPECT_TRUE(w.timWMP.isActive()) << "the watcher runs once the players exist";
+
+    w.mnuPlayA->trigger();
+    EXPECT_EQ(w.PlayMode, 3);
+    w.SP = 0;
+    w.StopPlay();
+    EXPECT_FALSE(w.WMP[w.cwmp].url().isEmpty()) << "only with the option on";
+    w.SP = 1;
+    w.StopPlay();
+    EXPECT_TRUE(w.WMP[0].url().isEmpty());
+    EXPECT_TRUE(w.WMP[1].url().isEmpty());
+    w.ResetState(false);
+    EXPECT_FALSE(w.fraInfo->isVisibleTo(&w));
+    w.timWMP.stop();
 }
 
 } // namespace
