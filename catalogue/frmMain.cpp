@@ -4,6 +4,7 @@
 frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
+    Velloy = std::make_unique<VelloyControl>();
     lvArtistView = new ListView(&lvArtist, this);
     lvArtistView->setObjectName(QStringLiteral("lvArtist"));
     lvTrackView = new ListView(&lvTrack, this);

@@ -6,7 +6,10 @@
 #include "catalogue/Layout.h"
 
 #include <QHash>
+#include "platform/Automation.h"
+
 #include <QMainWindow>
+#include <memory>
 #include <QPointer>
 #include <QSet>
 
@@ -92,6 +95,12 @@ public:
     void ShowPlayers() override;    // the current player's view shown, the other's hidden
 
     // Splash window and About box -----------------------------------------
+    // The utility library's control, living and dying with the window.
+    std::unique_ptr<VelloyControl> Velloy;
+    bool SplashUp() const override;
+    void SplashTopMost(bool on) override;
+    void CloseSplash() override;
+    void ShowSplash() override;
 
     // Menus, toolbar, batches and layout ----
     // The menu bar's submenus and items, each under its own name (also its

@@ -4,11 +4,15 @@
 // temporary files.
 #include <gtest/gtest.h>
 
+#include "VelloyOcxPath.h"
+#include "platform/Automation.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char **argv)
@@ -33,6 +37,14 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tamsor Velloy"));
     QApplication::setApplicationName(QStringLiteral("Ravelune"));
+
+    // The utility library is registered for every test program, as an
+    // installed program finds it; tests of a missing library unregister it.
+    try {
+        automation::registerServer(QStringLiteral(VELLOYOCX_LIBRARY_PATH));
+    } catch (const std::exception &e) {
+        fprintf(stderr, "utility library not registered: %s\n", e.what());
+    }
 
     ::testing::InitGoogleTest(&argc, argv);
     const int rc = RUN_ALL_TESTS();
