@@ -257,6 +257,12 @@ void MainCore::OpenFile(const QString &Elif)
         const quint64 p = PWAD.GetLumpField(1, k);
         const quint64 s = PWAD.GetLumpField(2, k);
         CF.LoadText(PWAD.ReadBytes(t, p, s));
+        // A catalogue written before batches existed has neither batch
+        // counter: it has no batches, and its first batch is BID 1.
+        if (!CF.Contains(QStringLiteral("NextBID")))
+            CF.SetValue(QStringLiteral("NextBID"), QStringLiteral("1"));
+        if (!CF.Contains(QStringLiteral("Batches")))
+            CF.SetValue(QStringLiteral("Batches"), QStringLiteral("0"));
 
         // Every embedded object must lie inside the file, and the artist
         // count must fit the keys there are: a damaged or foreign file is

@@ -175,6 +175,37 @@ TEST_F(DatabaseFileTest, LumpsFollowTheArtistAndTrackOrderWithTheirOffsets)
     EXPECT_FALSE(core.CF.Contains(QStringLiteral("Artist") + aid));
 }
 
+TEST_F(DatabaseFileTest, ACatalogueWithoutBatchCountersStartsThemAtOneAndZero)
+{
+    // A catalogue with one artist and one track but no "NextBID" or "Batches".
+    ConfigFile text;
+    const QStringList lines{"Title=Old", "NextAID=2", "Artists=1", "AID1=1", "Artist1=Ann", "Tracks1=1",
+                            "Website1=", "Added1=2020/01/01 00:00:00", "Picture1=", "NextTID1=2", "1TID1=1",
+                            "1Track1=Song", "1Added1=2020/01/01 00:00:00"};
+    for (const QString &l : lines)
+        text.SetValue(l.section(u'=', 0, 0), l.section(u'=', 1));
+    ::PWAD w;
+    w.SetLumpField(QByteArray("RAVELUNE"), 3, 1);
+    w.SetLumpField(text.GetText(), 5, 1);
+    const QString f = path(QStringLiteral("old.rld"));
+    w.WriteArchive(f);
+
+    core.OpenFile(f);
+    ASSERT_EQ(core.CurFile, f);
+    EXPECT_EQ(core.CF.GetValue(QStringLiteral("NextBID")), QStringLiteral("1"));
+    EXPECT_EQ(core.CF.GetValue(QStringLiteral("Batches")), QStringLiteral("0"));
+
+    core.lvArtist.setCurrentRow(0);
+    core.Aid = QStringLiteral("1");
+    core.Tid = QStringLiteral("1");
+    prompts.answerInput(QStringLiteral("First"));
+    core.mnuBatchTNew_Click();
+    EXPECT_EQ(core.CF.GetValue(QStringLiteral("BID1")), QStringLiteral("1"));
+    EXPECT_EQ(core.CF.GetValue(QStringLiteral("BC1")), QStringLiteral("{1_1}"));
+    EXPECT_EQ(core.CF.GetValue(QStringLiteral("NextBID")), QStringLiteral("2"));
+    EXPECT_EQ(core.CF.GetValue(QStringLiteral("Batches")), QStringLiteral("1"));
+}
+
 TEST_F(DatabaseFileTest, TrackWhoseIdDiffersFromItsPositionKeepsItsObjects)
 {
     fresh(core);
