@@ -90,6 +90,20 @@ QString unescape(QStringDecoder &dec, QByteArray &scratch, const char *p, qsizet
         scratch.append(p + run, n - run);
         bytes = scratch;
     }
+    // Most fields are plain ASCII, which needs no decoding.
+    const char *b = bytes.data();
+    const qsizetype len = bytes.size();
+    qsizetype i = 0;
+    for (; i + 8 <= len; i += 8) {
+        quint64 w;
+        memcpy(&w, b + i, 8);
+        if (w & 0x8080808080808080ULL)
+            break;
+    }
+    while (i < len && uchar(b[i]) < 0x80)
+        ++i;
+    if (i == len)
+        return QString::fromLatin1(b, len);
     QString s = dec.decode(bytes);
     if (dec.hasError())
         damaged(line, "not UTF-8 text");
