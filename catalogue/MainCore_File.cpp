@@ -48,16 +48,6 @@ template <typename F> void ignoreErrors(F &&step)
     }
 }
 
-bool isDigits(QStringView s)
-{
-    if (s.isEmpty())
-        return false;
-    for (QChar c : s)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
-}
-
 // The keys that hold object references: "Picture" & AID and
 // AID & ("Filename" | "Picture" | "Lyrics" | "Notes") & TID.
 bool isReferenceKey(const QString &key)
@@ -65,7 +55,7 @@ bool isReferenceKey(const QString &key)
     static const QString words[] = {QStringLiteral("Filename"), QStringLiteral("Picture"), QStringLiteral("Lyrics"),
                                     QStringLiteral("Notes")};
     if (key.startsWith(QLatin1String("Picture")))
-        return isDigits(QStringView(key).mid(7));
+        return fmt::isDigits(QStringView(key).mid(7));
     int i = 0;
     while (i < key.size() && key[i].isDigit())
         ++i;
@@ -73,7 +63,7 @@ bool isReferenceKey(const QString &key)
         return false;
     for (const QString &w : words)
         if (QStringView(key).mid(i).startsWith(w))
-            return isDigits(QStringView(key).mid(i + w.size()));
+            return fmt::isDigits(QStringView(key).mid(i + w.size()));
     return false;
 }
 

@@ -16,16 +16,6 @@ const QStringList kHeaders{QStringLiteral("Database"),   QStringLiteral("Open"),
 // The stored keys of cells 2 .. 9, in column order.
 const char *const kCellKeys[] = {"SIArtist", "SITrack", "SIAID", "SITID", "SIPC", "SILP", "SIAAdded", "SITAdded"};
 
-bool isPlainNumber(const QString &s)
-{
-    if (s.isEmpty())
-        return false;
-    for (QChar c : s)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
-}
-
 // A name for the damaged file that takes nothing away: "Stats.dat.bad", or
 // with a number when an earlier damaged file already has that name.
 QString badName(const QString &file)
@@ -58,7 +48,7 @@ void StatsCore::LoadCF(QString &p)
         return;
     }
     const QString lines = CFStats.GetValue(QStringLiteral("Lines"));
-    if (!isPlainNumber(lines))
+    if (!fmt::isDigits(lines))
         m_damaged = true;
     const qint64 n = fmt::parseCount(lines);
     for (qint64 i = 1; i <= n; ++i) {

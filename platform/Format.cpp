@@ -54,6 +54,16 @@ qint64 parseCount(const QString &text)
     return neg ? qint64(quint64(0) - v) : qint64(v);
 }
 
+bool isDigits(QStringView text)
+{
+    if (text.isEmpty())
+        return false;
+    for (QChar c : text)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
 QString timeStamp(const QDateTime &t)
 {
     return t.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));

@@ -14,6 +14,9 @@ QString count(qint64 n);
 // digits gives 0 (the way the classic Val() reads "[NOT FOUND]").
 qint64 parseCount(const QString &text);
 
+// True when text is one or more of the digits 0-9 and nothing else.
+bool isDigits(QStringView text);
+
 // "YYYY/MM/DD HH:MM:SS" of a local time, and of now.
 QString timeStamp(const QDateTime &t);
 QString now();
