@@ -338,6 +338,9 @@ void MainCore::NextRand()
         if (PlayMode != 2)
             return;
         QCoreApplication::processEvents();
+        // A click or command handled while yielding wins over the pick.
+        if (PlayMode != 2)
+            return;
         // Only artists with tracks are drawn: the same outcome as drawing
         // again after an empty one, and an end when none has tracks.
         QVector<int> withTracks;

@@ -1,5 +1,6 @@
 #include "PlayFixture.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace {
@@ -363,6 +364,23 @@ TEST_F(PlayTest, TheRandomPickWithNoTracksAnywherePlaysNothingAndReturns)
     m.PlayMode = 0;
     m.NextRand();   // not in random mode: nothing either
     EXPECT_FALSE(m.AutoPlay);
+}
+
+TEST_F(PlayTest, AClickWhileTheRandomPickYieldsWinsOverThePick)
+{
+    const QString a = artist(QStringLiteral("A"), 3);
+    const QString b = artist(QStringLiteral("B"), 3);
+    clickArtist(a);
+    m.Rnd = [] { return 0.99; };   // would draw B's last track
+    // The user's click on A's first track arrives while the pick yields.
+    QMetaObject::invokeMethod(
+        qApp, [&] { clickTrack(0); }, Qt::QueuedConnection);
+    m.mnuPlayR_Click();
+    EXPECT_EQ(m.PlayMode, 0);
+    EXPECT_FALSE(m.AutoPlay);
+    EXPECT_EQ(m.Aid, a);
+    EXPECT_EQ(cur().url(), file(a, 1));
+    EXPECT_FALSE(player(0).urls().contains(file(b, 3)) || player(1).urls().contains(file(b, 3)));
 }
 
 // ---- One track change at a time ---------------------------------------------
