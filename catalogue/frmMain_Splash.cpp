@@ -6,8 +6,10 @@ bool frmMain::SplashUp() const { return splash::splashUp(); }
 
 void frmMain::SplashTopMost(bool on)
 {
+    // Through this window's own control: the splash may outlive the window
+    // that showed it.
     if (!on)
-        splash::dropTopMost();
+        splash::dropTopMost(Velloy.get());
     else if (frmSplash *s = splash::current())
         Velloy->TopMost(s, true);
 }

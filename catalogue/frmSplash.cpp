@@ -20,7 +20,6 @@
 namespace {
 
 QPointer<frmSplash> g_splash;
-VelloyControl *g_velloy = nullptr;
 
 // The splash picture: an open book.
 QPixmap bookPicture()
@@ -170,7 +169,6 @@ namespace splash {
 frmSplash *showSplash(VelloyControl *velloy)
 {
     closeSplash();
-    g_velloy = velloy;
     g_splash = new frmSplash(velloy);
     QObject::connect(g_splash, &frmSplash::unloaded, [] { g_splash = nullptr; });
     g_splash->show();
@@ -187,12 +185,12 @@ bool splashUp() { return !g_splash.isNull(); }
 
 frmSplash *current() { return g_splash; }
 
-void dropTopMost()
+void dropTopMost(VelloyControl *velloy)
 {
-    if (!g_splash || !g_velloy)
+    if (!g_splash || !velloy)
         return;
     try {
-        g_velloy->TopMost(g_splash, false);
+        velloy->TopMost(g_splash, false);
     } catch (const std::exception &) {
     }
 }

@@ -58,9 +58,9 @@ void closeSplash();
 bool splashUp();
 // The window while it is up, else null.
 frmSplash *current();
-// Takes the splash window out of the top-most layer while it is up, so that
-// the main window's own windows and messages are not hidden behind it. The
-// control given to showSplash must still exist. Errors are ignored.
-void dropTopMost();
+// Takes the splash window out of the top-most layer through velloy while it
+// is up, so that the main window's own windows and messages are not hidden
+// behind it. Errors are ignored.
+void dropTopMost(VelloyControl *velloy);
 
 } // namespace splash

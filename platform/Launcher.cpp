@@ -46,16 +46,17 @@ bool isWebAddress(const QString &target)
     const QString text = target.trimmed();
     if (text.isEmpty())
         return false;
-    const QUrl direct(text, QUrl::StrictMode);
-    if (hasScheme(direct)) {
-        const QString s = direct.scheme().toLower();
-        return s == u"http" || s == u"https" || s == u"ftp" || s == u"mailto";
-    }
-    // No scheme: a web address unless it names a local path.
+    // A local path is never a web address, whatever it would be read as.
     if (text.startsWith(u'/') || text.startsWith(u'\\') || text.startsWith(u'~') || text.startsWith(u'.')
         || (text.size() > 1 && text.at(1) == u':'))
         return false;
-    return true;
+    // Judge the address the desktop launcher would open, so that a text it
+    // reads more tolerantly ("file:///a b") cannot slip past.
+    const QUrl url = targetUrl(text);
+    if (!url.isValid() || url.isEmpty())
+        return false;
+    const QString s = url.scheme().toLower();
+    return s == u"http" || s == u"https" || s == u"ftp" || s == u"mailto";
 }
 
 } // namespace launcher

@@ -360,6 +360,10 @@ TEST_F(MenuTreeTest, GoOpensWebAddressesAsTyped)
         {"file:///etc/passwd", false},
         {"C:\\Windows\\notepad.exe", false},
         {"javascript:alert(1)", false},
+        {"file:///home/me/run me.sh", false},    // read tolerantly, still a local file
+        {"FILE:///tmp/a b", false},
+        {"smb://host/share x", false},
+        {"HTTPS://example.org/a b", true},
     };
     int beeps = 0;
     for (const Case &c : cases) {

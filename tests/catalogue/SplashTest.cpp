@@ -2,6 +2,7 @@
 #include "support/Headless.h"
 
 #include "catalogue/frmAbout.h"
+#include "catalogue/frmMain.h"
 #include "catalogue/frmSplash.h"
 #include "platform/Automation.h"
 
@@ -104,14 +105,31 @@ TEST_F(Splash, DropTopMostKeepsItUp)
 {
     frmSplash *s = splash::showSplash(velloy.get());
     const QPoint place = s->pos();
-    splash::dropTopMost();
+    splash::dropTopMost(velloy.get());
     EXPECT_TRUE(splash::splashUp());
     EXPECT_FALSE(topMost(s));
     EXPECT_TRUE(s->isVisible());
     EXPECT_EQ(s->pos(), place);
 
     splash::closeSplash();
-    splash::dropTopMost();   // nothing up: nothing happens
+    splash::dropTopMost(velloy.get());   // nothing up: nothing happens
+}
+
+TEST_F(Splash, AMainWindowDropsItEvenWhenAnotherShowedIt)
+{
+    {
+        frmMain first;
+        first.ShowSplash();
+        EXPECT_TRUE(first.SplashUp());
+    }
+    ASSERT_TRUE(splash::splashUp());
+    ASSERT_TRUE(topMost(splash::current()));
+    frmMain second;
+    second.SplashTopMost(false);
+    EXPECT_TRUE(second.SplashUp());
+    EXPECT_FALSE(topMost(splash::current()));
+    second.SplashTopMost(true);
+    EXPECT_TRUE(topMost(splash::current()));
 }
 
 TEST_F(Splash, WithoutTheLibraryItStillShowsAndCloses)
@@ -122,7 +140,7 @@ TEST_F(Splash, WithoutTheLibraryItStillShowsAndCloses)
     frmSplash *s = splash::showSplash(&none);
     EXPECT_TRUE(s->isVisible());
     EXPECT_FALSE(topMost(s));
-    splash::dropTopMost();
+    splash::dropTopMost(&none);
     QTest::keyClick(s, Qt::Key_Space);
     EXPECT_FALSE(splash::splashUp());
 }
