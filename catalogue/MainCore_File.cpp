@@ -227,6 +227,10 @@ void MainCore::mnuOpen_Click()
 
 void MainCore::OpenFile(const QString &Elif)
 {
+    // Until the statistics are reconciled, the rows marked open still belong
+    // to the database opened before, whose title they keep on a failure.
+    bool titleTaken = false;
+    const QString prevTitle = Stats ? Stats->OrigTitle : QString();
     try {
         SetBusy(true);
         if (SplashUp())
@@ -274,8 +278,10 @@ void MainCore::OpenFile(const QString &Elif)
 
         const QString old = Stats ? Stats->OrigTitle : QString();
         const QString title = CF.GetValue(QStringLiteral("Title"));
-        if (Stats)
+        if (Stats) {
             Stats->OrigTitle = title;
+            titleTaken = true;
+        }
         ShowCaption(title + QStringLiteral(" (") + Elif + u')' + kAppSuffix);
 
         PB.Visible = true;
@@ -315,6 +321,7 @@ void MainCore::OpenFile(const QString &Elif)
         ResetState(true);
 
         if (Stats) {
+            titleTaken = false;
             // Rows of the database opened before take its title back; rows of
             // this title are matched with the catalogue through the artist
             // list's AID index.
@@ -351,6 +358,8 @@ void MainCore::OpenFile(const QString &Elif)
             cmdBOO_Click();
         SetBusy(false);
     } catch (const std::exception &e) {
+        if (titleTaken && Stats)
+            Stats->OrigTitle = prevTitle;
         SetBusy(false);
         if (SplashUp())
             SplashTopMost(false);
@@ -398,6 +407,8 @@ void MainCore::SaveFile(const QString &Elif)
     // cannot complete.
     QVector<QPair<QString, QString>> rewritten;
     bool gathered = false;
+    bool replaced = false; // Elif holds the new file
+    const QString prevTitle = Stats ? Stats->OrigTitle : QString();
     QString tmp; // the new file beside Elif until it takes Elif's name
     const QString target = fileops::resolvedTarget(Elif);
     try {
@@ -522,6 +533,7 @@ void MainCore::SaveFile(const QString &Elif)
                 old.hold(target);
             fileops::replaceWith(tmp, target);
         });
+        replaced = true;
         tmp.clear();
         HeldFile = std::move(hold);
 
@@ -545,8 +557,8 @@ void MainCore::SaveFile(const QString &Elif)
             // references point into.
             try {
                 const QString t = PWAD.TempFileName();
+                RegisterTemp(t); // deleted at shut-down even when only partly written
                 PWAD.WriteArchive(t);
-                RegisterTemp(t);
                 CurTFile = t;
                 rescued = true;
             } catch (const std::exception &) {
@@ -565,6 +577,10 @@ void MainCore::SaveFile(const QString &Elif)
             CF.DeleteKey(QStringLiteral("Artists"));
         }
         PWAD.ClearLumps();
+        // No file holds the title the rows were given: they keep the one
+        // the database's file still has.
+        if (Stats && !replaced)
+            Stats->OrigTitle = prevTitle;
         SetBusy(false);
         PB.Visible = false;
         PBChanged();

@@ -544,6 +544,7 @@ TEST_F(DatabaseFileTest, AFailedWriteKeepsTheOldFileAndEveryObjectReadable)
     core.SaveFile(f);
     const QByteArray old = readFile(f);
     addTrack(core, QStringLiteral("2"), QStringLiteral("late"), bytesOf(900, 'z'));
+    core.CF.SetValue(QStringLiteral("Title"), QStringLiteral("Renamed"));
     core.Changed = true;
 
     // The folder of the target does not exist: the new file cannot be made.
@@ -565,13 +566,44 @@ TEST_F(DatabaseFileTest, AFailedWriteKeepsTheOldFileAndEveryObjectReadable)
     EXPECT_EQ(objectBytes(core, core.CF.GetValue(QStringLiteral("1Filename2"))), bytesOf(7000, 'n'));
     EXPECT_EQ(core.GetLyricsNotes(core.CF.GetValue(QStringLiteral("1Lyrics1"))), QStringLiteral("la la ü"));
     EXPECT_FALSE(core.CF.Contains(QStringLiteral("Artists")));
+    EXPECT_EQ(stats.OrigTitle, QStringLiteral("New Database 1")) << "the title the file still has";
     // And the next save goes through.
     core.SaveFile(f);
     EXPECT_FALSE(core.Changed);
+    EXPECT_EQ(stats.OrigTitle, QStringLiteral("Renamed"));
     auto c = another();
     core.HeldFile.release();
     c->OpenFile(f);
     EXPECT_EQ(objectBytes(*c, c->CF.GetValue(QStringLiteral("2Filename1"))), bytesOf(900, 'z'));
+}
+
+// Opening a file another program holds fails at the end; the rows of the
+// database open before keep its title.
+TEST_F(DatabaseFileTest, AFailedOpenLeavesTheStatisticsOfTheDatabaseOpenBefore)
+{
+    auto other = another();
+    fresh(*other);
+    other->CF.SetValue(QStringLiteral("Title"), QStringLiteral("Theirs"));
+    const QString theirs = path(QStringLiteral("theirs.rld"));
+    other->SaveFile(theirs); // and keeps holding it
+    fillSample(core);
+    core.CF.SetValue(QStringLiteral("Title"), QStringLiteral("Mine"));
+    core.SaveFile(path(QStringLiteral("mine.rld")));
+    stats.lvStats.clear();
+    stats.lvStats.addRow(QStringList{QStringLiteral("Mine"), QStringLiteral("Y"), QStringLiteral("Ann Aurora"),
+                                     QStringLiteral("First"), QStringLiteral("1"), QStringLiteral("1"),
+                                     QStringLiteral("4")});
+    stats.lvStats.addRow(QStringList{QStringLiteral("Theirs"), QString(), QStringLiteral("x"), QStringLiteral("y"),
+                                     QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2")});
+
+    prompts.answerMessage(MsgAnswer::OK);
+    core.OpenFile(theirs);
+    EXPECT_EQ(prompts.last().title, QStringLiteral("Error Opening File"));
+    EXPECT_TRUE(prompts.last().text.endsWith(QStringLiteral(", 70"))) << prompts.last().text.toStdString();
+    EXPECT_EQ(stats.lvStats.cells(0).mid(0, 2), (QStringList{QStringLiteral("Mine"), QString()}));
+    EXPECT_EQ(stats.lvStats.cells(1).mid(0, 2), (QStringList{QStringLiteral("Theirs"), QString()}));
+    EXPECT_EQ(stats.OrigTitle, QStringLiteral("New Database 2"));
+    EXPECT_EQ(core.Caption, QStringLiteral("New Database 2 - Ravelune"));
 }
 
 TEST_F(DatabaseFileTest, AMissingPendingFileLeavesTheStoreAsItWas)
