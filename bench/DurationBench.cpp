@@ -1,7 +1,8 @@
 // Play lengths in the track list: 2,000 embedded MP3s measured from their
-// byte ranges in one database copy, against the same listing with the play
-// lengths left blank (the floor) and against extracting each object to a
-// file first.
+// byte ranges in one database copy (opened for each object, opened once, and
+// all at once as the track list does it), against the same listing with the
+// play lengths left blank (the floor) and against extracting each object to
+// a file first.
 #include "catalogue/Duration.h"
 #include "catalogue/PWAD.h"
 #include "catalogue/ReportList.h"
@@ -65,7 +66,7 @@ const QStringList Headers{QStringLiteral("Track"), QStringLiteral("Filename"), Q
                           QStringLiteral("Added")};
 
 // Fills a track list as the artist click does; `length` gives the play
-// length cell of each reference.
+// length cell of the n-th reference.
 template <typename Length>
 void list(ReportList &lv, const QStringList &refs, Length length)
 {
@@ -73,7 +74,7 @@ void list(ReportList &lv, const QStringList &refs, Length length)
     for (int n = 0; n < refs.size(); ++n) {
         const int row = lv.addRow(QStringLiteral("Track %1").arg(n + 1), QStringLiteral("TI%1").arg(n + 1));
         lv.setText(row, 1, QStringLiteral("(Embedded file)"));
-        lv.setText(row, 2, length(refs[n]));
+        lv.setText(row, 2, length(n));
         lv.setText(row, 3, QStringLiteral("Blues (0)"));
         lv.setText(row, 4, QStringLiteral("1999"));
         lv.setText(row, 5, QString::number(n + 1));
@@ -81,19 +82,37 @@ void list(ReportList &lv, const QStringList &refs, Length length)
     }
 }
 
-// Seconds of one blank listing, the floor the other runs are set against.
-double blankSeconds()
+void blankList(ReportList &lv, const QStringList &refs)
 {
-    static const double s = [] {
-        ReportList lv(Headers);
-        auto &c = catalogue();
-        const auto t0 = std::chrono::steady_clock::now();
-        constexpr int Rounds = 20;
-        for (int i = 0; i < Rounds; ++i)
-            list(lv, c.refs, [](const QString &) { return QString(); });
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / Rounds;
-    }();
-    return s;
+    list(lv, refs, [](int) { return QString(); });
+}
+
+template <typename Fill>
+double seconds(Fill fill)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    fill();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Times `fill` against the blank listing: each timed listing is paired with
+// an untimed blank one, so the ratio compares the two under the same load of
+// the machine. The blank listing measured follows another blank listing, as
+// in a loop of blank listings alone.
+template <typename Fill>
+void againstBlank(benchmark::State &state, Fill fill)
+{
+    ReportList lv(Headers);
+    auto &c = catalogue();
+    double total = 0, floor = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        blankList(lv, c.refs);
+        floor += seconds([&] { blankList(lv, c.refs); });
+        state.ResumeTiming();
+        total += seconds([&] { fill(lv, c); });
+    }
+    state.counters["x_blank"] = total / floor;
 }
 
 void BM_TrackListBlankLengths(benchmark::State &state)
@@ -101,43 +120,51 @@ void BM_TrackListBlankLengths(benchmark::State &state)
     ReportList lv(Headers);
     auto &c = catalogue();
     for (auto _ : state)
-        list(lv, c.refs, [](const QString &) { return QString(); });
+        blankList(lv, c.refs);
 }
 BENCHMARK(BM_TrackListBlankLengths)->Unit(benchmark::kMillisecond);
 
+// Each reference measured on its own, the database copy opened each time.
 void BM_TrackListRangeLengths(benchmark::State &state)
 {
-    ReportList lv(Headers);
-    auto &c = catalogue();
-    const double floor = blankSeconds();
-    double total = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        list(lv, c.refs, [&](const QString &ref) { return num2timeRef(ref, c.copy); });
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
-    state.counters["x_blank"] = total / double(state.iterations()) / floor;
+    againstBlank(state, [](ReportList &lv, Catalogue &c) {
+        list(lv, c.refs, [&](int n) { return num2timeRef(c.refs[n], c.copy); });
+    });
 }
 BENCHMARK(BM_TrackListRangeLengths)->Unit(benchmark::kMillisecond);
 
+// Each reference measured on its own from the database copy opened once.
+void BM_TrackListSourceLengths(benchmark::State &state)
+{
+    againstBlank(state, [](ReportList &lv, Catalogue &c) {
+        const MediaSource copy(c.copy);
+        list(lv, c.refs, [&](int n) { return num2timeRef(c.refs[n], copy); });
+    });
+}
+BENCHMARK(BM_TrackListSourceLengths)->Unit(benchmark::kMillisecond);
+
+// All references at once, as the track list is filled.
+void BM_TrackListAllLengths(benchmark::State &state)
+{
+    againstBlank(state, [](ReportList &lv, Catalogue &c) {
+        const QStringList lengths = num2timeRefs(c.refs, c.copy);
+        list(lv, c.refs, [&](int n) { return lengths[n]; });
+    });
+}
+BENCHMARK(BM_TrackListAllLengths)->Unit(benchmark::kMillisecond);
+
+// Each object copied out to a file first, then measured there.
 void BM_TrackListExtractedLengths(benchmark::State &state)
 {
-    ReportList lv(Headers);
-    auto &c = catalogue();
     const PWAD pwad;
-    const QString out = c.dir.filePath(QStringLiteral("Track0.mp3"));
-    const double floor = blankSeconds();
-    double total = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        list(lv, c.refs, [&](const QString &ref) {
-            const QStringList p = ref.mid(1).split(u'|');
+    againstBlank(state, [&](ReportList &lv, Catalogue &c) {
+        const QString out = c.dir.filePath(QStringLiteral("Track0.mp3"));
+        list(lv, c.refs, [&](int n) {
+            const QStringList p = c.refs[n].mid(1).split(u'|');
             pwad.ReadBytes(c.copy, p[0].toULongLong(), p[1].toULongLong(), out);
             return num2time(out);
         });
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
-    state.counters["x_blank"] = total / double(state.iterations()) / floor;
+    });
 }
 BENCHMARK(BM_TrackListExtractedLengths)->Unit(benchmark::kMillisecond);
 

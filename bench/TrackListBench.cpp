@@ -74,19 +74,12 @@ Database &database()
     return d;
 }
 
-double fillSeconds(bool lengths, int rounds)
+double fillSeconds(bool lengths)
 {
     Database &d = database();
     const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < rounds; ++i)
-        d.m.FillTrackList(d.aid, Tracks, lengths);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / rounds;
-}
-
-double blankSeconds()
-{
-    static const double s = fillSeconds(false, 10);
-    return s;
+    d.m.FillTrackList(d.aid, Tracks, lengths);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 void BM_SelectArtistBlankLengths(benchmark::State &state)
@@ -97,21 +90,27 @@ void BM_SelectArtistBlankLengths(benchmark::State &state)
 }
 BENCHMARK(BM_SelectArtistBlankLengths)->Unit(benchmark::kMillisecond);
 
+// Each timed fill is paired with an untimed blank fill of the same rows,
+// cells and genre names, so the ratio compares the two under the same load
+// of the machine. The blank fill measured follows another blank fill, as in
+// a loop of blank fills alone.
 void BM_SelectArtistPlayLengths(benchmark::State &state)
 {
     Database &d = database();
-    const double floor = blankSeconds();
-    double total = 0;
+    double total = 0, floor = 0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        d.m.FillTrackList(d.aid, Tracks, true);
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.PauseTiming();
+        fillSeconds(false);
+        floor += fillSeconds(false);
+        state.ResumeTiming();
+        total += fillSeconds(true);
     }
+    d.m.FillTrackList(d.aid, Tracks, true);
     if (d.m.lvTrack.text(0, d.m.SITPlayLength) != QLatin1String("0:01"))
         state.SkipWithError("play length not measured");
     if (!QDir(d.m.TF).isEmpty())
         state.SkipWithError("music was copied out of the database");
-    state.counters["x_blank"] = total / double(state.iterations()) / floor;
+    state.counters["x_blank"] = total / floor;
 }
 BENCHMARK(BM_SelectArtistPlayLengths)->Unit(benchmark::kMillisecond);
 

@@ -3,41 +3,58 @@
 #include "catalogue/MainCore.h"
 
 #include <QFile>
-#include <QFileInfo>
+#include <QSemaphore>
 #include <QStringList>
+#include <QThread>
+#include <QThreadPool>
 
 #include <taglib/audioproperties.h>
 #include <taglib/fileref.h>
 #include <taglib/tiostream.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
+#include <vector>
 
 namespace {
 
 // ---------------------------------------------------------------------------
-// Reading a byte window of a file.
+// Reading a byte window of a source.
 
-// Opens path for reading and checks that [offset, offset + length) lies in it.
-bool openRange(QFile &f, const QString &path, quint64 offset, quint64 length)
-{
-    const QFileInfo fi(path);
-    if (path.isEmpty() || !fi.isFile())
-        return false;
-    const quint64 size = quint64(fi.size());
-    if (offset > size || length > size - offset)
-        return false;
-    f.setFileName(path);
-    return f.open(QIODevice::ReadOnly);
-}
+// Bytes of a source read on past the end of one window: when objects lie
+// one after another, as in a database copy, they hold the head of the next.
+struct ReadAhead {
+    quint64 start = 0;
+    QByteArray bytes;
 
-// Bytes of a window [base, base + size) of an open file, read a block at a
-// time, addressed from the start of the window.
+    bool covers(quint64 pos, qint64 n) const
+    {
+        return !bytes.isEmpty() && pos >= start && pos - start <= quint64(bytes.size()) &&
+               quint64(n) <= quint64(bytes.size()) - (pos - start);
+    }
+};
+
+// Bytes of a window [base, base + size) of an open source, addressed from
+// the start of the window. The head of the window is read once into a
+// block; reads elsewhere (the last bytes, a frame far in) go to the source.
+// A read that comes short (the file shrank) throws. With a ReadAhead, a read
+// near the end of the window goes on into the bytes after it, and reads are
+// served from what an earlier window read on.
 class WindowReader {
 public:
-    WindowReader(QFile &f, qint64 base, qint64 size) : m_f(f), m_base(base), m_size(size) {}
+    WindowReader(const MediaSource &src, qint64 base, qint64 size, ReadAhead *ahead = nullptr)
+        : m_src(src), m_base(base), m_size(size), m_ahead(ahead)
+    {
+    }
 
     qint64 size() const { return m_size; }
 
@@ -47,7 +64,7 @@ public:
         if (pos < 0 || pos >= m_size)
             return -1;
         if (pos < m_bufStart || pos >= m_bufStart + m_buf.size())
-            fill(pos);
+            fill(pos, Block);
         return static_cast<unsigned char>(m_buf[pos - m_bufStart]);
     }
 
@@ -57,24 +74,50 @@ public:
         if (pos < 0 || pos >= m_size || n <= 0)
             return {};
         n = std::min(n, m_size - pos);
-        if (!m_f.seek(m_base + pos))
-            throw std::runtime_error("seek");
-        QByteArray b = m_f.read(n);
-        if (b.size() != n)
-            throw std::runtime_error("read");
-        return b;
+        if (m_buf.isEmpty() && n <= HeadBlock)
+            fill(pos, HeadBlock);
+        if (pos >= m_bufStart && pos + n <= m_bufStart + m_buf.size())
+            return m_buf.mid(pos - m_bufStart, n);
+        return readDirect(pos, n, true);
     }
 
 private:
-    void fill(qint64 pos)
+    // The first read: a tag header, or the first frame of an untagged file.
+    static constexpr qint64 HeadBlock = 2 * 1024;
+    // Later reads while searching for a frame.
+    static constexpr qint64 Block = 8 * 1024;
+
+    QByteArray readDirect(qint64 pos, qint64 n, bool onward = false)
     {
-        static constexpr qint64 Block = 8 * 1024;
-        m_buf = read(pos, Block);
+        const quint64 at = quint64(m_base + pos);
+        if (m_ahead && m_ahead->covers(at, n))
+            return m_ahead->bytes.mid(qsizetype(at - m_ahead->start), n);
+        qint64 want = n;
+        if (m_ahead && onward && m_size - pos <= Block) {
+            const quint64 end = quint64(m_base + m_size);
+            want = (m_size - pos) + qint64(std::min<quint64>(HeadBlock, m_src.size() - std::min(end, m_src.size())));
+        }
+        QByteArray b(want, Qt::Uninitialized);
+        const qint64 got = m_src.readAt(at, b.data(), want);
+        if (got < n)
+            throw std::runtime_error("read");
+        if (want == n)
+            return b;
+        b.truncate(got);
+        m_ahead->start = at;
+        m_ahead->bytes = b;
+        return b.left(n);
+    }
+
+    void fill(qint64 pos, qint64 block)
+    {
+        m_buf = readDirect(pos, std::min(block, m_size - pos));
         m_bufStart = pos;
     }
 
-    QFile &m_f;
+    const MediaSource &m_src;
     qint64 m_base, m_size;
+    ReadAhead *m_ahead;
     QByteArray m_buf;
     qint64 m_bufStart = 0;
 };
@@ -206,11 +249,11 @@ double mp3Duration(WindowReader &r)
 // ---------------------------------------------------------------------------
 // The media length service.
 
-// A read-only TagLib stream over a byte window of a file.
+// A read-only TagLib stream over a byte window of a source.
 class RangeStream : public TagLib::IOStream {
 public:
-    RangeStream(QFile &f, qint64 offset, qint64 length, const QString &name)
-        : m_f(f), m_offset(offset), m_length(length), m_name(QFile::encodeName(name))
+    RangeStream(const MediaSource &src, qint64 offset, qint64 length, const QString &name)
+        : m_src(src), m_offset(offset), m_length(length), m_name(QFile::encodeName(name))
     {
     }
 
@@ -221,10 +264,8 @@ public:
         if (m_pos < 0 || m_pos >= m_length || length == 0)
             return {};
         const qint64 want = std::min<qint64>(qint64(std::min<unsigned long>(length, 1ul << 30)), m_length - m_pos);
-        if (!m_f.seek(m_offset + m_pos))
-            return {};
         TagLib::ByteVector v(static_cast<unsigned int>(want), '\0');
-        const qint64 got = m_f.read(v.data(), want);
+        const qint64 got = m_src.readAt(quint64(m_offset + m_pos), v.data(), want);
         if (got <= 0)
             return {};
         v.resize(static_cast<unsigned int>(got));
@@ -236,7 +277,7 @@ public:
     void insert(const TagLib::ByteVector &, unsigned long, unsigned long) override {}
     void removeBlock(unsigned long, unsigned long) override {}
     bool readOnly() const override { return true; }
-    bool isOpen() const override { return m_f.isOpen(); }
+    bool isOpen() const override { return m_src.isOpen(); }
 
     void seek(long offset, Position p) override
     {
@@ -251,19 +292,18 @@ public:
     void truncate(long) override {}
 
 private:
-    QFile &m_f;
+    const MediaSource &m_src;
     qint64 m_offset, m_length;
     qint64 m_pos = 0;
     QByteArray m_name;
 };
 
-QString mediaLength(const QString &path, quint64 offset, quint64 length, const QString &name)
+QString mediaLength(const MediaSource &src, quint64 offset, quint64 length, const QString &name)
 {
     try {
-        QFile f;
-        if (!openRange(f, path, offset, length))
+        if (!src.isOpen() || !src.contains(offset, length))
             return {};
-        RangeStream stream(f, qint64(offset), qint64(length), name);
+        RangeStream stream(src, qint64(offset), qint64(length), name);
         const TagLib::FileRef ref(&stream, true, TagLib::AudioProperties::Average);
         if (ref.isNull() || !ref.audioProperties())
             return {};
@@ -302,40 +342,193 @@ double replySeconds(const QString &reply)
     return ok ? ms / 1000.0 : std::numeric_limits<double>::quiet_NaN();
 }
 
-} // namespace
-
-double getMP3Duration(const QString &strFilename)
+// The kind an object is measured by: true for MP3 (measured here), false
+// for the media length service.
+bool isMp3Ext(const QString &ext)
 {
-    const QFileInfo fi(strFilename);
-    if (strFilename.isEmpty() || !fi.isFile())
-        return 0;
-    return getMP3Duration(strFilename, 0, quint64(fi.size()));
+    return isMp3Name(QStringLiteral("object.") + ext);
 }
 
-double getMP3Duration(const QString &path, quint64 offset, quint64 length)
+// A reference split into its parts; kind 0 when it is malformed.
+struct Ref {
+    char kind = 0;      // 'L', 'E' or 'F'
+    QString path;       // 'L', 'E': the file
+    QString ext;        // 'E', 'F': the extension the object is measured by
+    quint64 offset = 0; // 'F'
+    quint64 length = 0; // 'F'
+};
+
+Ref parseRef(const QString &ref)
+{
+    Ref r;
+    if (ref.startsWith(u'L')) {
+        r.kind = 'L';
+        r.path = ref.mid(1);
+    } else if (ref.startsWith(u'E')) {
+        // "E" ext "|" temporary path: the pending copy as a whole.
+        const int bar = ref.indexOf(u'|');
+        if (bar >= 0) {
+            r.kind = 'E';
+            r.path = ref.mid(bar + 1);
+            r.ext = MainCore::SafeExt(ref.mid(1, bar - 1));
+        }
+    } else if (ref.startsWith(u'F')) {
+        // "F" offset "|" length "|" ext: a byte range of the database copy.
+        const QStringList parts = ref.mid(1).split(u'|');
+        bool okOffset = false, okLength = false;
+        r.offset = parts.value(0).toULongLong(&okOffset);
+        r.length = parts.value(1).toULongLong(&okLength);
+        if (parts.size() == 3 && okOffset && okLength) {
+            r.kind = 'F';
+            r.ext = MainCore::SafeExt(parts[2]);
+        }
+    }
+    return r;
+}
+
+// Whether a reference is measured as an MP3 (by this file's own reader).
+bool measuredAsMp3(const Ref &r)
+{
+    return r.kind == 'L' ? isMp3Name(r.path) : r.kind != 0 && isMp3Ext(r.ext);
+}
+
+double mp3Seconds(const MediaSource &src, quint64 offset, quint64 length, ReadAhead *ahead)
 {
     try {
-        QFile f;
-        if (!openRange(f, path, offset, length))
+        if (!src.isOpen() || !src.contains(offset, length))
             return 0;
-        WindowReader r(f, qint64(offset), qint64(length));
+        WindowReader r(src, qint64(offset), qint64(length), ahead);
         return mp3Duration(r);
     } catch (...) {
         return 0;
     }
 }
 
+QString rangeText(const MediaSource &src, quint64 offset, quint64 length, const QString &ext, ReadAhead *ahead)
+{
+    try {
+        return lengthText(isMp3Ext(ext) ? mp3Seconds(src, offset, length, ahead)
+                                        : replySeconds(mediaLength(src, offset, length, QStringLiteral("object.") + ext)));
+    } catch (...) {
+        return QStringLiteral("?");
+    }
+}
+
+// The play length of a parsed reference; CurT is the database copy, ahead
+// what was read on in it after the previous object.
+QString refLength(const Ref &r, const MediaSource &CurT, ReadAhead *ahead = nullptr)
+{
+    try {
+        switch (r.kind) {
+        case 'L':
+            return num2time(r.path);
+        case 'E': {
+            if (r.path.isEmpty())
+                return QStringLiteral("?");
+            const MediaSource src(r.path);
+            if (!src.isFile())
+                return QStringLiteral("?");
+            return num2time(src, 0, src.size(), r.ext);
+        }
+        case 'F':
+            if (!CurT.contains(r.offset, r.length))
+                return QStringLiteral("?");
+            return rangeText(CurT, r.offset, r.length, r.ext, ahead);
+        default:
+            return QStringLiteral("?");
+        }
+    } catch (...) {
+        return QStringLiteral("?");
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// MediaSource
+
+MediaSource::MediaSource(const QString &path) : m_path(path)
+{
+    if (path.isEmpty())
+        return;
+    const QByteArray name = QFile::encodeName(path);
+    // Non-blocking, so that a pipe or device is refused rather than waited on.
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st {};
+    if (fd >= 0) {
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            m_fd = fd;
+            m_isFile = true;
+            m_size = quint64(st.st_size);
+        } else {
+            ::close(fd);
+        }
+    } else if (::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+        // A file that exists but cannot be read.
+        m_isFile = true;
+        m_size = quint64(st.st_size);
+    }
+}
+
+MediaSource::~MediaSource()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+qint64 MediaSource::readAt(quint64 pos, char *buf, qint64 n) const
+{
+    if (m_fd < 0 || n < 0)
+        return -1;
+    qint64 done = 0;
+    while (done < n) {
+        const ssize_t got = ::pread(m_fd, buf + done, size_t(n - done), off_t(pos + quint64(done)));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
+// ---------------------------------------------------------------------------
+
+double getMP3Duration(const QString &strFilename)
+{
+    const MediaSource src(strFilename);
+    return getMP3Duration(src, 0, src.size());
+}
+
+double getMP3Duration(const QString &path, quint64 offset, quint64 length)
+{
+    const MediaSource src(path);
+    return getMP3Duration(src, offset, length);
+}
+
+double getMP3Duration(const MediaSource &src, quint64 offset, quint64 length)
+{
+    return mp3Seconds(src, offset, length, nullptr);
+}
+
 QString MP3PL(const QString &FN)
 {
-    const QFileInfo fi(FN);
-    if (FN.isEmpty() || !fi.isFile())
-        return {};
-    return mediaLength(FN, 0, quint64(fi.size()), FN);
+    const MediaSource src(FN);
+    return mediaLength(src, 0, src.size(), FN);
 }
 
 QString MP3PL(const QString &path, quint64 offset, quint64 length, const QString &ext)
 {
-    return mediaLength(path, offset, length, QStringLiteral("object.") + ext);
+    const MediaSource src(path);
+    return MP3PL(src, offset, length, ext);
+}
+
+QString MP3PL(const MediaSource &src, quint64 offset, quint64 length, const QString &ext)
+{
+    return mediaLength(src, offset, length, QStringLiteral("object.") + ext);
 }
 
 QString num2time(const QString &FN)
@@ -349,46 +542,83 @@ QString num2time(const QString &FN)
 
 QString num2time(const QString &path, quint64 offset, quint64 length, const QString &ext)
 {
-    try {
-        return lengthText(isMp3Name(QStringLiteral("object.") + ext) ? getMP3Duration(path, offset, length)
-                                                                     : replySeconds(MP3PL(path, offset, length, ext)));
-    } catch (...) {
-        return QStringLiteral("?");
-    }
+    const MediaSource src(path);
+    return num2time(src, offset, length, ext);
+}
+
+QString num2time(const MediaSource &src, quint64 offset, quint64 length, const QString &ext)
+{
+    return rangeText(src, offset, length, ext, nullptr);
 }
 
 QString num2timeRef(const QString &ref, const QString &CurTFile)
 {
     try {
-        if (ref.startsWith(u'L'))
-            return num2time(ref.mid(1));
-        if (ref.startsWith(u'E')) {
-            // "E" ext "|" temporary path: the pending copy as a whole.
-            const int bar = ref.indexOf(u'|');
-            if (bar < 0)
-                return QStringLiteral("?");
-            const QString temp = ref.mid(bar + 1);
-            const QFileInfo fi(temp);
-            if (temp.isEmpty() || !fi.isFile())
-                return QStringLiteral("?");
-            return num2time(temp, 0, quint64(fi.size()), MainCore::SafeExt(ref.mid(1, bar - 1)));
-        }
-        if (ref.startsWith(u'F')) {
-            // "F" offset "|" length "|" ext: a byte range of the database copy.
-            const QStringList parts = ref.mid(1).split(u'|');
-            bool okOffset = false, okLength = false;
-            const quint64 offset = parts.value(0).toULongLong(&okOffset);
-            const quint64 length = parts.value(1).toULongLong(&okLength);
-            if (parts.size() != 3 || !okOffset || !okLength)
-                return QStringLiteral("?");
-            const QFileInfo fi(CurTFile);
-            if (CurTFile.isEmpty() || !fi.isFile() || offset > quint64(fi.size()) ||
-                length > quint64(fi.size()) - offset)
-                return QStringLiteral("?");
-            return num2time(CurTFile, offset, length, MainCore::SafeExt(parts[2]));
-        }
-        return QStringLiteral("?");
+        const Ref r = parseRef(ref);
+        const MediaSource CurT(r.kind == 'F' ? CurTFile : QString());
+        return refLength(r, CurT);
     } catch (...) {
         return QStringLiteral("?");
     }
+}
+
+QString num2timeRef(const QString &ref, const MediaSource &CurT)
+{
+    try {
+        return refLength(parseRef(ref), CurT);
+    } catch (...) {
+        return QStringLiteral("?");
+    }
+}
+
+QStringList num2timeRefs(const QStringList &refs, const QString &CurTFile)
+{
+    const size_t n = size_t(refs.size());
+    std::vector<Ref> parsed(n);
+    std::vector<QString> out(n);
+    std::vector<size_t> mp3, service;
+    bool embedded = false;
+    for (size_t i = 0; i < n; ++i) {
+        try {
+            parsed[i] = parseRef(refs[qsizetype(i)]);
+        } catch (...) {
+            parsed[i] = Ref();
+        }
+        embedded = embedded || parsed[i].kind == 'F';
+        (measuredAsMp3(parsed[i]) ? mp3 : service).push_back(i);
+    }
+    const MediaSource CurT(embedded ? CurTFile : QString());
+
+    // MP3s are read by this file's own reader, which shares nothing between
+    // calls, so they are measured on several threads at once: most of the
+    // time goes to waiting on the file system. Helpers and this thread take
+    // chunks of the list until it is done; each answer lands in its own slot.
+    static constexpr size_t Chunk = 16;
+    std::atomic<size_t> next{0};
+    const auto work = [&] {
+        ReadAhead ahead;
+        for (size_t k = next.fetch_add(Chunk); k < mp3.size(); k = next.fetch_add(Chunk))
+            for (size_t j = k; j < std::min(k + Chunk, mp3.size()); ++j)
+                out[mp3[j]] = refLength(parsed[mp3[j]], CurT, &ahead);
+    };
+    static QThreadPool pool;
+    const int helpers = int(std::min<size_t>(size_t(std::max(QThread::idealThreadCount(), 1) - 1),
+                                             (mp3.size() + Chunk - 1) / Chunk - (mp3.empty() ? 0 : 1)));
+    QSemaphore done;
+    for (int h = 0; h < helpers; ++h)
+        pool.start([&] {
+            work();
+            done.release();
+        });
+    // Other kinds go to the media length service, here on the calling thread.
+    for (size_t i : service)
+        out[i] = refLength(parsed[i], CurT);
+    work();
+    done.acquire(helpers);
+
+    QStringList result;
+    result.reserve(qsizetype(n));
+    for (QString &s : out)
+        result.append(std::move(s));
+    return result;
 }

@@ -150,9 +150,9 @@ void MainCore::FillTrackList(const QString &aid, qint64 count, bool playLengths)
     // that keeps itself sorted is sorted once at the end rather than each
     // row finding its place.
     std::vector<QStringList> rows;
-    std::vector<QString> refs;
+    QStringList refs;
     rows.reserve(size_t(std::max<qint64>(count, 0)));
-    refs.reserve(rows.capacity());
+    refs.reserve(qsizetype(rows.capacity()));
     for (qint64 n = 1; n <= count; ++n) {
         const QString tid = CF.GetValue(aid + QStringLiteral("TID") + QString::number(n));
         QStringList cells(lvTrack.columns());
@@ -167,8 +167,11 @@ void MainCore::FillTrackList(const QString &aid, qint64 count, bool playLengths)
         refs.push_back(ref == kNotFound ? QString() : ref);
     }
     if (playLengths) {
+        // All at once: the database copy is opened once for every embedded
+        // object, and nothing is copied out of it.
+        const QStringList lengths = num2timeRefs(refs, CurTFile);
         for (size_t i = 0; i < rows.size(); ++i)
-            rows[i][SITPlayLength] = PlayLength(refs[i]);
+            rows[i][SITPlayLength] = lengths[qsizetype(i)];
     }
 
     const bool kept = lvTrack.keptSorted();

@@ -329,3 +329,117 @@ TEST_F(Duration, BadFiles)
     EXPECT_EQ(getMP3Duration(small, 1, quint64(cbr.size())), 0.0);
     EXPECT_EQ(MP3PL(small, quint64(cbr.size()) + 1, 0, QStringLiteral("wma")), QString());
 }
+
+// An open source answers exactly as the file forms do: the fixtures and a
+// table of made objects lying in one file, some back to back (so one
+// object's last bytes are read on into the next one's head), some at odd
+// offsets between false syncs; and the whole list at once answers as each
+// reference alone.
+TEST_F(Duration, OpenSourceAnswersAsTheFiles)
+{
+    const QByteArray tag = id3v2(QByteArray(100, 'a') + QByteArray("\xFF\xE0\x00\x10", 4) + QByteArray(3000, 'c'));
+    struct Object {
+        QString name;
+        QByteArray bytes;
+    };
+    QVector<Object> objects;
+    for (const char *f : {"cbr128-44k-3s.mp3", "vbr-xing-44k-4s.mp3", "mpeg2-cbr32-22k-5s.mp3",
+                          "id3v2-cover-cbr128-3s.mp3", "id3v1-tagged-2s.mp3", "wma-3s.wma"})
+        objects.append({QString::fromLatin1(f), readFile(testData(QString::fromLatin1(f)))});
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } made[] = {
+        {"plain.mp3", mpeg1L3At128 + QByteArray(40000, '\0')},
+        {"tagged.mp3", tag + mpeg1L3At128 + QByteArray(20000, '\0') + id3v1()},
+        {"xing.mp3", xingFrame(mpeg1L3At128, 36, 1200, 500000) + QByteArray(3000, '\0')},
+        {"tiny.mp3", QByteArray("\xFF\xFB", 2)},
+        {"empty.mp3", {}},
+        {"noise.mp3", randomBytes(30000, 5)},
+        {"tag-only.mp3", tag},
+        {"zeros.wma", QByteArray(5000, '\0')},
+    };
+    for (const auto &m : made)
+        objects.append({QString::fromLatin1(m.name), m.bytes});
+
+    const QString container = dir.filePath(QStringLiteral("db.rld"));
+    QFile out(container);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QByteArray("RVLD\xFF\xFB\x90", 7));
+    QStringList refs;
+    QStringList files;
+    for (int i = 0; i < objects.size(); ++i) {
+        const QString ext = objects[i].name.section(u'.', -1);
+        refs << QStringLiteral("F%1|%2|%3").arg(out.pos()).arg(objects[i].bytes.size()).arg(ext);
+        out.write(objects[i].bytes);
+        if (i % 3 == 2)
+            out.write(QByteArray("TAG\xFF\xFB\x90", 6) + randomBytes(i % 2 ? 301 : 302, quint32(i)));
+        files << make(QStringLiteral("alone%1.").arg(i) + ext, objects[i].bytes);
+    }
+    out.close();
+
+    const MediaSource copy(container);
+    ASSERT_TRUE(copy.isOpen());
+    for (int i = 0; i < objects.size(); ++i) {
+        const QStringList p = refs[i].mid(1).split(u'|');
+        const quint64 off = p[0].toULongLong(), len = p[1].toULongLong();
+        const QString &ext = p[2];
+        const std::string what = objects[i].name.toStdString();
+        EXPECT_EQ(getMP3Duration(copy, off, len), getMP3Duration(files[i])) << what;
+        EXPECT_EQ(MP3PL(copy, off, len, ext), MP3PL(files[i])) << what;
+        EXPECT_EQ(num2time(copy, off, len, ext), num2time(files[i])) << what;
+        EXPECT_EQ(num2timeRef(refs[i], copy), num2time(files[i])) << what;
+        EXPECT_EQ(num2timeRef(refs[i], container), num2time(files[i])) << what;
+    }
+
+    // The whole list at once, with linked, pending and malformed references
+    // among the embedded ones.
+    QStringList all = refs;
+    all << u'L' + files[0] << QStringLiteral("Emp3|") + files[1] << QStringLiteral("Ewma|") + files[5]
+        << QStringLiteral("F4|x|mp3") << QString() << u'L' + dir.filePath(QStringLiteral("gone.mp3"));
+    for (int i = 0; i < 3; ++i)
+        all += refs; // enough for the measuring to be spread out
+    const QStringList lengths = num2timeRefs(all, container);
+    ASSERT_EQ(lengths.size(), all.size());
+    for (int i = 0; i < all.size(); ++i)
+        EXPECT_EQ(lengths[i], num2timeRef(all[i], container)) << all[i].toStdString();
+    EXPECT_TRUE(num2timeRefs({}, container).isEmpty());
+}
+
+// A database copy shorter than its references: every range that does not
+// lie wholly inside it is "?", read through an open source, a list at once
+// or by name; and a copy cut short after it was opened is read no further
+// than its end.
+TEST_F(Duration, ShortDatabaseCopy)
+{
+    const QByteArray object = mpeg1L3At128 + QByteArray(16000, '\0');
+    const QString db = make(QStringLiteral("short.rld"), QByteArray("RVLD") + object);
+    const qint64 size = 4 + object.size();
+    const QStringList refs{
+        QStringLiteral("F4|%1|mp3").arg(object.size() + 1),
+        QStringLiteral("F%1|1|mp3").arg(size),
+        QStringLiteral("F%1|10|wma").arg(size - 5),
+        QStringLiteral("F18446744073709551615|2|mp3"),
+        QStringLiteral("F2|18446744073709551615|mp3"),
+    };
+    const MediaSource copy(db);
+    for (const QString &r : refs) {
+        EXPECT_EQ(num2timeRef(r, copy), QStringLiteral("?")) << r.toStdString();
+        EXPECT_EQ(num2timeRef(r, db), QStringLiteral("?")) << r.toStdString();
+    }
+    for (const QString &l : num2timeRefs(refs, db))
+        EXPECT_EQ(l, QStringLiteral("?"));
+    // The copy itself missing.
+    EXPECT_EQ(num2timeRefs({QStringLiteral("F4|16004|mp3")}, dir.filePath(QStringLiteral("none.rld"))),
+              QStringList{QStringLiteral("?")});
+
+    // Cut short under an open source: the read comes short, which is a read
+    // error (0 seconds), not bytes from past the end.
+    const QString ref = QStringLiteral("F4|%1|mp3").arg(object.size());
+    EXPECT_EQ(num2timeRef(ref, copy), QStringLiteral("0:01"));
+    ASSERT_TRUE(QFile::resize(db, 100));
+    EXPECT_EQ(getMP3Duration(copy, 4, quint64(object.size())), 0.0);
+    EXPECT_EQ(num2timeRef(ref, copy), QStringLiteral("0:00"));
+    EXPECT_EQ(MP3PL(copy, 4, quint64(object.size()), QStringLiteral("wma")), QString());
+    EXPECT_EQ(num2timeRef(ref, db), QStringLiteral("?"));
+}
