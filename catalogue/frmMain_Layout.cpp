@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -36,6 +37,23 @@ void place(QWidget *w, const layout::Rect &r)
         return;
     const int left = px(r.left), top = px(r.top);
     w->setGeometry(left, top, std::max(0, px(r.left + r.width) - left), std::max(0, px(r.top + r.height) - top));
+}
+
+// A caption that must keep to its design width (the next control starts
+// where it ends) gets a smaller type when the window's font is too wide.
+void fitCaption(QLabel *label, int width)
+{
+    QString text = label->text();
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(u'&').replace(u'\x01', u'&');
+    QFont f = label->font();
+    qreal size = f.pointSizeF();
+    if (size <= 0)
+        return;   // a font given in pixels stays as it is
+    while (size > 6 && QFontMetricsF(f).horizontalAdvance(text) > width) {
+        size -= 0.5;
+        f.setPointSizeF(size);
+    }
+    label->setFont(f);
 }
 
 // Re-runs the layout when the client area changes size.
@@ -80,6 +98,8 @@ void frmMain::buildWindow()
     LayoutTw.cmbPlayBatch.height = tw(std::min(rowHeight, cmbPlayBatch->sizeHint().height()));
     LayoutTw.txtQSearch.height = tw(std::min(rowHeight, txtQSearch->sizeHint().height()));
     LayoutTw.cmdBOO.height = std::min(LayoutTw.cmdBOO.height, tw(rowHeight));
+    // The website label ends where the website box begins.
+    fitCaption(lblWebsite, px(LayoutTw.lblWebsite.left + LayoutTw.lblWebsite.width) - px(LayoutTw.lblWebsite.left));
 
     for (QWidget *w : std::initializer_list<QWidget *>{
              lvArtistView, lvTrackView, fraPics, picArtist, picTrack, lblArtist, lblTrack, lblWebsite, txtWebsite, cmdGo,

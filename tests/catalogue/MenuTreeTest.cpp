@@ -318,6 +318,30 @@ TEST_F(MenuTreeTest, SearchDatabaseLocksTheWindowUntilTheSearchWindowCloses)
     w.mnuFile->hide();
 }
 
+TEST_F(MenuTreeTest, RightButtonReleaseOverTheBackgroundListPopsUpTheFileMenu)
+{
+    frmMain w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.lvTrackView->hide();   // the background list fills the right half
+    w.Form_Resize();
+    ASSERT_TRUE(w.lvBG->isVisible());
+    QWidget *area = w.lvBG->viewport();
+    const QPoint at = area->rect().center();
+
+    QTest::mouseRelease(area, Qt::LeftButton, {}, at);
+    EXPECT_FALSE(w.mnuFile->isVisible());
+
+    w.mnuFile->menuAction()->setEnabled(false);
+    QTest::mouseRelease(area, Qt::RightButton, {}, at);
+    EXPECT_FALSE(w.mnuFile->isVisible());
+
+    w.mnuFile->menuAction()->setEnabled(true);
+    QTest::mouseRelease(area, Qt::RightButton, {}, at);
+    EXPECT_TRUE(w.mnuFile->isVisible());
+    w.mnuFile->hide();
+}
+
 TEST_F(MenuTreeTest, QuickSearchBox)
 {
     ProbeMain w;

@@ -3,6 +3,7 @@
 #include "catalogue/frmMain.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -41,6 +42,13 @@ void expectTidy(QWidget *parent)
             << kids[i].name.toStdString() << " at " << kids[i].rect.x() << "," << kids[i].rect.y() << " "
             << kids[i].rect.width() << "x" << kids[i].rect.height() << " outside " << inside.width() << "x"
             << inside.height();
+        // A caption shows whole.
+        if (auto *l = parent->findChild<QLabel *>(kids[i].name, Qt::FindDirectChildrenOnly); l && !l->text().isEmpty()) {
+            QString shown = l->text();
+            shown.remove(u'&');
+            EXPECT_LE(QFontMetricsF(l->font()).horizontalAdvance(shown), l->contentsRect().width() + 0.5)
+                << kids[i].name.toStdString() << " cuts its caption";
+        }
         for (int j = i + 1; j < kids.size(); ++j)
             EXPECT_FALSE(kids[i].rect.intersects(kids[j].rect))
                 << kids[i].name.toStdString() << " overlaps " << kids[j].name.toStdString();
