@@ -285,7 +285,7 @@ double readNumber(const QString &text)
 {
     QString s;
     for (const QChar c : text) {
-        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r')
+        if (c == u' ' || c == u'\t' || c == u'\n')
             continue;
         s.append(c);
     }

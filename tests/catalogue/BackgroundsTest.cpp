@@ -278,7 +278,8 @@ TEST(Backgrounds, NumbersAndWords)
         const char *text;
         double value;
     } numbers[] = {{"10.5", 10.5}, {"10,5", 10}, {" 12 ", 12}, {"1 2", 12}, {"\t9\n", 9}, {"abc", 0},
-                   {"", 0},        {"-3", -3},   {".5", 0.5},  {"8pt", 8},  {"1e1", 10}, {"7e", 7}};
+                   {"", 0},        {"-3", -3},   {".5", 0.5},  {"8pt", 8},  {"1e1", 10}, {"7e", 7},
+                   {"1\r2", 1}};   // a carriage return is no blank: reading stops there
     for (const auto &c : numbers)
         EXPECT_DOUBLE_EQ(looks::readNumber(QString::fromUtf8(c.text)), c.value) << c.text;
 
