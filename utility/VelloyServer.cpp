@@ -42,9 +42,18 @@ bool asBool(const QVariant &v)
     switch (v.typeId()) {
     case QMetaType::Bool:
         return v.toBool();
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
     case QMetaType::Short:
+    case QMetaType::UShort:
     case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
     case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Float:
     case QMetaType::Double:
         return v.toDouble() != 0;
     case QMetaType::QString: {

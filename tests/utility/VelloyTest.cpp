@@ -121,6 +121,20 @@ TEST_F(Velloy, UnknownMembersAndWrongArgumentsRaise)
     EXPECT_EQ(failure(QStringLiteral("NoSuchThing"), {}).number, 438);
     EXPECT_EQ(failure(QStringLiteral("ColConv"), {}).number, 450);
     EXPECT_EQ(failure(QStringLiteral("PT2HTML"), {QStringLiteral("x"), QStringLiteral("maybe")}).number, 13);
+    // A Boolean argument takes any number, as automation coerces it: non-zero is True.
+    for (const QVariant &yes : {QVariant(true), QVariant(-1), QVariant::fromValue<qint16>(1),
+                                QVariant::fromValue<quint8>(1), QVariant(1.5f), QVariant(2u),
+                                QVariant(QStringLiteral("True"))}) {
+        QVariantList args{QStringLiteral("a\r\nb"), yes};
+        EXPECT_EQ(obj->call(QStringLiteral("PT2HTML"), args).toString(), QStringLiteral("a<br>\r\nb"))
+            << yes.typeName();
+    }
+    for (const QVariant &no : {QVariant(false), QVariant(0), QVariant::fromValue<quint8>(0), QVariant(0.0f),
+                               QVariant()}) {
+        QVariantList args{QStringLiteral("a\r\nb"), no};
+        EXPECT_EQ(obj->call(QStringLiteral("PT2HTML"), args).toString(), QStringLiteral("a\r\nb"))
+            << no.typeName();
+    }
     // Member names ignore letter case, as late binding does.
     EXPECT_EQ(call(QStringLiteral("colconv"), {QStringLiteral("Lime")}).toInt(), 65280);
 }
