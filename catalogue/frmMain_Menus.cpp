@@ -377,6 +377,9 @@ void frmMain::buildPanels()
     }
     lblArtist = label(fraPics, "lblArtist", QString(10, u' '));
     lblTrack = label(fraPics, "lblTrack", QString(10, u' '));
+    // They show names from the database: never read as markup.
+    lblArtist->setTextFormat(Qt::PlainText);
+    lblTrack->setTextFormat(Qt::PlainText);
     lblWebsite = label(fraPics, "lblWebsite", QStringLiteral("Artist &Website:"));
     txtWebsite = new QLineEdit(fraPics);
     txtWebsite->setObjectName(QStringLiteral("txtWebsite"));

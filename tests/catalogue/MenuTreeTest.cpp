@@ -6,6 +6,7 @@
 
 #include "BuildInfo.h"
 
+#include <QLabel>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -461,4 +462,15 @@ TEST_F(MenuTreeTest, StatisticsCommandShowsTheStatisticsWindow)
     ASSERT_NE(w.StatsWindow, nullptr);
     EXPECT_TRUE(w.StatsWindow->isVisible());
     w.StatsWindow->hide();
+}
+
+TEST_F(MenuTreeTest, NameLabelsShowMarkupAsTyped)
+{
+    // Artist and track names come from the database file: a name that looks
+    // like markup (or a picture tag) is shown as the text it is.
+    frmMain w;
+    for (QLabel *l : {w.lblArtist, w.lblTrack}) {
+        l->setText(QStringLiteral("<img src=\"/etc/x.png\"><b>Best</b> Of"));
+        EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->objectName().toStdString();
+    }
 }
