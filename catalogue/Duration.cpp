@@ -2,6 +2,7 @@
 
 #include "catalogue/MainCore.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSemaphore>
 #include <QStringList>
@@ -571,6 +572,24 @@ QString num2timeRef(const QString &ref, const MediaSource &CurT)
     }
 }
 
+namespace {
+
+// The helpers' threads. They are joined when the application object goes,
+// while the library is still whole, rather than at the very end of the
+// process.
+QThreadPool &measurePool()
+{
+    static QThreadPool pool;
+    static const bool joinAtExit = [] {
+        qAddPostRoutine([] { measurePool().waitForDone(); });
+        return true;
+    }();
+    Q_UNUSED(joinAtExit);
+    return pool;
+}
+
+} // namespace
+
 QStringList num2timeRefs(const QStringList &refs, const QString &CurTFile)
 {
     const size_t n = size_t(refs.size());
@@ -593,28 +612,46 @@ QStringList num2timeRefs(const QStringList &refs, const QString &CurTFile)
     // calls, so they are measured on several threads at once: most of the
     // time goes to waiting on the file system. Helpers and this thread take
     // chunks of the list until it is done; each answer lands in its own slot.
+    // Nothing may leave a helper by an exception (it would end the program
+    // and leave this thread waiting): a failure is that track's "?".
     static constexpr size_t Chunk = 16;
     std::atomic<size_t> next{0};
-    const auto work = [&] {
+    const auto measure = [&](size_t i, ReadAhead *ahead) noexcept {
+        try {
+            out[i] = refLength(parsed[i], CurT, ahead);
+        } catch (...) {
+            out[i] = QStringLiteral("?");
+        }
+    };
+    const auto work = [&]() noexcept {
         ReadAhead ahead;
         for (size_t k = next.fetch_add(Chunk); k < mp3.size(); k = next.fetch_add(Chunk))
             for (size_t j = k; j < std::min(k + Chunk, mp3.size()); ++j)
-                out[mp3[j]] = refLength(parsed[mp3[j]], CurT, &ahead);
+                measure(mp3[j], &ahead);
     };
-    static QThreadPool pool;
     const int helpers = int(std::min<size_t>(size_t(std::max(QThread::idealThreadCount(), 1) - 1),
                                              (mp3.size() + Chunk - 1) / Chunk - (mp3.empty() ? 0 : 1)));
+    // Every helper that was started is waited for before this frame goes,
+    // whichever way it is left: they use its lists.
     QSemaphore done;
-    for (int h = 0; h < helpers; ++h)
-        pool.start([&] {
+    struct Join {
+        QSemaphore &done;
+        int started = 0;
+        ~Join() { done.acquire(started); }
+    } join{done};
+    for (int h = 0; h < helpers; ++h) {
+        measurePool().start([&]() noexcept {
             work();
             done.release();
         });
+        ++join.started;
+    }
     // Other kinds go to the media length service, here on the calling thread.
     for (size_t i : service)
-        out[i] = refLength(parsed[i], CurT);
+        measure(i, nullptr);
     work();
-    done.acquire(helpers);
+    done.acquire(join.started);
+    join.started = 0;
 
     QStringList result;
     result.reserve(qsizetype(n));

@@ -121,6 +121,12 @@ TEST_F(Duration, WorkedValuesAndTableRules)
         // A Xing block with a zero count falls back to the table.
         {"xingzero.mp3", xingFrame(header(3, 1, 11, 0), 36, 0, 5000000), 480000, 20.0, "0:20"},
         {"xingzerobytes.mp3", xingFrame(header(3, 1, 11, 0), 36, 500, 0), 480000, 20.0, "0:20"},
+        // "XING" in another casing: the counts come from characters 9-16 of
+        // the unshifted block (file bytes 10-17), not from after the tag.
+        {"xing-upper.mp3",
+         mpeg1L3At128 + QByteArray(6, '\0') + be32(12000) + be32(5000000) + QByteArray(18, '\0') + "XING" +
+             be32(0x0F) + be32(1) + be32(1),
+         5010000, 12000 * 1152 / 44100.0, "5:13"},
         // The texts around minute and hour boundaries.
         {"just-under.mp3", mpeg1L3At128, 959984, 59.999, "0:59"},
         {"minute.mp3", mpeg1L3At128, 960000, 60.0, "1:00"},
