@@ -129,6 +129,8 @@ QString PWAD::TempFileName()
 
 void PWAD::OpenArchive(const QString &path)
 {
+    // A failed open leaves no directory behind, not the previous archive's.
+    m_dir.clear();
     QFile f(path);
     openRead(f, path);
     const quint64 size = quint64(f.size());

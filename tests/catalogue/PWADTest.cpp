@@ -167,9 +167,13 @@ TEST_F(PWADTest, DamagedOrForeignArchivesRaise)
         {"count one too many", archive("RVLD", 17, "ABCDE", u32le(2) + entry(12, 5, "L1"))},
     };
     const QString p = path(QStringLiteral("bad.rld"));
+    const QString before = path(QStringLiteral("good.rld"));
+    writeFile(before, good);
     for (const auto &c : cases) {
         writeFile(p, c.bytes);
         PWAD r;
+        r.OpenArchive(before); // the previous archive's directory does not outlive a failed open
+        ASSERT_EQ(r.LumpCount(), 1);
         EXPECT_THROW(r.OpenArchive(p), RvError) << c.what;
         EXPECT_EQ(r.LumpCount(), 0) << c.what;
         EXPECT_THROW(r.ReadLumpByName(p, QStringLiteral("L1")), RvError) << c.what;
