@@ -139,6 +139,7 @@ public:
     static QString OneLine(const QString &text);
 
     QString ShownAid;       // the artist whose tracks lvTrack holds
+    quint64 ShownClears = 0;   // lvTrack.clears() when it was filled for ShownAid
     QString lblArtistCaption, lblTrackCaption;
     QString txtWebsiteText;
 

@@ -91,6 +91,17 @@ void copyInto(const QString &from, const QString &to)
                       QStringLiteral("Path/File access error: '%1' (%2)").arg(from, src.errorString()));
 }
 
+// The artist whose tracks lvTrack holds. A list emptied by anything but
+// its own filling (a new database, an open) holds no artist's tracks: the
+// track commands then have no artist to act on, not one of the database
+// that was open before.
+QString shownArtist(MainCore &m)
+{
+    if (m.lvTrack.clears() != m.ShownClears)
+        m.ShownAid.clear();
+    return m.ShownAid;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -181,6 +192,7 @@ void MainCore::FillTrackList(const QString &aid, qint64 count, bool playLengths)
         lvTrack.setKeptSorted(false);
     lvTrack.clear();
     ShownAid = aid;
+    ShownClears = lvTrack.clears();
     for (size_t i = 0; i < rows.size(); ++i) {
         const qint64 n = qint64(i) + 1;
         const int r = lvTrack.addRow(rows[i], QStringLiteral("TI") + QString::number(n));
@@ -224,6 +236,7 @@ void MainCore::SelectArtist(int row)
     } catch (const std::exception &e) {
         WebGet = false;
         SetBusy(false);
+        Form_Resize();
         const ErrorInfo err = errorInfo(e);
         services::prompts().message(QStringLiteral("There was an error displaying the picture '")
                                         + CF.GetValue(QStringLiteral("Picture") + Aid) + QStringLiteral("' for the Artist '")
@@ -389,11 +402,11 @@ void MainCore::lvArtist_EmptyClick()
 
 bool MainCore::lvTrack_AfterLabelEdit(int row, const QString &NewString)
 {
-    if (row < 0 || row >= lvTrack.count() || ShownAid.isEmpty())
+    const QString aid = shownArtist(*this);
+    if (row < 0 || row >= lvTrack.count() || aid.isEmpty())
         return false;
     const QString newText = OneLine(NewString);
     const QString oldText = lvTrack.text(row);
-    const QString aid = ShownAid;
     const QString tid = lvTrack.text(row, SITID);
     const QString key = aid + QStringLiteral("Track") + tid;
     if (oldText.toUpper() == newText.toUpper()) {
@@ -432,9 +445,10 @@ bool MainCore::lvTrack_AfterLabelEdit(int row, const QString &NewString)
 void MainCore::mnuTRemove_Click()
 {
     const int row = HighlightedRow(lvTrack);
-    if (row < 0 || ShownAid.isEmpty())
+    const QString aid = shownArtist(*this);
+    if (row < 0 || aid.isEmpty())
         return;
-    const QString artist = lvArtist.text(lvArtist.find(SIAID, ShownAid));
+    const QString artist = lvArtist.text(lvArtist.find(SIAID, aid));
     if (services::prompts().message(QStringLiteral("Are you sure that you want to remove the track '") + lvTrack.text(row)
                                         + QStringLiteral("' from the artist '") + artist + QStringLiteral("'?"),
                                     QStringLiteral("Remove Track"), MsgIcon::Question, MsgButtons::YesNo)
@@ -445,9 +459,9 @@ void MainCore::mnuTRemove_Click()
 void MainCore::DelTrack()
 {
     const int row = HighlightedRow(lvTrack);
-    if (row < 0 || ShownAid.isEmpty())
+    const QString aid = shownArtist(*this);
+    if (row < 0 || aid.isEmpty())
         return;
-    const QString aid = ShownAid;
     const QString tid = lvTrack.text(row, SITID);
     qint64 n = lvTrack.tag(row);
     SetBusy(true);
@@ -538,9 +552,9 @@ static QString ownCopy(MainCore &m, const QString &ref)
 void MainCore::mnuTCopy_Click()
 {
     const int row = HighlightedRow(lvTrack);
-    if (row < 0 || ShownAid.isEmpty())
+    const QString aid = shownArtist(*this);
+    if (row < 0 || aid.isEmpty())
         return;
-    const QString aid = ShownAid;
     const QString tid = lvTrack.text(row, SITID);
     SetBusy(true);
     try {
@@ -573,7 +587,7 @@ void MainCore::mnuTCopy_Click()
 
 void MainCore::mnuTCut_Click()
 {
-    if (HighlightedRow(lvTrack) < 0 || ShownAid.isEmpty())
+    if (HighlightedRow(lvTrack) < 0 || shownArtist(*this).isEmpty())
         return;
     // This copy, not a window's version of the command: a copy that failed
     // raises here and the track stays.
@@ -583,9 +597,9 @@ void MainCore::mnuTCut_Click()
 
 void MainCore::mnuTPaste_Click()
 {
-    if (ShownAid.isEmpty() || !MenuEnabled.value(QStringLiteral("mnuTPaste")))
+    const QString aid = shownArtist(*this);
+    if (aid.isEmpty() || !MenuEnabled.value(QStringLiteral("mnuTPaste")))
         return;
-    const QString aid = ShownAid;
     SetBusy(true);
     QStringList rec = ClipRecord;
     try {
@@ -671,6 +685,8 @@ void MainCore::picArtist_RightClick()
         ShowPictureViewer(QStringLiteral("View Picture for ") + lvArtist.text(lvArtist.currentRow()), path);
         return;
     }
+    if (SplashUp())
+        SplashTopMost(false);
     services::prompts().message(QStringLiteral("The picture for this artist could not be found - '") + path
                                     + QStringLiteral("'.  Please check the picture by left-clicking on the picture for this artist."),
                                 QStringLiteral("Cannot Find Picture"), MsgIcon::Exclamation, MsgButtons::OK);
@@ -688,6 +704,8 @@ void MainCore::picTrack_RightClick()
                           path);
         return;
     }
+    if (SplashUp())
+        SplashTopMost(false);
     services::prompts().message(QStringLiteral("The picture for this track could not be found - '") + path
                                     + QStringLiteral("'.  Please check the picture by left-clicking on the picture for this track."),
                                 QStringLiteral("Cannot Find Picture"), MsgIcon::Exclamation, MsgButtons::OK);

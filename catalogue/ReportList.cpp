@@ -63,6 +63,7 @@ void ReportList::clear()
     endResetModel();
     m_selection.clear();
     m_indexValid = false;
+    ++m_clears;
 }
 
 QString ReportList::text(int row, int col) const

@@ -25,6 +25,9 @@ public:
     int addRow(const QStringList &cells, const QString &key = {});
     void removeRow(int row);
     void clear();
+    // How many times clear() has run: a caller that filled the list can tell
+    // whether someone else has emptied it since.
+    quint64 clears() const { return m_clears; }
 
     QString text(int row, int col = 0) const;
     void setText(int row, int col, const QString &text);
@@ -97,6 +100,7 @@ private:
     int m_sortKey = 0;
     bool m_sortDescending = false;
     int m_editableCol = -1;
+    quint64 m_clears = 0;
     QVector<int> m_rightAligned;
     int sortedPlace(const QString &keyText, int skipRow) const;
 };

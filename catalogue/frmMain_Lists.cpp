@@ -173,8 +173,12 @@ void frmMain::lvArtist_MouseUp(Qt::MouseButton button, const QPoint &pos)
     if (button == Qt::RightButton)
         static_cast<ListHooks *>(findChild<QObject *>(QStringLiteral("ListHooks")))
             ->popup(true, lvArtistView, lvArtistView->viewport()->mapToGlobal(pos));
-    if (lvArtist.count() > 0 && !lvArtistView->indexAt(pos).isValid())
-        lvArtist_EmptyClick();
+    if (!lvArtistView->indexAt(pos).isValid()) {
+        // A click on no row is still a click of the list.
+        if (lvArtist.count() > 0)
+            lvArtist_EmptyClick();
+        lvArtist_Click();
+    }
 }
 
 void frmMain::lvTrack_MouseUp(Qt::MouseButton button, const QPoint &pos)
@@ -182,8 +186,12 @@ void frmMain::lvTrack_MouseUp(Qt::MouseButton button, const QPoint &pos)
     if (button == Qt::RightButton)
         static_cast<ListHooks *>(findChild<QObject *>(QStringLiteral("ListHooks")))
             ->popup(false, lvTrackView, lvTrackView->viewport()->mapToGlobal(pos));
-    if (lvTrack.count() > 0 && !lvTrackView->indexAt(pos).isValid())
-        lvTrack_EmptyClick();
+    if (!lvTrackView->indexAt(pos).isValid()) {
+        // A click on no row is still a click of the list.
+        if (lvTrack.count() > 0)
+            lvTrack_EmptyClick();
+        lvTrack_Click();
+    }
 }
 
 void frmMain::mnuAEdit_Click()

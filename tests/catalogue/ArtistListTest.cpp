@@ -308,7 +308,9 @@ TEST_F(ArtistList, APictureThatCannotBeShownEndsTheSelectionWithAMessage)
     const QString ref = QStringLiteral("Ejpg|") + path(QStringLiteral("missing.tmp"));
     m.CF.SetValue(QStringLiteral("Picture") + a, ref);
     prompts.answerMessage(Ans::OK);
+    m.resizes = 0;
     clickArtist(a);
+    EXPECT_GE(m.resizes, 1);   // the layout is set right before the message
     EXPECT_EQ(prompts.last().title, QStringLiteral("Picture Error"));
     EXPECT_EQ(prompts.last().icon, MsgIcon::Critical);
     EXPECT_TRUE(prompts.last().text.startsWith(
@@ -335,20 +337,43 @@ TEST_F(ArtistList, EmptySpaceClickInAKeptSortedList)
 TEST_F(ArtistList, PictureRightClick)
 {
     const QString a = artist(QStringLiteral("Pic"));
+    const QString t = track(a, QStringLiteral("Song"));
     clickArtist(a);
-    // No picture: nothing at all.
-    prompts.clear();
-    m.picArtist_RightClick();
-    EXPECT_TRUE(prompts.records().isEmpty());
-    const QString missing = path(QStringLiteral("gone.jpg"));
-    m.CF.SetValue(QStringLiteral("Picture") + a, QStringLiteral("L") + missing);
-    prompts.answerMessage(Ans::OK);
-    m.picArtist_RightClick();
-    EXPECT_EQ(prompts.last().title, QStringLiteral("Cannot Find Picture"));
-    EXPECT_EQ(prompts.last().icon, MsgIcon::Exclamation);
-    EXPECT_EQ(prompts.last().text, QStringLiteral("The picture for this artist could not be found - '%1'.  Please check the picture "
-                                                  "by left-clicking on the picture for this artist.")
-                                       .arg(missing));
+    clickTrack(t);
+    struct Case {
+        const char *what;   // whose picture
+        QString key;        // its store key
+        void (MainCore::*click)();
+    } cases[] = {
+        {"artist", QStringLiteral("Picture") + a, &MainCore::picArtist_RightClick},
+        {"track", a + QStringLiteral("Picture") + t, &MainCore::picTrack_RightClick},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString what = QString::fromLatin1(c.what);
+        // No picture: nothing at all.
+        m.CF.SetValue(c.key, QString());
+        prompts.clear();
+        (m.*c.click)();
+        EXPECT_TRUE(prompts.records().isEmpty());
+        // A missing file: the message, with the splash window first let go of
+        // its place on top.
+        const QString missing = path(QStringLiteral("gone.jpg"));
+        m.CF.SetValue(c.key, QStringLiteral("L") + missing);
+        for (bool splash : {false, true}) {
+            m.splashUp = splash;
+            m.splashTopMost.clear();
+            prompts.answerMessage(Ans::OK);
+            (m.*c.click)();
+            EXPECT_EQ(prompts.last().title, QStringLiteral("Cannot Find Picture"));
+            EXPECT_EQ(prompts.last().icon, MsgIcon::Exclamation);
+            EXPECT_EQ(prompts.last().text, QStringLiteral("The picture for this %1 could not be found - '%2'.  Please check the "
+                                                          "picture by left-clicking on the picture for this %1.")
+                                               .arg(what, missing));
+            EXPECT_EQ(m.splashTopMost, splash ? QList<bool>{false} : QList<bool>{});
+        }
+        m.splashUp = false;
+    }
 }
 
 // The window: an in-place edit ends in the after-edit rules.

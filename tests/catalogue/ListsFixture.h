@@ -20,6 +20,12 @@ public:
     void ShowArtistPicture(const QString &path) override { pictures << path; }
     int stops = 0;
     void StopPlay() override { ++stops; }
+    int resizes = 0;
+    void Form_Resize() override { ++resizes; }
+    bool splashUp = false;        // what SplashUp answers
+    QList<bool> splashTopMost;    // what SplashTopMost was given
+    bool SplashUp() const override { return splashUp; }
+    void SplashTopMost(bool on) override { splashTopMost << on; }
 
     void addStats(const QString &db, const QString &open, const QString &artist, const QString &track,
                   const QString &aid, const QString &tid)

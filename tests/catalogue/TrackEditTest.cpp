@@ -414,3 +414,72 @@ TEST_F(PasteAfterSave, NewAndOpenForgetTheBatchPositions)
     pasteAndCheck(m.lvArtist.text(m.lvArtist.find(m.SIAID, b), m.SIAID), QStringLiteral("Song"));
     EXPECT_EQ(bc(2), QStringLiteral("{1_1}"));
 }
+
+TEST_F(PasteAfterSave, NoPasteIntoAnArtistOfTheDatabaseOpenBefore)
+{
+    clickArtist(a);
+    clickTrack(t);
+    m.mnuTCopy_Click();
+    clickArtist(b);                      // the track list shows artist 2
+    m.lvArtist_ColumnClick(m.SIAID);     // numeric: the Track menu stays with any artist row
+    m.SaveFile(file);
+
+    // A new database, and an open: the track list holds no artist's tracks,
+    // though the Track menu with Paste is shown.
+    struct Case {
+        const char *what;
+    } cases[] = {{"new"}, {"open"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (QLatin1String(c.what) == QLatin1String("new")) {
+            m.NewFile();
+            artist(QStringLiteral("Fresh"));
+        } else {
+            m.OpenFile(file);
+        }
+        m.MenuCheck();
+        ASSERT_TRUE(m.MenuVisible.value(QStringLiteral("mnuTrack")));
+        ASSERT_TRUE(m.MenuEnabled.value(QStringLiteral("mnuTPaste")));
+        const auto before = m.CF.map();
+        m.mnuTPaste_Click();
+        EXPECT_EQ(m.CF.map(), before);
+        EXPECT_EQ(m.lvTrack.count(), 0);
+    }
+    // Once an artist is selected the paste goes to it.
+    pasteAndCheck(a, QStringLiteral("Song"));
+}
+
+// The window: a click on no row of the track list is a click of the list.
+#include "catalogue/frmMain.h"
+
+#include <QTest>
+
+class TrackListWindow : public Headless {};
+
+TEST_F(TrackListWindow, ClickBelowTheRowsClearsTheTrackCommands)
+{
+    frmMain w;
+    w.CF.SetValue(QStringLiteral("NextAID"), QStringLiteral("2"));
+    w.Aid = QStringLiteral("1");
+    w.ArtistAdd(QStringLiteral("Band"));
+    w.TrackAdd(QStringLiteral("1"), QStringLiteral("Song"), QString(), QString(), QStringLiteral("13"), QString(), QString(),
+               QString(), QStringLiteral("2024/01/02 03:04:05"));
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.lvArtist.setCurrentRow(0);
+    w.lvArtist_ItemClick();
+    w.lvTrack.setCurrentRow(0);
+    w.MenuCheck();
+    ASSERT_TRUE(w.lvTrackView->isVisible());
+    ASSERT_TRUE(w.mnuTCopy->isEnabled());
+    w.PlayMode = 3;
+
+    QWidget *area = w.lvTrackView->viewport();
+    const QPoint below(area->width() / 2, area->height() - 2);
+    ASSERT_FALSE(w.lvTrackView->indexAt(below).isValid());
+    QTest::mouseRelease(area, Qt::LeftButton, {}, below);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.mnuTCopy->isEnabled(); }, 5000));
+    EXPECT_FALSE(w.lvTrack.isHighlighted(0));
+    EXPECT_EQ(w.PlayMode, 0);
+    EXPECT_EQ(w.lblTrackCaption, QString(10, u' '));
+}
