@@ -20,6 +20,14 @@
 
 namespace {
 
+// A command's failure, reported; the program keeps running.
+void reportFailure(const std::exception &e)
+{
+    const ErrorInfo err = errorInfo(e);
+    services::prompts().message(err.description + QStringLiteral(", ") + QString::number(err.number),
+                                QStringLiteral("Ravelune"), MsgIcon::Critical, MsgButtons::OK);
+}
+
 // The in-place editor of a list's text: the edited text goes to the list's
 // after-edit rules, never straight into the list.
 class LabelEditDelegate : public QStyledItemDelegate {
@@ -91,8 +99,8 @@ public:
             if (static_cast<QMouseEvent *>(ev)->button() == Qt::RightButton) {
                 try {
                     obj == m_w->picArtist ? m_w->picArtist_RightClick() : m_w->picTrack_RightClick();
-                } catch (const std::exception &) {
-                    // A picture that cannot be extracted shows nothing.
+                } catch (const std::exception &e) {
+                    reportFailure(e);   // a picture that cannot be extracted
                 }
             }
         }
@@ -116,13 +124,6 @@ public:
 private:
     frmMain *m_w;
 };
-
-void reportFailure(const std::exception &e)
-{
-    const ErrorInfo err = errorInfo(e);
-    services::prompts().message(err.description + QStringLiteral(", ") + QString::number(err.number),
-                                QStringLiteral("Ravelune"), MsgIcon::Critical, MsgButtons::OK);
-}
 
 } // namespace
 

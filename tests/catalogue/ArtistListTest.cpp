@@ -380,6 +380,7 @@ TEST_F(ArtistList, PictureRightClick)
 #include "catalogue/frmMain.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -422,4 +423,21 @@ TEST_F(ArtistListWindow, InPlaceEditGoesThroughTheRenameRules)
         EXPECT_TRUE(w.Changed);
         prompts.clear();
     }
+}
+
+TEST_F(ArtistListWindow, RightClickOnAPictureThatCannotBeExtractedSaysSo)
+{
+    frmMain w;
+    w.CF.SetValue(QStringLiteral("NextAID"), QStringLiteral("2"));
+    w.Aid = QStringLiteral("1");
+    w.ArtistAdd(QStringLiteral("Band"));
+    const QString gone = path(QStringLiteral("gone.tmp"));
+    w.CF.SetValue(QStringLiteral("Picture1"), QStringLiteral("Ejpg|") + gone);
+    w.show();
+    ASSERT_NE(w.picArtist, nullptr);
+    prompts.answerMessage(Ans::OK);
+    QTest::mousePress(w.picArtist, Qt::RightButton);
+    ASSERT_EQ(prompts.records().size(), 1);
+    EXPECT_EQ(prompts.last().icon, MsgIcon::Critical);
+    EXPECT_TRUE(prompts.last().text.contains(gone)) << prompts.last().text.toStdString();
 }
