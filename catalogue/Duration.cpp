@@ -1,6 +1,7 @@
 #include "catalogue/Duration.h"
 
 #include "catalogue/MainCore.h"
+#include "catalogue/ObjectRef.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -361,29 +362,19 @@ struct Ref {
 
 Ref parseRef(const QString &ref)
 {
+    const ObjectRef o = ObjectRef::parse(ref);
     Ref r;
-    if (ref.startsWith(u'L')) {
-        r.kind = 'L';
-        r.path = ref.mid(1);
-    } else if (ref.startsWith(u'E')) {
-        // "E" ext "|" temporary path: the pending copy as a whole.
-        const int bar = ref.indexOf(u'|');
-        if (bar >= 0) {
-            r.kind = 'E';
-            r.path = ref.mid(bar + 1);
-            r.ext = MainCore::SafeExt(ref.mid(1, bar - 1));
-        }
-    } else if (ref.startsWith(u'F')) {
-        // "F" offset "|" length "|" ext: a byte range of the database copy.
-        const QStringList parts = ref.mid(1).split(u'|');
-        bool okOffset = false, okLength = false;
-        r.offset = parts.value(0).toULongLong(&okOffset);
-        r.length = parts.value(1).toULongLong(&okLength);
-        if (parts.size() == 3 && okOffset && okLength) {
-            r.kind = 'F';
-            r.ext = MainCore::SafeExt(parts[2]);
-        }
+    switch (o.kind) {
+    case ObjectRef::Linked: r.kind = 'L'; break;
+    case ObjectRef::Pending: r.kind = 'E'; break;
+    case ObjectRef::Embedded: r.kind = 'F'; break;
+    default: return r;
     }
+    r.path = o.path;
+    if (r.kind != 'L')
+        r.ext = MainCore::SafeExt(o.ext);
+    r.offset = o.offset;
+    r.length = o.length;
     return r;
 }
 

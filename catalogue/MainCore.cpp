@@ -1,4 +1,5 @@
 #include "catalogue/MainCore.h"
+#include "catalogue/ObjectRef.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"
 #include "platform/Paths.h"
@@ -155,10 +156,8 @@ void MainCore::SetLyricsNotes(const QString &srctxt, const QString &LyricsNotes,
     // A pending text file is reused only when it is one of ours: a catalogue
     // read from a file may name any path, and that file is never deleted or
     // overwritten.
-    QString t;
-    const int bar = v.indexOf(u'|');
-    if (v.startsWith(u'E') && bar > 0)
-        t = v.mid(bar + 1);
+    const ObjectRef r = ObjectRef::parse(v);
+    QString t = r.kind == ObjectRef::Pending ? r.path : QString();
     if (!t.isEmpty() && QFileInfo(QDir::cleanPath(t)).absolutePath() == PWAD.TempFolder()
         && !QFileInfo(t).isDir()) {
         QFile::remove(t);
@@ -174,54 +173,43 @@ void MainCore::SetLyricsNotes(const QString &srctxt, const QString &LyricsNotes,
 
 QString MainCore::GetObject(QString &ArtistTrack, const QString &src)
 {
-    if (src.isEmpty())
-        return {};
-    const QChar kind = src[0];
-    if (kind == u'L')
-        return src.mid(1);
-    if (kind == u'E') {
-        const int bar = src.indexOf(u'|');
-        const QString ext = SafeExt(src.mid(1, bar < 0 ? -1 : bar - 1));
-        const QString temp = bar < 0 ? QString() : src.mid(bar + 1);
+    const ObjectRef r = ObjectRef::parse(src);
+    switch (r.kind) {
+    case ObjectRef::Linked:
+        return r.path;
+    case ObjectRef::Pending:
+    case ObjectRef::Embedded: {
+        const QString ext = SafeExt(r.ext);
         if (ArtistTrack == QLatin1String("Track"))
             ArtistTrack = NextTF(ext);
         const QString d = paths::join(TF, ArtistTrack + u'.' + ext);
-        copyFileOver(temp, d);
+        if (r.kind == ObjectRef::Pending)
+            copyFileOver(r.path, d);
+        else
+            PWAD.ReadBytes(CurTFile, r.offset, r.length, d);
         RegisterTemp(d);
         return d;
     }
-    if (kind == u'F') {
-        const QStringList parts = src.mid(1).split(u'|');
-        bool okOffset = false, okLength = false;
-        const quint64 offset = parts.value(0).toULongLong(&okOffset);
-        const quint64 length = parts.value(1).toULongLong(&okLength);
-        if (parts.size() != 3 || !okOffset || !okLength)
-            throw RvError(RvError::BadFileFormat, QStringLiteral("Bad file format (object reference)"));
-        const QString ext = SafeExt(parts[2]);
-        if (ArtistTrack == QLatin1String("Track"))
-            ArtistTrack = NextTF(ext);
-        const QString d = paths::join(TF, ArtistTrack + u'.' + ext);
-        PWAD.ReadBytes(CurTFile, offset, length, d);
-        RegisterTemp(d);
-        return d;
+    case ObjectRef::Malformed:
+        throw RvError(RvError::BadFileFormat, QStringLiteral("Bad file format (object reference)"));
+    case ObjectRef::None:
+        break;
     }
     return {};
 }
 
 QString MainCore::GetLyricsNotes(const QString &src)
 {
-    if (src.startsWith(u'E')) {
-        const QString t = src.mid(src.indexOf(u'|') + 1);
-        return BytesText(PWAD.ReadWholeFile(t));
-    }
-    if (src.startsWith(u'F')) {
-        const QStringList parts = src.mid(1).split(u'|');
-        bool okOffset = false, okLength = false;
-        const quint64 offset = parts.value(0).toULongLong(&okOffset);
-        const quint64 length = parts.value(1).toULongLong(&okLength);
-        if (parts.size() < 2 || !okOffset || !okLength)
-            throw RvError(RvError::BadFileFormat, QStringLiteral("Bad file format (object reference)"));
-        return BytesText(PWAD.ReadBytes(CurTFile, offset, length));
+    const ObjectRef r = ObjectRef::parse(src);
+    switch (r.kind) {
+    case ObjectRef::Pending:
+        return BytesText(PWAD.ReadWholeFile(r.path));
+    case ObjectRef::Embedded:
+        return BytesText(PWAD.ReadBytes(CurTFile, r.offset, r.length));
+    case ObjectRef::Malformed:
+        throw RvError(RvError::BadFileFormat, QStringLiteral("Bad file format (object reference)"));
+    default:
+        break;
     }
     return {};
 }

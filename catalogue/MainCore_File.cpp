@@ -2,6 +2,7 @@
 // and shut-down of the main window.
 #include "catalogue/FileOps.h"
 #include "catalogue/MainCore.h"
+#include "catalogue/ObjectRef.h"
 #include "catalogue/StatsCore.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"
@@ -65,24 +66,6 @@ bool isReferenceKey(const QString &key)
         if (QStringView(key).mid(i).startsWith(w))
             return fmt::isDigits(QStringView(key).mid(i + w.size()));
     return false;
-}
-
-struct Embedded {
-    quint64 offset = 0, length = 0;
-    QString ext;
-};
-
-// Reads an EmbeddedRef "F" & offset & "|" & length & "|" & ext.
-bool parseEmbedded(const QString &ref, Embedded &out)
-{
-    const QStringList parts = ref.mid(1).split(u'|');
-    if (parts.size() < 2)
-        return false;
-    bool okOffset = false, okLength = false;
-    out.offset = parts[0].toULongLong(&okOffset);
-    out.length = parts[1].toULongLong(&okLength);
-    out.ext = parts.value(2);
-    return okOffset && okLength;
 }
 
 quint64 fileSize(const QString &path)
@@ -265,8 +248,8 @@ void MainCore::OpenFile(const QString &Elif)
         for (auto it = CF.map().constBegin(); it != CF.map().constEnd(); ++it) {
             if (!it.value().startsWith(u'F') || !isReferenceKey(it.key()))
                 continue;
-            Embedded e;
-            if (!parseEmbedded(it.value(), e) || e.offset > size || e.length > size - e.offset)
+            const ObjectRef e = ObjectRef::parse(it.value());
+            if (e.kind != ObjectRef::Embedded || e.offset > size || e.length > size - e.offset)
                 throw RvError(RvError::BadFileFormat,
                               QStringLiteral("Bad file format: the object of '%1' lies outside the file").arg(it.key()));
         }
@@ -432,17 +415,13 @@ void MainCore::SaveFile(const QString &Elif)
         bool copySized = false;
         auto object = [&](const QString &key, const char *lump) {
             const QString r = CF.GetValue(key);
-            QString file, ext;
+            const ObjectRef e = ObjectRef::parse(r);
+            QString file;
             quint64 offset = 0, length = 0;
-            if (r.startsWith(u'E')) {
-                const int bar = r.indexOf(u'|');
-                ext = bar < 0 ? r.mid(1) : r.mid(1, bar - 1);
-                file = bar < 0 ? QString() : r.mid(bar + 1);
+            if (e.kind == ObjectRef::Pending) {
+                file = e.path;
                 length = fileSize(file);
-            } else if (r.startsWith(u'F')) {
-                Embedded e;
-                if (!parseEmbedded(r, e))
-                    throw RvError(RvError::BadFileFormat, QStringLiteral("Bad file format (object reference of '%1')").arg(key));
+            } else if (e.kind == ObjectRef::Embedded) {
                 if (!copySized) {
                     copySize = fileSize(CurTFile);
                     copySized = true;
@@ -453,10 +432,12 @@ void MainCore::SaveFile(const QString &Elif)
                 file = CurTFile;
                 offset = e.offset;
                 length = e.length;
-                ext = e.ext;
+            } else if (e.kind == ObjectRef::Malformed) {
+                throw RvError(RvError::BadFileFormat, QStringLiteral("Bad file format (object reference of '%1')").arg(key));
             } else {
                 return;
             }
+            const QString &ext = e.ext;
             ++L;
             PWAD.SetLumpField(QByteArray(lump), 3, L);
             PWAD.SetLumpFileRange(L, file, offset, length);

@@ -3,6 +3,7 @@
 // the main window that need no window.
 #include "catalogue/Duration.h"
 #include "catalogue/MainCore.h"
+#include "catalogue/ObjectRef.h"
 #include "catalogue/StatsCore.h"
 #include "catalogue/modGenres.h"
 #include "catalogue/modLVSort.h"
@@ -525,28 +526,18 @@ void MainCore::DelTrack()
 // a save, a new database or an open, and no two tracks share one file.
 static QString ownCopy(MainCore &m, const QString &ref)
 {
-    if (ref.startsWith(u'E')) {
-        const int bar = int(ref.indexOf(u'|'));
-        const QString ext = bar < 0 ? QString() : ref.mid(1, bar - 1);
-        const QString from = bar < 0 ? QString() : ref.mid(bar + 1);
-        const QString t = m.PWAD.TempFileName();
-        copyInto(from, t);
-        m.RegisterTemp(t);
-        return u'E' + MainCore::SafeExt(ext) + u'|' + t;
-    }
-    if (ref.startsWith(u'F')) {
-        const QStringList parts = ref.mid(1).split(u'|');
-        bool okOffset = false, okLength = false;
-        const quint64 offset = parts.value(0).toULongLong(&okOffset);
-        const quint64 length = parts.value(1).toULongLong(&okLength);
-        if (parts.size() != 3 || !okOffset || !okLength)
-            throw RvError(RvError::BadFileFormat, QStringLiteral("Bad file format (object reference)"));
-        const QString t = m.PWAD.TempFileName();
-        m.PWAD.ReadBytes(m.CurTFile, offset, length, t);
-        m.RegisterTemp(t);
-        return u'E' + MainCore::SafeExt(parts[2]) + u'|' + t;
-    }
-    return ref == ConfigFile::NotFound ? QString() : ref;
+    const ObjectRef r = ObjectRef::parse(ref);
+    if (r.kind == ObjectRef::Malformed)
+        throw RvError(RvError::BadFileFormat, QStringLiteral("Bad file format (object reference)"));
+    if (r.kind != ObjectRef::Pending && r.kind != ObjectRef::Embedded)
+        return ref == ConfigFile::NotFound ? QString() : ref;
+    const QString t = m.PWAD.TempFileName();
+    if (r.kind == ObjectRef::Pending)
+        copyInto(r.path, t);
+    else
+        m.PWAD.ReadBytes(m.CurTFile, r.offset, r.length, t);
+    m.RegisterTemp(t);
+    return u'E' + MainCore::SafeExt(r.ext) + u'|' + t;
 }
 
 void MainCore::mnuTCopy_Click()
