@@ -117,13 +117,15 @@ double QtMediaPlayer::duration() const
 {
     if (m_url.isEmpty())
         return 0;
-    return std::max(m_duration, double(m_player->duration()) / 1000.0);
+    m_duration = std::max(m_duration, double(m_player->duration()) / 1000.0);
+    return m_duration;
 }
 
 void QtMediaPlayer::stop()
 {
     if (m_url.isEmpty() || m_state == Stopped)
         return;
+    duration(); // known from here on, whatever the backend says after the stop
     m_internal = true;
     m_player->stop();
     m_internal = false;

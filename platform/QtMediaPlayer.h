@@ -55,7 +55,8 @@ private:
     bool m_internal = false;     // our own stop / source change is under way
     quint64 m_generation = 0;    // counts the sources set
     double m_heldPosition = 0;   // the position while stopped
-    double m_duration = 0;       // of the current media, kept after its end
+    // Remembered: a stopped backend forgets the length of its source.
+    mutable double m_duration = 0;       // of the current media, kept after its end
 };
 
 // Players on Qt Multimedia (QMediaPlayer with a QAudioOutput each).
