@@ -180,6 +180,9 @@ public:
     // the picture, a message when it is missing, nothing without one.
     void picArtist_RightClick();
     void picTrack_RightClick();
+    // "Cannot Find Picture" for the artist's or the track's picture (what is
+    // "artist" or "track"), the splash window out of the top layer first.
+    void CannotFindPicture(const QString &what, const QString &path);
 
     // Window hooks (empty here): the artist picture at path (empty: none;
     // raises on a picture that cannot be shown), the website box, the busy

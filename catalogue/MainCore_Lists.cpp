@@ -274,6 +274,18 @@ void MainCore::mnuAAdd_Click()
     Changed = true;
 }
 
+// Asked when a rename gives a row the name another row has already.
+static bool confirmDuplicateName(const QString &what, const QString &title, const QString &oldText,
+                                 const QString &newText)
+{
+    return services::prompts().message(QStringLiteral("There is already an ") + what
+                                           + QStringLiteral(" in the list called '") + newText
+                                           + QStringLiteral("', are you sure you want to rename '") + oldText
+                                           + QStringLiteral("' to '") + newText + QStringLiteral("'?"),
+                                       title, MsgIcon::Question, MsgButtons::YesNo)
+        == MsgAnswer::Yes;
+}
+
 bool MainCore::lvArtist_AfterLabelEdit(int row, const QString &NewString)
 {
     if (row < 0 || row >= lvArtist.count())
@@ -287,12 +299,7 @@ bool MainCore::lvArtist_AfterLabelEdit(int row, const QString &NewString)
         return true;
     }
     if (GetDupNum(lvArtist, newText) > 0) {
-        const MsgAnswer a = services::prompts().message(
-            QStringLiteral("There is already an artist in the list called '") + newText
-                + QStringLiteral("', are you sure you want to rename '") + oldText + QStringLiteral("' to '") + newText
-                + QStringLiteral("'?"),
-            QStringLiteral("Rename Artist"), MsgIcon::Question, MsgButtons::YesNo);
-        if (a != MsgAnswer::Yes)
+        if (!confirmDuplicateName(QStringLiteral("artist"), QStringLiteral("Rename Artist"), oldText, newText))
             return false;
     }
     lvArtist.setText(row, 0, newText);
@@ -417,12 +424,7 @@ bool MainCore::lvTrack_AfterLabelEdit(int row, const QString &NewString)
         return true;
     }
     if (GetDupNum(lvTrack, newText) > 0) {
-        const MsgAnswer a = services::prompts().message(
-            QStringLiteral("There is already an track in the list called '") + newText
-                + QStringLiteral("', are you sure you want to rename '") + oldText + QStringLiteral("' to '") + newText
-                + QStringLiteral("'?"),
-            QStringLiteral("Rename Track"), MsgIcon::Question, MsgButtons::YesNo);
-        if (a != MsgAnswer::Yes)
+        if (!confirmDuplicateName(QStringLiteral("track"), QStringLiteral("Rename Track"), oldText, newText))
             return false;
     }
     CF.SetValue(key, newText);
@@ -676,10 +678,16 @@ void MainCore::picArtist_RightClick()
         ShowPictureViewer(QStringLiteral("View Picture for ") + lvArtist.text(lvArtist.currentRow()), path);
         return;
     }
+    CannotFindPicture(QStringLiteral("artist"), path);
+}
+
+void MainCore::CannotFindPicture(const QString &what, const QString &path)
+{
     if (SplashUp())
         SplashTopMost(false);
-    services::prompts().message(QStringLiteral("The picture for this artist could not be found - '") + path
-                                    + QStringLiteral("'.  Please check the picture by left-clicking on the picture for this artist."),
+    services::prompts().message(QStringLiteral("The picture for this ") + what + QStringLiteral(" could not be found - '")
+                                    + path + QStringLiteral("'.  Please check the picture by left-clicking on the picture for this ")
+                                    + what + u'.',
                                 QStringLiteral("Cannot Find Picture"), MsgIcon::Exclamation, MsgButtons::OK);
 }
 
@@ -695,11 +703,7 @@ void MainCore::picTrack_RightClick()
                           path);
         return;
     }
-    if (SplashUp())
-        SplashTopMost(false);
-    services::prompts().message(QStringLiteral("The picture for this track could not be found - '") + path
-                                    + QStringLiteral("'.  Please check the picture by left-clicking on the picture for this track."),
-                                QStringLiteral("Cannot Find Picture"), MsgIcon::Exclamation, MsgButtons::OK);
+    CannotFindPicture(QStringLiteral("track"), path);
 }
 
 // ---------------------------------------------------------------------------

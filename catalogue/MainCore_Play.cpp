@@ -155,10 +155,7 @@ void MainCore::lvTrack_ItemClick()
             if (PWAD.FileExists(p))
                 ShowArtistPicture(p);
             else
-                services::prompts().message(
-                    QStringLiteral("The picture for this artist could not be found - '") + p
-                        + QStringLiteral("'.  Please check the picture by left-clicking on the picture for this artist."),
-                    QStringLiteral("Cannot Find Picture"), MsgIcon::Exclamation, MsgButtons::OK);
+                CannotFindPicture(QStringLiteral("artist"), p);
         }
         track = QStringLiteral("Track");
         p = GetObject(track, CF.GetValue(Aid + QStringLiteral("Picture") + Tid));
@@ -166,10 +163,7 @@ void MainCore::lvTrack_ItemClick()
             if (PWAD.FileExists(p))
                 ShowTrackPicture(p);
             else
-                services::prompts().message(
-                    QStringLiteral("The picture for this track could not be found - '") + p
-                        + QStringLiteral("'.  Please check the picture by left-clicking on the picture for this track."),
-                    QStringLiteral("Cannot Find Picture"), MsgIcon::Exclamation, MsgButtons::OK);
+                CannotFindPicture(QStringLiteral("track"), p);
         }
     } catch (const std::exception &e) {
         WebGet = false;
