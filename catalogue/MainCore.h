@@ -139,6 +139,8 @@ public:
     static QString OneLine(const QString &text);
 
     QString ShownAid;       // the artist whose tracks lvTrack holds
+    // ShownAid, or empty once something other than its own filling emptied lvTrack.
+    QString shownArtist();
     quint64 ShownClears = 0;   // lvTrack.clears() when it was filled for ShownAid
     QString lblArtistCaption, lblTrackCaption;
     QString txtWebsiteText;

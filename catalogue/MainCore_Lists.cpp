@@ -92,18 +92,18 @@ void copyInto(const QString &from, const QString &to)
                       QStringLiteral("Path/File access error: '%1' (%2)").arg(from, src.errorString()));
 }
 
+} // namespace
+
 // The artist whose tracks lvTrack holds. A list emptied by anything but
 // its own filling (a new database, an open) holds no artist's tracks: the
 // track commands then have no artist to act on, not one of the database
 // that was open before.
-QString shownArtist(MainCore &m)
+QString MainCore::shownArtist()
 {
-    if (m.lvTrack.clears() != m.ShownClears)
-        m.ShownAid.clear();
-    return m.ShownAid;
+    if (lvTrack.clears() != ShownClears)
+        ShownAid.clear();
+    return ShownAid;
 }
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // Helpers
@@ -410,7 +410,7 @@ void MainCore::lvArtist_EmptyClick()
 
 bool MainCore::lvTrack_AfterLabelEdit(int row, const QString &NewString)
 {
-    const QString aid = shownArtist(*this);
+    const QString aid = shownArtist();
     if (row < 0 || row >= lvTrack.count() || aid.isEmpty())
         return false;
     const QString newText = OneLine(NewString);
@@ -448,7 +448,7 @@ bool MainCore::lvTrack_AfterLabelEdit(int row, const QString &NewString)
 void MainCore::mnuTRemove_Click()
 {
     const int row = HighlightedRow(lvTrack);
-    const QString aid = shownArtist(*this);
+    const QString aid = shownArtist();
     if (row < 0 || aid.isEmpty())
         return;
     const QString artist = lvArtist.text(lvArtist.find(SIAID, aid));
@@ -462,7 +462,7 @@ void MainCore::mnuTRemove_Click()
 void MainCore::DelTrack()
 {
     const int row = HighlightedRow(lvTrack);
-    const QString aid = shownArtist(*this);
+    const QString aid = shownArtist();
     if (row < 0 || aid.isEmpty())
         return;
     const QString tid = lvTrack.text(row, SITID);
@@ -545,7 +545,7 @@ static QString ownCopy(MainCore &m, const QString &ref)
 void MainCore::mnuTCopy_Click()
 {
     const int row = HighlightedRow(lvTrack);
-    const QString aid = shownArtist(*this);
+    const QString aid = shownArtist();
     if (row < 0 || aid.isEmpty())
         return;
     const QString tid = lvTrack.text(row, SITID);
@@ -580,7 +580,7 @@ void MainCore::mnuTCopy_Click()
 
 void MainCore::mnuTCut_Click()
 {
-    if (HighlightedRow(lvTrack) < 0 || shownArtist(*this).isEmpty())
+    if (HighlightedRow(lvTrack) < 0 || shownArtist().isEmpty())
         return;
     // This copy, not a window's version of the command: a copy that failed
     // raises here and the track stays.
@@ -590,7 +590,7 @@ void MainCore::mnuTCut_Click()
 
 void MainCore::mnuTPaste_Click()
 {
-    const QString aid = shownArtist(*this);
+    const QString aid = shownArtist();
     if (aid.isEmpty() || !MenuEnabled.value(QStringLiteral("mnuTPaste")))
         return;
     SetBusy(true);
