@@ -8,6 +8,8 @@
 
 #include "BuildInfo.h"
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +45,21 @@ TEST(ColNumToHex, ColourNumbersAsHtmlColours)
         QString arg = QString::fromLatin1(c.in);
         EXPECT_EQ(ColNumToHex(arg), QString::fromLatin1(c.out)) << c.in;
         EXPECT_EQ(arg, QString::fromLatin1(c.left)) << c.in;
+    }
+}
+
+TEST_F(ReportTest, EscapesAsTheLibraryWould)
+{
+    // Texts the writer passes by must be those the library gives back unchanged.
+    const QString texts[] = {QStringLiteral("plain text"), QStringLiteral("two  blanks"), QStringLiteral("three   blanks"),
+                             QStringLiteral("a\tb"), QStringLiteral("a&b"), QStringLiteral("<b>"),
+                             QStringLiteral("\"q\""), QStringLiteral("x\r\ny"), QStringLiteral("x\ny"),
+                             QStringLiteral("x\ry"), QString(), QStringLiteral(" lead and trail ")};
+    const ReportWriter w = writer(allTicked());
+    for (const QString &t : texts) {
+        QString a = t, b = t;
+        EXPECT_EQ(w.esc(t), velloy->PT2HTML(a, false)) << t.toStdString();
+        EXPECT_EQ(w.escBR(t), velloy->PT2HTML(b, true)) << t.toStdString();
     }
 }
 
@@ -373,6 +390,22 @@ TEST_F(ReportTest, FailuresLeaveTheOldReport)
     EXPECT_THROW(writer(allTicked()).write(link), RvError);
     EXPECT_EQ(readFile(db), dbBytes);
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("fixture.rld1"))));
+
+    // A write that fails part way (the file size limit of the process).
+    {
+        ReportOptions o = allTicked();
+        o.APicture = o.TPicture = false;
+        struct rlimit old {};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = old;
+        small.rlim_cur = 1000;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        EXPECT_THROW(writer(o).write(report), RvError);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        ::signal(SIGXFSZ, oldHandler);
+        EXPECT_EQ(readFile(report), QByteArray("old report"));
+    }
 
     // A folder that may not be written.
     if (::geteuid() != 0) {
