@@ -162,6 +162,7 @@ public:
 
     void mnuExit_Click();
     void mnuToolsStats_Click() override;   // shows the statistics window, modeless
+    void mnuFileExportHTML_Click() override;   // the report dialog, modal (frmMain_Report.cpp)
     void mnuContents_Click();
     void mnuAbout_Click();
     void mnuSF_Click();
