@@ -107,9 +107,9 @@ const MenuEntry kMenus[] = {
 const char *const kSubmenus[] = {"mnuFile", "mnuTools", "mnuPlay", "mnuArtist", "mnuTrack", "mnuBatchT", "mnuHelp"};
 
 // Commands whose window comes with a later feature.
-const char *const kUnavailable[] = {"mnuFileExportHTML", "mnuFileCF", "mnuOptions", "mnuToolsFind",
+const char *const kUnavailable[] = {"mnuFileExportHTML", "mnuFileCF", "mnuOptions",
                                     "mnuRes",            "mnuMFR",    "mnuSearch",  "mnuBatches",
-                                    "mnuTAdd",           "mnuTEdit",  "mnuTag"};
+                                    "mnuTEdit"};
 
 struct ToolEntry {
     int index;

@@ -72,8 +72,10 @@ protected:
 // stands where its private temporary folder would be.
 inline void blockTempFiles(frmMain &main)
 {
-    main.PWAD.setTempFolderName(QStringLiteral("blocked"));
-    const QString folder = paths::privateTemp(QStringLiteral("blocked"));
+    static int n = 0;
+    const QString name = QStringLiteral("blocked%1").arg(++n);
+    main.PWAD.setTempFolderName(name);
+    const QString folder = paths::privateTemp(name);
     QDir().rmdir(folder);
     writeFile(folder, "not a folder");
 }
