@@ -107,9 +107,15 @@ const MenuEntry kMenus[] = {
 const char *const kSubmenus[] = {"mnuFile", "mnuTools", "mnuPlay", "mnuArtist", "mnuTrack", "mnuBatchT", "mnuHelp"};
 
 // Commands whose window comes with a later feature.
-const char *const kUnavailable[] = {"mnuFileCF", "mnuOptions", "mnuToolsFind",
-                                    "mnuRes",    "mnuMFR",     "mnuSearch",  "mnuBatches",
-                                    "mnuTAdd",   "mnuTEdit",   "mnuTag"};
+const char *const kUnavailable[] = {
+    "mnuFileCF",
+    "mnuOptions",
+    "mnuRes",
+    "mnuMFR",
+    "mnuSearch",
+    "mnuBatches",
+    "mnuTEdit",
+};
 
 struct ToolEntry {
     int index;
