@@ -112,7 +112,6 @@ const char *const kUnavailable[] = {
     "mnuOptions",
     "mnuRes",
     "mnuMFR",
-    "mnuSearch",
     "mnuBatches",
     "mnuTEdit",
 };
@@ -574,6 +573,13 @@ void frmMain::mnuSearch_Click()
 {
     if (!commandAvailable(QStringLiteral("mnuSearch")))
         return;
+    SearchLocked = true;
+    applySearchLock();
+    ShowSearchWindow();
+}
+
+void frmMain::applySearchLock()
+{
     for (QMenu *m : {mnuFile, mnuPlay, mnuArtist, mnuTrack})
         m->menuAction()->setEnabled(false);
     mnuSearch->setEnabled(false);
@@ -583,11 +589,11 @@ void frmMain::mnuSearch_Click()
     fraPics->setEnabled(false);
     tb1->setEnabled(false);
     tb1->hide();
-    ShowSearchWindow();
 }
 
 void frmMain::SearchWindowClosed()
 {
+    SearchLocked = false;
     for (QMenu *m : {mnuFile, mnuPlay, mnuArtist, mnuTrack})
         m->menuAction()->setEnabled(true);
     mnuSearch->setEnabled(true);
@@ -599,6 +605,7 @@ void frmMain::SearchWindowClosed()
     tb1->show();
     MenuCheck();
     BLCheck();
+    PlayMode = 0;
     QS = false;
 }
 
