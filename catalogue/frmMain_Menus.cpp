@@ -109,7 +109,7 @@ const char *const kSubmenus[] = {"mnuFile", "mnuTools", "mnuPlay", "mnuArtist", 
 // Commands whose window comes with a later feature.
 const char *const kUnavailable[] = {"mnuFileExportHTML", "mnuFileCF", "mnuOptions", "mnuToolsFind",
                                     "mnuRes",            "mnuMFR",    "mnuSearch",  "mnuBatches",
-                                    "mnuTAdd",           "mnuTEdit",  "mnuTag"};
+                                    "mnuTAdd",           "mnuTag"};
 
 struct ToolEntry {
     int index;
