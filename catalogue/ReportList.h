@@ -107,4 +107,6 @@ private:
     quint64 m_clears = 0;
     QVector<int> m_rightAligned;
     int sortedPlace(const QString &keyText, int skipRow) const;
+    // The row at from goes to position to, the rows between shifting by one.
+    void moveRow(int from, int to);
 };

@@ -26,6 +26,7 @@ class QToolButton;
 class QProgressBar;
 class frmStats;
 class frmSearch;
+class frmView;
 
 // The main window: the open database (MainCore) with its lists, menus,
 // players and panels.
@@ -215,4 +216,14 @@ private:
     friend class MenuHooks;
 
 public:
+    // Pictures dialog, picture viewer and edit-track-details dialog -------
+    // The viewer of the right clicks on the two pictures: one instance,
+    // reused and raised, unloaded at shut-down.
+    QPointer<frmView> View;
+    void ShowPictureViewer(const QString &caption, const QString &path) override;
+    void UnloadView() override;
+    // The left click on either picture: the pictures dialog, modal.
+    void picArtist_LeftClick();
+    void picTrack_LeftClick();
+    void mnuTEdit_Click() override;
 };

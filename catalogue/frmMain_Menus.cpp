@@ -113,7 +113,6 @@ const char *const kUnavailable[] = {
     "mnuRes",
     "mnuMFR",
     "mnuBatches",
-    "mnuTEdit",
 };
 
 struct ToolEntry {
