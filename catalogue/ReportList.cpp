@@ -2,6 +2,7 @@
 #include "platform/Format.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 ReportList::ReportList(const QStringList &headers, QObject *parent)
@@ -45,6 +46,29 @@ int ReportList::addRow(const QStringList &cells, const QString &key)
         }
     }
     return r;
+}
+
+void ReportList::addRows(const QVector<QStringList> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    if (m_kept) {
+        for (const QStringList &r : rows)
+            addRow(r);
+        return;
+    }
+    const int first = count();
+    beginInsertRows({}, first, first + int(rows.size()) - 1);
+    m_rows.reserve(first + rows.size());
+    for (const QStringList &cells : rows) {
+        Row row;
+        row.cells = cells;
+        while (row.cells.size() < m_headers.size())
+            row.cells << QString();
+        m_rows.push_back(std::move(row));
+    }
+    endInsertRows();
+    m_indexValid = false;
 }
 
 void ReportList::removeRow(int row)
@@ -92,11 +116,27 @@ void ReportList::setText(int row, int col, const QString &text)
         const int dest = p < row ? p : p + 1;          // the same, counted with the row in
         if (dest != row && dest != row + 1) {
             beginMoveRows({}, row, row, {}, dest);
-            m_rows.move(row, p);
+            moveRow(row, p);
             endMoveRows();
             m_indexValid = false;
         }
     }
+}
+
+void ReportList::moveRow(int from, int to)
+{
+    // A row is implicitly shared Qt containers and a number, which Qt itself
+    // relocates as raw bytes: one memmove instead of a rotation of moves, so
+    // a renamed row crosses a long list quickly.
+    static_assert(QTypeInfo<QStringList>::isRelocatable && QTypeInfo<QString>::isRelocatable);
+    Row *b = m_rows.data();
+    alignas(Row) unsigned char held[sizeof(Row)];
+    std::memcpy(static_cast<void *>(held), static_cast<const void *>(b + from), sizeof(Row));
+    if (to > from)
+        std::memmove(static_cast<void *>(b + from), static_cast<const void *>(b + from + 1), sizeof(Row) * (to - from));
+    else
+        std::memmove(static_cast<void *>(b + to + 1), static_cast<const void *>(b + to), sizeof(Row) * (from - to));
+    std::memcpy(static_cast<void *>(b + to), static_cast<const void *>(held), sizeof(Row));
 }
 
 int ReportList::sortedPlace(const QString &keyText, int skipRow) const
