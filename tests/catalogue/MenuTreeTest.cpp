@@ -145,8 +145,8 @@ TEST_F(MenuTreeTest, InitialStates)
 
     // Commands whose window is not here yet are shown but disabled, and
     // stay so whatever enables them.
-    for (const char *name : {"mnuFileCF", "mnuOptions", "mnuToolsFind", "mnuRes", "mnuMFR",
-                             "mnuSearch", "mnuBatches", "mnuTAdd", "mnuTEdit", "mnuTag"}) {
+    for (const char *name : {"mnuFileCF", "mnuOptions", "mnuRes", "mnuMFR",
+                             "mnuSearch", "mnuBatches", "mnuTEdit"}) {
         SCOPED_TRACE(name);
         QAction *a = w.menuItem(QString::fromLatin1(name));
         EXPECT_FALSE(a->isEnabled());
@@ -154,7 +154,7 @@ TEST_F(MenuTreeTest, InitialStates)
         EXPECT_FALSE(a->isEnabled());
         EXPECT_FALSE(w.commandAvailable(QString::fromLatin1(name)));
     }
-    for (const int index : {10, 11, 17, 18})
+    for (const int index : {10, 11, 18})
         EXPECT_FALSE(w.tbButton(index)->isEnabled()) << index;
     for (const char *name : {"mnuNew", "mnuOpen", "mnuSave", "mnuSaveAs", "mnuExit", "mnuDesc", "mnuPlayC",
                              "mnuATCount", "mnuToolsStats", "mnuAAdd", "mnuTCopy", "mnuBatchTNew", "mnuContents",
@@ -162,11 +162,11 @@ TEST_F(MenuTreeTest, InitialStates)
         EXPECT_TRUE(w.menuItem(QString::fromLatin1(name))->isEnabled()) << name;
 
     // The feature that brings its window makes the command available.
-    w.setCommandAvailable(QStringLiteral("mnuTAdd"), true);
-    EXPECT_TRUE(w.mnuTAdd->isEnabled());
-    EXPECT_TRUE(w.tbButton(17)->isEnabled());
-    w.mnuTAdd->setEnabled(false);
-    EXPECT_FALSE(w.mnuTAdd->isEnabled());
+    w.setCommandAvailable(QStringLiteral("mnuBatches"), true);
+    EXPECT_TRUE(w.mnuBatches->isEnabled());
+    EXPECT_TRUE(w.tbButton(11)->isEnabled());
+    w.mnuBatches->setEnabled(false);
+    EXPECT_FALSE(w.mnuBatches->isEnabled());
 }
 
 TEST_F(MenuTreeTest, StoreContentsItemsOnlyWithDevSwitch)
@@ -221,7 +221,7 @@ TEST_F(MenuTreeTest, ToolbarTooltipsAndCommands)
 
     w.tbButton(5)->trigger();
     w.tbButton(6)->trigger();
-    w.tb1_ButtonClick(17);   // Add Track: no window yet, nothing runs
+    w.tb1_ButtonClick(11);   // Batches: no window yet, nothing runs
     EXPECT_EQ(w.calls, (QStringList{"mnuPlayC", "mnuPlayT"}));
 }
 
