@@ -4,6 +4,7 @@
 #include "dialogs/clsID3.h"
 #include "platform/Format.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -184,12 +185,18 @@ void MusicScan::addFiles(const QStringList &paths, const scan::NamingOptions &op
     m_batch.clear();
     if (makeBatch)
         m_batch.reserve(paths.size() * 12);
+    // The added time is the same text for every file of one second.
+    qint64 second = -1;
+    QString added;
     for (const QString &path : paths) {
+        if (const qint64 s = QDateTime::currentSecsSinceEpoch(); s != second) {
+            second = s;
+            added = fmt::timeStamp(QDateTime::fromSecsSinceEpoch(s));
+        }
         const scan::Names n = scan::nameFile(path, options);
         const QString aid = artistFor(n.artist);
         QString tid = m.CF.GetValue(QStringLiteral("NextTID") + aid);
-        m.TrackAdd(aid, n.track, QStringLiteral("L") + path, QString(), n.genre, n.date, QString(), QString(),
-                   fmt::now());
+        m.TrackAdd(aid, n.track, QStringLiteral("L") + path, QString(), n.genre, n.date, QString(), QString(), added);
         ++m_added;
         m.Aid = aid;
         if (n.notes.isEmpty())

@@ -1,7 +1,12 @@
 #include "dialogs/clsID3.h"
 
 #include <QFile>
-#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
 
 namespace {
 
@@ -41,12 +46,23 @@ QString clsID3::decode(const QByteArray &bytes)
     return out;
 }
 
+namespace {
+
+// Names starting with "." are the hidden files of this platform.
+bool hiddenName(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return path.size() > slash + 1 && path.at(slash + 1) == u'.';
+}
+
+} // namespace
+
 bool clsID3::exists(const QString &path)
 {
-    if (path.isEmpty())
+    if (path.isEmpty() || hiddenName(path))
         return false;
-    const QFileInfo fi(path);
-    return fi.isFile() && !fi.isHidden();
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 void clsID3::setFilename(const QString &path)
@@ -55,24 +71,30 @@ void clsID3::setFilename(const QString &path)
         isActive = false;
         m_filename.clear();
     };
-    if (!exists(path) || path.right(4).toUpper() != QStringLiteral(".MP3"))
+    if (path.isEmpty() || hiddenName(path) || path.right(4).toUpper() != QStringLiteral(".MP3"))
         return fail();
-    QFile f(path);
-    // A file that exists but cannot be opened or read counts as untagged.
-    if (!f.open(QIODevice::ReadOnly) || f.size() < kTrailer || !f.seek(f.size() - kTrailer))
+    // One open, one type and size test on the open file, one read of the
+    // trailer. Opened without waiting, so a FIFO of that name cannot hang
+    // the reader; a file that exists but cannot be opened counts as untagged.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return fail();
-    const QByteArray raw = f.read(kTrailer);
-    f.close();
-    if (raw.size() != kTrailer || !raw.startsWith("TAG"))
+    char raw[kTrailer];
+    struct stat st {};
+    ssize_t got = -1;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= kTrailer)
+        got = ::pread(fd, raw, kTrailer, st.st_size - kTrailer);
+    ::close(fd);
+    if (got != kTrailer || std::memcmp(raw, "TAG", 3) != 0)
         return fail();
 
-    m_trailer = decode(raw);
+    m_trailer = decode(QByteArray::fromRawData(raw, kTrailer));
     m_title = clean(m_trailer.mid(3, 30));
     m_artist = clean(m_trailer.mid(33, 30));
     m_album = clean(m_trailer.mid(63, 30));
     m_year = clean(m_trailer.mid(93, 4));
     m_comment = clean(m_trailer.mid(97, 29));
-    m_genre = static_cast<unsigned char>(raw.at(127));
+    m_genre = static_cast<unsigned char>(raw[127]);
     isActive = true;
     m_filename = path;
 }

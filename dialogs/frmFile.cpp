@@ -1,4 +1,5 @@
 #include "dialogs/frmFile.h"
+#include "dialogs/frmTag.h"
 
 #include "catalogue/frmMain.h"
 #include "catalogue/modGenres.h"
@@ -243,5 +244,5 @@ void frmFile::mnuID3Comments_Click() { txtNotes->setPlainText(ID3.Comment()); }
 
 void frmFile::mnuID3Tag_Click()
 {
-    // The tag window arrives with the tag reader's own window.
+    frmTag::showModal(m, this);
 }

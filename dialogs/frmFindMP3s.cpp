@@ -2,7 +2,7 @@
 
 #include "catalogue/frmMain.h"
 #include "catalogue/modGenres.h"
-#include "dialogs/Placement.h"
+#include "dialogs/DialogSupport.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"
 #include "platform/Services.h"
@@ -104,7 +104,7 @@ frmFindMP3s::frmFindMP3s(frmMain &main, QWidget *parent) : QDialog(parent), m(ma
     cmdCancel->setText(QStringLiteral("Close"));
     cmdCancel->setAutoDefault(false);
 
-    place(this, {
+    static const ControlPlace kPlaces[] = {
         {"lblInfo", 8, 6, 424, 34},
         {"fraFolder", 8, 44, 424, 78},
         {"lblFolder", 10, 24, 54, 22},
@@ -130,7 +130,8 @@ frmFindMP3s::frmFindMP3s(frmMain &main, QWidget *parent) : QDialog(parent), m(ma
         {"pbFind", 8, 456, 424, 16},
         {"cmdFind", 224, 480, 100, 28},
         {"cmdCancel", 332, 480, 100, 28},
-    });
+    };
+    placeControls(this, kPlaces);
     setFixedSize(440, 516);
 
     connect(txtFolder, &QLineEdit::textChanged, this, [this] { FindButton(); });

@@ -2,7 +2,7 @@
 
 #include "catalogue/frmMain.h"
 #include "catalogue/modGenres.h"
-#include "dialogs/Placement.h"
+#include "dialogs/DialogSupport.h"
 #include "dialogs/clsID3.h"
 
 #include <QLabel>
@@ -48,7 +48,7 @@ frmTag::frmTag(frmMain &main, QWidget *parent) : QDialog(parent), m(main)
     cmdClose->setDefault(true);
     connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
 
-    place(this, {
+    static const ControlPlace kPlaces[] = {
         {"lblFilename", 8, 8, 80, 22},
         {"txtFilename", 92, 8, 300, 44},
         {"lblTitle", 8, 60, 80, 22},
@@ -64,7 +64,8 @@ frmTag::frmTag(frmMain &main, QWidget *parent) : QDialog(parent), m(main)
         {"lblGenre", 8, 200, 80, 22},
         {"txtGenre", 92, 200, 200, 22},
         {"cmdClose", 300, 236, 92, 28},
-    });
+    };
+    placeControls(this, kPlaces);
     setFixedSize(400, 272);
     Form_Load();
 }

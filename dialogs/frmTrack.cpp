@@ -3,9 +3,8 @@
 #include "catalogue/Duration.h"
 #include "catalogue/frmMain.h"
 #include "catalogue/modGenres.h"
-#include "dialogs/Placement.h"
+#include "dialogs/DialogSupport.h"
 #include "dialogs/clsID3.h"
-#include "platform/Errors.h"
 #include "platform/Format.h"
 #include "platform/Services.h"
 
@@ -56,7 +55,7 @@ frmTrack::frmTrack(frmMain &main, const QString &aid, QWidget *parent) : QDialog
     cmdClose->setToolTip(QStringLiteral("Closes this dialog box"));
     cmdClose->setAutoDefault(false);
 
-    place(this, {
+    static const ControlPlace kPlaces[] = {
         {"lblTrack", 8, 12, 90, 22},
         {"txtTrack", 100, 12, 330, 22},
         {"lblFile", 8, 42, 90, 22},
@@ -66,7 +65,8 @@ frmTrack::frmTrack(frmMain &main, const QString &aid, QWidget *parent) : QDialog
         {"cmdAdd", 122, 108, 96, 28},
         {"cmdAddClose", 226, 108, 100, 28},
         {"cmdClose", 334, 108, 96, 28},
-    });
+    };
+    placeControls(this, kPlaces);
     setFixedSize(440, 146);
 
     connect(txtFile, &QLineEdit::textChanged, this, [this] { txtFile_Change(); });
@@ -179,7 +179,7 @@ void frmTrack::AddTrack(bool Terminate)
         m.lvTrack.setTag(r, position);
     } catch (const std::exception &e) {
         unsetCursor();
-        services::prompts().message(errorInfo(e).text(), windowTitle(), MsgIcon::Critical);
+        showDialogError(e, windowTitle());
         return;
     }
     m.MenuCheck();

@@ -5,6 +5,7 @@
 #include "catalogue/ConfigFile.h"
 #include "catalogue/ObjectRef.h"
 #include "catalogue/modGenres.h"
+#include "dialogs/frmFile.h"
 #include "dialogs/frmTag.h"
 #include "dialogs/frmTrack.h"
 
@@ -268,6 +269,24 @@ TEST_F(TrackDialog, CommandsActOnTheShownArtistAndRowOrDoNothing)
     EXPECT_TRUE(w->commandAvailable(QStringLiteral("mnuTAdd")));
     EXPECT_TRUE(w->commandAvailable(QStringLiteral("mnuTag")));
     EXPECT_TRUE(w->commandAvailable(QStringLiteral("mnuToolsFind")));
+}
+
+TEST_F(TrackDialog, TheEditTrackDialogOpensTheTagWindowOverItself)
+{
+    w->lvTrack.setCurrentRow(0);
+    frmFile edit(*w);
+    QString opened;
+    QWidget *owner = nullptr;
+    QTimer::singleShot(0, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            opened = modal->objectName();
+            owner = modal->parentWidget();
+            modal->close();
+        }
+    });
+    edit.mnuID3Tag_Click();
+    EXPECT_EQ(opened, "frmTag");
+    EXPECT_EQ(owner, &edit);
 }
 
 } // namespace

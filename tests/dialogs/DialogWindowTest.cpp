@@ -1,0 +1,98 @@
+// The dialogs shown for real at their design size with the user's font:
+// every control inside its frame, none overlapping, captions whole.
+#include "DialogFixture.h"
+
+#include "dialogs/frmFindMP3s.h"
+#include "dialogs/frmTag.h"
+#include "dialogs/frmTrack.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QFontMetricsF>
+#include <QGroupBox>
+#include <QLabel>
+#include <QStyle>
+#include <QTest>
+
+namespace {
+
+void expectTidy(QWidget *parent)
+{
+    SCOPED_TRACE(parent->objectName().toStdString());
+    QVector<QWidget *> kids;
+    for (QObject *o : parent->children())
+        if (auto *w = qobject_cast<QWidget *>(o); w && !w->isWindow() && w->isVisibleTo(parent))
+            kids << w;
+    ASSERT_FALSE(kids.isEmpty());
+    for (int i = 0; i < kids.size(); ++i) {
+        const std::string name = kids[i]->objectName().toStdString();
+        const QRect r = kids[i]->geometry();
+        EXPECT_TRUE(parent->rect().contains(r)) << name << " leaves its frame";
+        QString caption;
+        int room = r.width();
+        if (auto *l = qobject_cast<QLabel *>(kids[i]); l && !l->wordWrap()) {
+            caption = l->text();
+        } else if (auto *b = qobject_cast<QAbstractButton *>(kids[i])) {
+            caption = b->text();
+            // A check box's text starts after its indicator.
+            if (b->inherits("QCheckBox"))
+                room -= b->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 8;
+            else
+                room -= 8;
+        }
+        caption.remove(u'&');
+        if (!caption.isEmpty()) {
+            EXPECT_LE(QFontMetricsF(kids[i]->font()).horizontalAdvance(caption), room + 0.5) << name << " cuts its caption";
+        }
+        if (auto *l = qobject_cast<QLabel *>(kids[i]); l && l->wordWrap()) {
+            EXPECT_LE(l->heightForWidth(r.width()), r.height()) << name << " cuts its text";
+        }
+        for (int j = i + 1; j < kids.size(); ++j)
+            EXPECT_FALSE(r.intersects(kids[j]->geometry())) << name << " overlaps " << kids[j]->objectName().toStdString();
+    }
+    for (QWidget *k : kids)
+        if (qobject_cast<QGroupBox *>(k))
+            expectTidy(k);
+}
+
+class DialogWindow : public DialogTest {
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        settings.set(QStringLiteral("FontName"), QStringLiteral("DejaVu Sans"));
+        settings.set(QStringLiteral("FontBold"), QStringLiteral("1"));
+    }
+    void check(QDialog &dlg)
+    {
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        expectTidy(&dlg);
+    }
+};
+
+TEST_F(DialogWindow, EveryDialogTidyAtItsDesignSize)
+{
+    const QString aid = artist(QStringLiteral("Singer"));
+    track(aid, QStringLiteral("Song"));
+    clickArtist(aid);
+    w->lvTrack.setCurrentRow(0);
+    {
+        frmFindMP3s dlg(*w);
+        check(dlg);
+        EXPECT_EQ(dlg.lblFolder->buddy(), static_cast<QWidget *>(dlg.txtFolder));
+        EXPECT_EQ(dlg.lblDefGenre->buddy(), static_cast<QWidget *>(dlg.cmbGenre));
+    }
+    {
+        frmTrack dlg(*w, aid);
+        check(dlg);
+        EXPECT_EQ(dlg.lblFile->buddy(), static_cast<QWidget *>(dlg.txtFile));
+    }
+    {
+        frmTag dlg(*w);
+        check(dlg);
+    }
+}
+
+} // namespace
