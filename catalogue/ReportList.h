@@ -92,6 +92,7 @@ private:
     };
     template <typename Less> void reorder(Less less);
     void indexDirty() const;
+    void indexInserted(int at);
 
     QStringList m_headers;
     QVector<Row> m_rows;
@@ -106,4 +107,6 @@ private:
     quint64 m_clears = 0;
     QVector<int> m_rightAligned;
     int sortedPlace(const QString &keyText, int skipRow) const;
+    // The row at from goes to position to, the rows between shifting by one.
+    void moveRow(int from, int to);
 };

@@ -107,9 +107,13 @@ const MenuEntry kMenus[] = {
 const char *const kSubmenus[] = {"mnuFile", "mnuTools", "mnuPlay", "mnuArtist", "mnuTrack", "mnuBatchT", "mnuHelp"};
 
 // Commands whose window comes with a later feature.
-const char *const kUnavailable[] = {"mnuFileExportHTML", "mnuFileCF", "mnuOptions", "mnuToolsFind",
-                                    "mnuRes",            "mnuMFR",    "mnuBatches",
-                                    "mnuTAdd",           "mnuTEdit",  "mnuTag"};
+const char *const kUnavailable[] = {
+    "mnuFileCF",
+    "mnuOptions",
+    "mnuRes",
+    "mnuMFR",
+    "mnuBatches",
+};
 
 struct ToolEntry {
     int index;

@@ -145,8 +145,7 @@ TEST_F(MenuTreeTest, InitialStates)
 
     // Commands whose window is not here yet are shown but disabled, and
     // stay so whatever enables them.
-    for (const char *name : {"mnuFileExportHTML", "mnuFileCF", "mnuOptions", "mnuToolsFind", "mnuRes", "mnuMFR",
-                             "mnuBatches", "mnuTAdd", "mnuTEdit", "mnuTag"}) {
+    for (const char *name : {"mnuFileCF", "mnuOptions", "mnuRes", "mnuMFR", "mnuBatches"}) {
         SCOPED_TRACE(name);
         QAction *a = w.menuItem(QString::fromLatin1(name));
         EXPECT_FALSE(a->isEnabled());
@@ -154,13 +153,12 @@ TEST_F(MenuTreeTest, InitialStates)
         EXPECT_FALSE(a->isEnabled());
         EXPECT_FALSE(w.commandAvailable(QString::fromLatin1(name)));
     }
-    for (const int index : {11, 17, 18})
-        EXPECT_FALSE(w.tbButton(index)->isEnabled()) << index;
+    EXPECT_FALSE(w.tbButton(11)->isEnabled());
     EXPECT_TRUE(w.commandAvailable(QStringLiteral("mnuSearch")));
     EXPECT_TRUE(w.tbButton(10)->isEnabled());
     for (const char *name : {"mnuNew", "mnuOpen", "mnuSave", "mnuSaveAs", "mnuExit", "mnuDesc", "mnuPlayC",
                              "mnuATCount", "mnuToolsStats", "mnuAAdd", "mnuTCopy", "mnuBatchTNew", "mnuContents",
-                             "mnuAbout", "mnuSF"})
+                             "mnuAbout", "mnuSF", "mnuFileExportHTML"})
         EXPECT_TRUE(w.menuItem(QString::fromLatin1(name))->isEnabled()) << name;
 
     // The feature that brings its window makes the command available.
