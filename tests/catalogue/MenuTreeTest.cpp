@@ -154,7 +154,8 @@ TEST_F(MenuTreeTest, InitialStates)
         EXPECT_FALSE(w.commandAvailable(QString::fromLatin1(name)));
     }
     EXPECT_FALSE(w.tbButton(11)->isEnabled());
-    EXPECT_TRUE(w.commandAvailable(QStringLiteral("mnuSearch")));
+    for (const char *name : {"mnuSearch", "mnuFileExportHTML", "mnuToolsFind", "mnuTAdd", "mnuTEdit", "mnuTag"})
+        EXPECT_TRUE(w.commandAvailable(QString::fromLatin1(name))) << name;
     EXPECT_TRUE(w.tbButton(10)->isEnabled());
     for (const char *name : {"mnuNew", "mnuOpen", "mnuSave", "mnuSaveAs", "mnuExit", "mnuDesc", "mnuPlayC",
                              "mnuATCount", "mnuToolsStats", "mnuAAdd", "mnuTCopy", "mnuBatchTNew", "mnuContents",
@@ -221,7 +222,7 @@ TEST_F(MenuTreeTest, ToolbarTooltipsAndCommands)
 
     w.tbButton(5)->trigger();
     w.tbButton(6)->trigger();
-    w.tb1_ButtonClick(17);   // Add Track: no window yet, nothing runs
+    w.tb1_ButtonClick(11);   // Batches: no window yet, nothing runs
     EXPECT_EQ(w.calls, (QStringList{"mnuPlayC", "mnuPlayT"}));
 }
 
