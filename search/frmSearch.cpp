@@ -1,6 +1,7 @@
 #include "search/frmSearch.h"
 #include "catalogue/frmMain.h"
 #include "catalogue/modGenres.h"
+#include "dialogs/frmTag.h"
 #include "platform/Errors.h"
 
 #include <QCheckBox>
@@ -30,8 +31,8 @@ struct MenuEntry {
     bool available;        // false: its feature is not part of the program yet
 };
 
-// The menus in order. Batch commands, adding, moving and removing rows, the
-// statistics and the tag window come with their own features.
+// The menus in order. Batch commands, adding, moving and removing rows and
+// the statistics come with their own features.
 const MenuEntry kMenus[] = {
     {"mnuFile", "mnuFileImport", "&Open search settings...", "F2", true},
     {"mnuFile", "mnuFileExport", "&Save search settings...", "F3", true},
@@ -41,7 +42,7 @@ const MenuEntry kMenus[] = {
     {"mnuFileFilenamelist", "mnuFileCreateshortcuts", "Create &shortcuts...", "Ctrl+H", true},
     {"mnuFileFilenamelist", "mnuFileM3U", "Export &M3U playlist...", "Ctrl+M", true},
     {"mnuFile", nullptr, nullptr, nullptr, true},
-    {"mnuFile", "mnuFileTag", "&ID3 Tag Information...", "Ctrl+I", false},
+    {"mnuFile", "mnuFileTag", "&ID3 Tag Information...", "Ctrl+I", true},
     {"mnuFile", nullptr, nullptr, nullptr, true},
     {"mnuFile", "mnuFileClose", "&Close", "F4", true},
     {"mnuSearch", "mnuSearchSearch", "&Search", "F5", true},
@@ -302,6 +303,14 @@ void frmSearch::buildMenus()
         connect(a, &QAction::triggered, this, [this, h = h] { (this->*h)(); });
     connect(mnuSearchReset, &QAction::triggered, this, [this] { cmdReset_Click(); });
     connect(mnuFileClose, &QAction::triggered, this, &frmSearch::cmdClose_Click);
+    connect(mnuFileTag, &QAction::triggered, this, &frmSearch::mnuFileTag_Click);
+}
+
+void frmSearch::mnuFileTag_Click()
+{
+    // Only while the main window shows a track's information (a result was played).
+    if (MainWindow.fraInfoVisible)
+        frmTag::showModal(MainWindow, this);
 }
 
 void frmSearch::buildToolbar()

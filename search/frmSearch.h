@@ -59,6 +59,8 @@ public:
     void Form_Resize();
     // Runs the unload step and lets the main window have its controls back.
     void cmdClose_Click();
+    // The tag window, modal, while the main window shows a track's information.
+    void mnuFileTag_Click();
     void SetSearchFonts() override;
 
     // The fixed places of the frame's controls, in twips inside the frame.

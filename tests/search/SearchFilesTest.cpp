@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 #include <QFileInfo>
 
 namespace {
@@ -275,11 +277,18 @@ TEST_F(SearchFilesTest, CopyFilesSkipsWhatCannotBeCopiedAndTheLaterRowWins)
     EXPECT_EQ(readFile(to + QStringLiteral("/solo.wma")), QByteArray("solo"));
     EXPECT_EQ(QDir(to).entryList(QDir::Files).size(), 2);
 
-    // Into the files' own folder: the sources stay whole.
+    // Into the files' own folder: the sources stay whole, the very files.
+    const auto inode = [](const QString &p) {
+        struct stat st {};
+        ::stat(QFile::encodeName(p).constData(), &st);
+        return st.st_ino;
+    };
+    const auto soloInode = inode(one + QStringLiteral("/solo.wma"));
     prompts.answerFolder(one);
     prompts.answerMessage(MsgAnswer::OK);
     s.mnuFileCopyfiles_Click();
     EXPECT_EQ(readFile(one + QStringLiteral("/solo.wma")), QByteArray("solo"));
+    EXPECT_EQ(inode(one + QStringLiteral("/solo.wma")), soloInode);
     EXPECT_EQ(readFile(one + QStringLiteral("/song.mp3")), QByteArray("second"));
     EXPECT_EQ(readFile(two + QStringLiteral("/song.mp3")), QByteArray("second"));
 }

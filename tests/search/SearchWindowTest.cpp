@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 namespace {
@@ -96,7 +97,7 @@ TEST_F(SearchWindowTest, ControlsCaptionsAndMenus)
     } items[] = {
         {"mnuFileImport", "F2", true},    {"mnuFileExport", "F3", true},     {"mnuFileCopyfiles", "Ctrl+G", true},
         {"mnuFileCD", "Ctrl+J", true},    {"mnuFileCreateshortcuts", "Ctrl+H", true},
-        {"mnuFileM3U", "Ctrl+M", true},   {"mnuFileTag", "Ctrl+I", false},   {"mnuFileClose", "F4", true},
+        {"mnuFileM3U", "Ctrl+M", true},   {"mnuFileTag", "Ctrl+I", true},   {"mnuFileClose", "F4", true},
         {"mnuSearchSearch", "F5", true},  {"mnuSearchReset", "F6", true},    {"mnuSearchAdd", "Ctrl+L", false},
         {"mnuSearchUp", "Ctrl+U", false}, {"mnuSearchDown", "Ctrl+D", false}, {"mnuSearchRemove", "F7", false},
         {"mnuSearchStats", "Ctrl+K", false}, {"mnuPlayTop", "F8", true},     {"mnuPlayCurTrack", "F9", true},
@@ -218,6 +219,36 @@ TEST_F(SearchWindowTest, LinesOfTheTextBoxesAreCRLF)
     f->txtLyrics->setPlainText(QStringLiteral("one\ntwo"));
     f->cmdSearch->click();
     EXPECT_EQ(f->Crit.lyrics, QStringLiteral("one\r\ntwo"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SearchWindowTest, TagWindowOnlyWhileTheMainWindowShowsATrack)
+{
+    frmSearch *f = open();
+    ASSERT_TRUE(f);
+    QString shown;
+    auto closeModal = [&shown] {
+        if (QWidget *d = QApplication::activeModalWidget()) {
+            shown = d->objectName();
+            d->close();
+        }
+    };
+    w->fraInfoVisible = false;
+    QTimer::singleShot(0, closeModal);
+    f->mnuFileTag->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(shown.isEmpty());
+
+    f->txtTrack->setText(QStringLiteral("love"));
+    f->cmdSearch->click();
+    f->lvResults_DblClick();
+    ASSERT_TRUE(w->fraInfoVisible);
+    QTimer::singleShot(0, closeModal);
+    f->mnuFileTag->trigger();
+    EXPECT_EQ(shown, QStringLiteral("frmTag"));
 }
 
 } // namespace
