@@ -28,7 +28,8 @@ int ReportList::addRow(const QStringList &cells, const QString &key)
             beginInsertRows({}, at, at);
             m_rows.insert(at, std::move(row));
             endInsertRows();
-            m_indexValid = false;
+            if (m_indexValid)
+                indexInserted(at);
             return at;
         }
     }
@@ -180,6 +181,23 @@ void ReportList::indexDirty() const
             h.insert(m_rows[r].cells.value(c), r);
     }
     m_indexValid = true;
+}
+
+void ReportList::indexInserted(int at)
+{
+    // Rows from at on moved down one place; the new row answers for its
+    // text when no earlier row holds it. A shift of integers, so a sorted
+    // insert costs no rehash of every row's text.
+    for (int c : std::as_const(m_indexedCols)) {
+        auto &h = m_index[c];
+        for (auto it = h.begin(); it != h.end(); ++it)
+            if (it.value() >= at)
+                ++it.value();
+        const QString &t = m_rows[at].cells.value(c);
+        auto it = h.find(t);
+        if (it == h.end() || it.value() > at)
+            h.insert(t, at);
+    }
 }
 
 int ReportList::find(int col, const QString &text) const

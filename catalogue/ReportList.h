@@ -89,6 +89,7 @@ private:
     };
     template <typename Less> void reorder(Less less);
     void indexDirty() const;
+    void indexInserted(int at);
 
     QStringList m_headers;
     QVector<Row> m_rows;

@@ -60,6 +60,11 @@ public:
     void mnuTCopy_Click() override;
     void mnuTCut_Click() override;
     void mnuTPaste_Click() override;
+    // The music scan, the add-track dialog for the artist the track list
+    // shows, and the tag window for its highlighted row.
+    void mnuToolsFind_Click() override;
+    void mnuTAdd_Click() override;
+    void mnuTag_Click() override;
     void ShowArtistPicture(const QString &path) override;   // into imgHid, fitted into picArtist
     void ShowWebsite(const QString &text) override;
     void ClearTrackPicture() override;

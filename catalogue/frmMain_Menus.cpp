@@ -107,9 +107,8 @@ const MenuEntry kMenus[] = {
 const char *const kSubmenus[] = {"mnuFile", "mnuTools", "mnuPlay", "mnuArtist", "mnuTrack", "mnuBatchT", "mnuHelp"};
 
 // Commands whose window comes with a later feature.
-const char *const kUnavailable[] = {"mnuFileExportHTML", "mnuFileCF", "mnuOptions", "mnuToolsFind",
-                                    "mnuRes",            "mnuMFR",    "mnuSearch",  "mnuBatches",
-                                    "mnuTAdd",           "mnuTag"};
+const char *const kUnavailable[] = {"mnuFileExportHTML", "mnuFileCF", "mnuOptions",
+                                    "mnuRes",            "mnuMFR",    "mnuSearch",  "mnuBatches"};
 
 struct ToolEntry {
     int index;
