@@ -7,6 +7,8 @@
 #include "dialogs/frmFile.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -417,4 +419,64 @@ TEST_F(EditTrack, CancelStoresNothing)
     EXPECT_EQ(cf(key(aid, "Track", tid)), QStringLiteral("Song"));
     EXPECT_EQ(cf(key(aid, "Lyrics", tid)), QString());
     EXPECT_FALSE(w->Changed);
+}
+
+// The menu reads the file the current player held when the dialog opened:
+// a tagged file fills the boxes; an untagged one, a cleared player and a
+// genre past the table give empty texts and "Blues (0)", or keep the list.
+TEST_F(EditTrack, TheTagMenuFillsTheBoxesFromThePlayersFileAsReadOnce)
+{
+    const struct {
+        const char *label;
+        const char *file;   // nullptr: the player holds no file
+        const char *title, *year, *comment;
+        int genre;          // the list's entry after "Get genre"
+    } cases[] = {
+        {"tagged", "id3v1-tagged-2s.mp3", "Tagged Title", "1987", "A comment", 13},
+        {"untagged", "cbr128-44k-3s.mp3", "", "", "", 0},
+        {"cleared player", nullptr, "", "", "", 0},
+        {"genre past the table", "id3v1-latin1-genre255.mp3", "Caf\u00e9 Ol\u00e9    ", "2001", "", 5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        SetUp();
+        {   // the dialogs go before the main window
+            const QString aid = artist(QStringLiteral("Band"));
+            const QString tid = track(aid, QStringLiteral("Song"), {}, QStringLiteral("5"));
+            select(aid);
+            highlight(tid);
+            const QString playing = c.file ? audio(QString::fromLatin1(c.file), QStringLiteral("playing.mp3")) : QString();
+            w->WMP[w->cwmp].setUrl(playing);
+            frmFile d(*w);
+            d.txtNotes->setPlainText(QStringLiteral("old notes"));
+            d.mnuID3Track->trigger();
+            d.mnuID3Genre->trigger();
+            d.mnuID3Date->trigger();
+            d.mnuID3Comments->trigger();
+            EXPECT_EQ(d.txtTN->text(), QString::fromUtf8(c.title));
+            EXPECT_EQ(d.txtDate->text(), QString::fromLatin1(c.year));
+            EXPECT_EQ(d.txtNotes->toPlainText(), QString::fromLatin1(c.comment));
+            EXPECT_EQ(d.cmbGenre->currentIndex(), c.genre);
+        }
+        TearDown();
+    }
+    SetUp();
+}
+
+TEST_F(EditTrack, TheTagItemOpensTheTagWindow)
+{
+    const QString aid = artist(QStringLiteral("Band"));
+    const QString tid = track(aid, QStringLiteral("Song"));
+    select(aid);
+    highlight(tid);
+    frmFile d(*w);
+    QString seen;
+    QTimer::singleShot(50, [&] {
+        if (QWidget *m = QApplication::activeModalWidget()) {
+            seen = m->objectName();
+            m->close();
+        }
+    });
+    d.mnuID3Tag->trigger();
+    EXPECT_EQ(seen, QStringLiteral("frmTag"));
 }
