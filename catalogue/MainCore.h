@@ -298,6 +298,9 @@ public:
     // Menus, toolbar, batches and layout ----
     int BOOn = 0;       // the batch position the batch chooser picked; 0 none
     bool QS = false;    // the search window was opened by the quick-search box
+    // The search window is open: the main window's menus, lists, picture
+    // frame and toolbar stay disabled whatever command enabling decides.
+    bool SearchLocked = false;
 
     // The number of entries of a batch's contents (its "{" characters).
     static int BatchCount(const QString &BStr);

@@ -48,6 +48,29 @@ int ReportList::addRow(const QStringList &cells, const QString &key)
     return r;
 }
 
+void ReportList::addRows(const QVector<QStringList> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    if (m_kept) {
+        for (const QStringList &r : rows)
+            addRow(r);
+        return;
+    }
+    const int first = count();
+    beginInsertRows({}, first, first + int(rows.size()) - 1);
+    m_rows.reserve(first + rows.size());
+    for (const QStringList &cells : rows) {
+        Row row;
+        row.cells = cells;
+        while (row.cells.size() < m_headers.size())
+            row.cells << QString();
+        m_rows.push_back(std::move(row));
+    }
+    endInsertRows();
+    m_indexValid = false;
+}
+
 void ReportList::removeRow(int row)
 {
     if (row < 0 || row >= count())

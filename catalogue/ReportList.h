@@ -23,6 +23,9 @@ public:
     // Appends a row with the given Text; the other cells are empty.
     int addRow(const QString &text, const QString &key = {});
     int addRow(const QStringList &cells, const QString &key = {});
+    // Appends rows in one insert (each as addRow would, outside kept-sorted
+    // mode; in it, each goes to its place).
+    void addRows(const QVector<QStringList> &rows);
     void removeRow(int row);
     void clear();
     // How many times clear() has run: a caller that filled the list can tell

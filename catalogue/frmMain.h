@@ -25,6 +25,7 @@ class QToolBar;
 class QToolButton;
 class QProgressBar;
 class frmStats;
+class frmSearch;
 class frmView;
 
 // The main window: the open database (MainCore) with its lists, menus,
@@ -168,6 +169,7 @@ public:
 
     void mnuExit_Click();
     void mnuToolsStats_Click() override;   // shows the statistics window, modeless
+    void mnuFileExportHTML_Click() override;   // the report dialog, modal (frmMain_Report.cpp)
     void mnuContents_Click();
     void mnuAbout_Click();
     void mnuSF_Click();
@@ -182,8 +184,15 @@ public:
     // The release of a mouse button over the background list.
     void lvBG_MouseUp(Qt::MouseButton button, const QPoint &globalPos);
 
+    // The search window: loaded hidden (its load step run) on first touch,
+    // shown by the search command, unloaded by its close or at shut-down.
+    frmSearch *SearchWindow();
+    bool SearchLoaded() const;
+    virtual void ShowSearchWindow();
+    void UnloadSearch() override;
+    void SearchPlayer(bool Randomly, bool FromTop) override;
+
     // Windows of other features; no-ops until they land.
-    virtual void ShowSearchWindow() {}
     virtual void ShowBatchManager() {}
     virtual void ShowBatchChooser() {}
 
@@ -199,6 +208,9 @@ private:
     QVector<QAction *> m_tbCommands;
     QSet<QString> m_unavailable;
     QPointer<QWidget> m_hookedBG;
+    QPointer<frmSearch> m_search;
+    // Disables what the open search window keeps from the main window.
+    void applySearchLock();
     QWidget *m_client = nullptr;
     QObject *m_hooks = nullptr;   // shortcut gate, quick-search box, background list
     friend class MenuHooks;

@@ -295,5 +295,7 @@ void frmMain::ApplyMenuState()
         lblArtist->setText(lblArtistCaption);
     if (lblTrack)
         lblTrack->setText(lblTrackCaption);
+    if (SearchLocked)
+        applySearchLock();
     Form_Resize();
 }
