@@ -96,12 +96,7 @@ TEST_F(EditDialogsWindow, TheMainWindowOpensTheDialogs)
     for (QLabel *pic : {w->picArtist, w->picTrack}) {
         SCOPED_TRACE(pic->objectName().toStdString());
         QString seen;
-        QTimer::singleShot(50, [&] {
-            if (QWidget *m = QApplication::activeModalWidget()) {
-                seen = m->objectName();
-                m->close();
-            }
-        });
+        closeNextModal(seen);
         QTest::mouseClick(pic, Qt::LeftButton);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty(); }, 3000));
         EXPECT_EQ(seen, QStringLiteral("frmPic"));
@@ -110,12 +105,7 @@ TEST_F(EditDialogsWindow, TheMainWindowOpensTheDialogs)
     EXPECT_TRUE(w->commandAvailable(QStringLiteral("mnuTEdit")));
     ASSERT_TRUE(w->mnuTEdit->isEnabled());
     QString seen;
-    QTimer::singleShot(50, [&] {
-        if (QWidget *m = QApplication::activeModalWidget()) {
-            seen = m->objectName();
-            m->close();
-        }
-    });
+    closeNextModal(seen);
     w->mnuTEdit->trigger();
     EXPECT_EQ(seen, QStringLiteral("frmFile"));
 }

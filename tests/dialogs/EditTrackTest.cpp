@@ -69,54 +69,54 @@ TEST_F(EditTrack, EachStoredFileAndGenreOpensAndStoresAsItShould)
             SCOPED_TRACE(std::string(f.label) + " genre " + g.stored);
             SetUp();
             {   // the dialogs go before the main window
-            const QString mp3 = audio(QStringLiteral("cbr128-44k-3s.mp3"), QStringLiteral("song.mp3"));
-            QString ref;
-            switch (f.file) {
-            case File::Linked:
-                ref = QStringLiteral("L") + mp3;
-                break;
-            case File::Pending:
-                ref = QStringLiteral("Emp3|") + audio(QStringLiteral("cbr128-44k-3s.mp3"), QStringLiteral("p.tmp"));
-                break;
-            case File::Embedded:
-                w->CurTFile = path(QStringLiteral("db.tmp"));
-                writeFile(w->CurTFile, readFile(mp3));
-                ref = QStringLiteral("F0|%1|mp3").arg(readFile(mp3).size());
-                break;
-            case File::None:
-                break;
-            }
-            const QString aid = artist(QStringLiteral("Band"));
-            const QString tid = track(aid, QStringLiteral("Song"), ref, QString::fromLatin1(g.stored));
-            select(aid);
-            const int row = highlight(tid);
-            w->lvTrack.setText(row, w->SITPlayLength, QStringLiteral("9:99"));
-            const QString fileCell = w->lvTrack.text(row, w->SITFilename);
-            const QString storedRef = cf(key(aid, "Filename", tid));
+                const QString mp3 = audio(QStringLiteral("cbr128-44k-3s.mp3"), QStringLiteral("song.mp3"));
+                QString ref;
+                switch (f.file) {
+                case File::Linked:
+                    ref = QStringLiteral("L") + mp3;
+                    break;
+                case File::Pending:
+                    ref = QStringLiteral("Emp3|") + audio(QStringLiteral("cbr128-44k-3s.mp3"), QStringLiteral("p.tmp"));
+                    break;
+                case File::Embedded:
+                    w->CurTFile = path(QStringLiteral("db.tmp"));
+                    writeFile(w->CurTFile, readFile(mp3));
+                    ref = QStringLiteral("F0|%1|mp3").arg(readFile(mp3).size());
+                    break;
+                case File::None:
+                    break;
+                }
+                const QString aid = artist(QStringLiteral("Band"));
+                const QString tid = track(aid, QStringLiteral("Song"), ref, QString::fromLatin1(g.stored));
+                select(aid);
+                const int row = highlight(tid);
+                w->lvTrack.setText(row, w->SITPlayLength, QStringLiteral("9:99"));
+                const QString fileCell = w->lvTrack.text(row, w->SITFilename);
+                const QString storedRef = cf(key(aid, "Filename", tid));
 
-            frmFile d(*w);
-            ASSERT_TRUE(d.hasTrack());
-            EXPECT_EQ(d.windowTitle(), QStringLiteral("Edit Track Details for Band - Song"));
-            EXPECT_EQ(d.txtTN->text(), QStringLiteral("Song"));
-            EXPECT_EQ(d.cmbGenre->count(), modGenres::GenreCount);
-            EXPECT_EQ(d.cmbGenre->currentIndex(), g.index);
-            EXPECT_EQ(d.txtDate->text(), QStringLiteral("1999"));
-            const bool linked = f.file == File::Linked;
-            EXPECT_EQ(!d.txtFilename->isHidden(), linked);
-            EXPECT_EQ(!d.chkEmbed->isHidden(), linked);
-            EXPECT_EQ(!d.lblEmbed->isHidden(), !linked);
-            if (linked) {
-                EXPECT_EQ(d.txtFilename->text(), mp3);
-            }
+                frmFile d(*w);
+                ASSERT_TRUE(d.hasTrack());
+                EXPECT_EQ(d.windowTitle(), QStringLiteral("Edit Track Details for Band - Song"));
+                EXPECT_EQ(d.txtTN->text(), QStringLiteral("Song"));
+                EXPECT_EQ(d.cmbGenre->count(), modGenres::GenreCount);
+                EXPECT_EQ(d.cmbGenre->currentIndex(), g.index);
+                EXPECT_EQ(d.txtDate->text(), QStringLiteral("1999"));
+                const bool linked = f.file == File::Linked;
+                EXPECT_EQ(!d.txtFilename->isHidden(), linked);
+                EXPECT_EQ(!d.chkEmbed->isHidden(), linked);
+                EXPECT_EQ(!d.lblEmbed->isHidden(), !linked);
+                if (linked) {
+                    EXPECT_EQ(d.txtFilename->text(), mp3);
+                }
 
-            d.cmdOK_Click();
-            EXPECT_EQ(d.result(), QDialog::Accepted);
-            EXPECT_EQ(cf(key(aid, "Filename", tid)), storedRef);
-            EXPECT_EQ(cf(key(aid, "Genre", tid)), QString::fromLatin1(g.afterOk));
-            EXPECT_EQ(w->lvTrack.text(row, w->SITGenre), GenreName(g.index));
-            EXPECT_EQ(w->lvTrack.text(row, w->SITFilename), fileCell);
-            EXPECT_EQ(w->lvTrack.text(row, w->SITPlayLength), linked ? QStringLiteral("0:03") : QStringLiteral("9:99"));
-            EXPECT_TRUE(w->Changed);
+                d.cmdOK_Click();
+                EXPECT_EQ(d.result(), QDialog::Accepted);
+                EXPECT_EQ(cf(key(aid, "Filename", tid)), storedRef);
+                EXPECT_EQ(cf(key(aid, "Genre", tid)), QString::fromLatin1(g.afterOk));
+                EXPECT_EQ(w->lvTrack.text(row, w->SITGenre), GenreName(g.index));
+                EXPECT_EQ(w->lvTrack.text(row, w->SITFilename), fileCell);
+                EXPECT_EQ(w->lvTrack.text(row, w->SITPlayLength), linked ? QStringLiteral("0:03") : QStringLiteral("9:99"));
+                EXPECT_TRUE(w->Changed);
             }
             TearDown();
         }
@@ -218,35 +218,35 @@ TEST_F(EditTrack, AFileBoxNamingNoFileStopsOkBeforeAnythingIsStored)
         SCOPED_TRACE(reset ? "reset" : "missing");
         SetUp();
         {   // the dialogs go before the main window
-        prompts.clear();
-        const QString mp3 = audio(QStringLiteral("cbr128-44k-3s.mp3"), QStringLiteral("song.mp3"));
-        const QString aid = artist(QStringLiteral("Band"));
-        const QString tid = track(aid, QStringLiteral("Song"), QStringLiteral("L") + mp3);
-        select(aid);
-        highlight(tid);
-        w->Changed = false;
-        frmFile d(*w);
-        if (reset) {
-            prompts.answerMessage(Ans::Yes);
-            d.cmdReset_Click();
-            EXPECT_EQ(prompts.last().text, QStringLiteral("Are you sure you want to reset the file for the track 'Song'?  "
-                                                          "This will delete an embedded track."));
-            EXPECT_EQ(prompts.last().title, QStringLiteral("Reset Track File"));
-            EXPECT_EQ(d.txtFilename->text(), QString());
-        } else {
-            QFile::remove(mp3);
-        }
-        d.txtTN->setText(QStringLiteral("New"));
-        prompts.answerMessage(Ans::OK);
-        d.cmdOK_Click();
-        EXPECT_EQ(prompts.last().text, QStringLiteral("The track filename you have specified does not exist.  "
-                                                      "Please enter a valid filename and try again."));
-        EXPECT_EQ(prompts.last().title, QStringLiteral("Track File Does not Exist"));
-        EXPECT_EQ(prompts.last().icon, MsgIcon::Exclamation);
-        EXPECT_NE(d.result(), QDialog::Accepted);
-        EXPECT_EQ(cf(key(aid, "Filename", tid)), QStringLiteral("L") + mp3);
-        EXPECT_EQ(cf(key(aid, "Track", tid)), QStringLiteral("Song"));
-        EXPECT_FALSE(w->Changed);
+            prompts.clear();
+            const QString mp3 = audio(QStringLiteral("cbr128-44k-3s.mp3"), QStringLiteral("song.mp3"));
+            const QString aid = artist(QStringLiteral("Band"));
+            const QString tid = track(aid, QStringLiteral("Song"), QStringLiteral("L") + mp3);
+            select(aid);
+            highlight(tid);
+            w->Changed = false;
+            frmFile d(*w);
+            if (reset) {
+                prompts.answerMessage(Ans::Yes);
+                d.cmdReset_Click();
+                EXPECT_EQ(prompts.last().text, QStringLiteral("Are you sure you want to reset the file for the track 'Song'?  "
+                                                              "This will delete an embedded track."));
+                EXPECT_EQ(prompts.last().title, QStringLiteral("Reset Track File"));
+                EXPECT_EQ(d.txtFilename->text(), QString());
+            } else {
+                QFile::remove(mp3);
+            }
+            d.txtTN->setText(QStringLiteral("New"));
+            prompts.answerMessage(Ans::OK);
+            d.cmdOK_Click();
+            EXPECT_EQ(prompts.last().text, QStringLiteral("The track filename you have specified does not exist.  "
+                                                          "Please enter a valid filename and try again."));
+            EXPECT_EQ(prompts.last().title, QStringLiteral("Track File Does not Exist"));
+            EXPECT_EQ(prompts.last().icon, MsgIcon::Exclamation);
+            EXPECT_NE(d.result(), QDialog::Accepted);
+            EXPECT_EQ(cf(key(aid, "Filename", tid)), QStringLiteral("L") + mp3);
+            EXPECT_EQ(cf(key(aid, "Track", tid)), QStringLiteral("Song"));
+            EXPECT_FALSE(w->Changed);
         }
         TearDown();
     }
@@ -285,32 +285,32 @@ TEST_F(EditTrack, EmbedOnALinkedTrackCopiesItAndFailingCopiesKeepTheLink)
         SCOPED_TRACE(fail ? "copy fails" : "copy made");
         SetUp();
         {   // the dialogs go before the main window
-        prompts.clear();
-        const QString mp3 = audio(QStringLiteral("cbr128-44k-3s.mp3"), QStringLiteral("song.mp3"));
-        const QString aid = artist(QStringLiteral("Band"));
-        const QString tid = track(aid, QStringLiteral("Song"), QStringLiteral("L") + mp3);
-        select(aid);
-        const int row = highlight(tid);
-        if (fail)
-            w->PWAD.setTempFolderName(QStringLiteral("no-such-folder/inside"));
-        frmFile d(*w);
-        d.chkEmbed->setChecked(true);
-        if (fail)
-            prompts.answerMessage(Ans::OK);
-        d.cmdOK_Click();
-        const QString ref = cf(key(aid, "Filename", tid));
-        if (fail) {
-            EXPECT_EQ(prompts.last().title, d.windowTitle());
-            EXPECT_EQ(prompts.last().icon, MsgIcon::Critical);
-            EXPECT_NE(d.result(), QDialog::Accepted);
-            EXPECT_EQ(ref, QStringLiteral("L") + mp3);
-            EXPECT_EQ(w->lvTrack.text(row, w->SITFilename), mp3);
-        } else {
-            ASSERT_TRUE(ref.startsWith(QStringLiteral("Emp3|"))) << ref.toStdString();
-            EXPECT_EQ(readFile(ref.mid(5)), readFile(mp3));
-            EXPECT_EQ(w->lvTrack.text(row, w->SITFilename), QStringLiteral("(Embedded file)"));
-            EXPECT_EQ(w->lvTrack.text(row, w->SITPlayLength), QStringLiteral("0:03"));
-        }
+            prompts.clear();
+            const QString mp3 = audio(QStringLiteral("cbr128-44k-3s.mp3"), QStringLiteral("song.mp3"));
+            const QString aid = artist(QStringLiteral("Band"));
+            const QString tid = track(aid, QStringLiteral("Song"), QStringLiteral("L") + mp3);
+            select(aid);
+            const int row = highlight(tid);
+            if (fail)
+                w->PWAD.setTempFolderName(QStringLiteral("no-such-folder/inside"));
+            frmFile d(*w);
+            d.chkEmbed->setChecked(true);
+            if (fail)
+                prompts.answerMessage(Ans::OK);
+            d.cmdOK_Click();
+            const QString ref = cf(key(aid, "Filename", tid));
+            if (fail) {
+                EXPECT_EQ(prompts.last().title, d.windowTitle());
+                EXPECT_EQ(prompts.last().icon, MsgIcon::Critical);
+                EXPECT_NE(d.result(), QDialog::Accepted);
+                EXPECT_EQ(ref, QStringLiteral("L") + mp3);
+                EXPECT_EQ(w->lvTrack.text(row, w->SITFilename), mp3);
+            } else {
+                ASSERT_TRUE(ref.startsWith(QStringLiteral("Emp3|"))) << ref.toStdString();
+                EXPECT_EQ(readFile(ref.mid(5)), readFile(mp3));
+                EXPECT_EQ(w->lvTrack.text(row, w->SITFilename), QStringLiteral("(Embedded file)"));
+                EXPECT_EQ(w->lvTrack.text(row, w->SITPlayLength), QStringLiteral("0:03"));
+            }
         }
         TearDown();
     }
@@ -471,12 +471,7 @@ TEST_F(EditTrack, TheTagItemOpensTheTagWindow)
     highlight(tid);
     frmFile d(*w);
     QString seen;
-    QTimer::singleShot(50, [&] {
-        if (QWidget *m = QApplication::activeModalWidget()) {
-            seen = m->objectName();
-            m->close();
-        }
-    });
+    closeNextModal(seen);
     d.mnuID3Tag->trigger();
     EXPECT_EQ(seen, QStringLiteral("frmTag"));
 }
