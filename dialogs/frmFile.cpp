@@ -1,9 +1,10 @@
 #include "dialogs/frmFile.h"
-#include "dialogs/frmTag.h"
 
 #include "catalogue/frmMain.h"
 #include "catalogue/modGenres.h"
 #include "dialogs/DialogSupport.h"
+#include "dialogs/Placement.h"
+#include "dialogs/frmTag.h"
 #include "platform/Services.h"
 
 #include <QAction>
@@ -20,7 +21,7 @@
 namespace {
 // Pixels of the parent's client area; the window's own controls lie below
 // the menu bar.
-const ControlPlace kPlaces[] = {
+const std::initializer_list<Placement> kPlaces = {
     {"lblTN", 8, 10, 90, 20},         {"txtTN", 100, 8, 310, 22},
     {"lblGenre", 8, 38, 90, 20},      {"cmbGenre", 100, 36, 200, 24},
     {"lblDate", 8, 68, 90, 20},       {"txtDate", 100, 66, 150, 22},
@@ -113,7 +114,10 @@ frmFile::frmFile(frmMain &main) : QDialog(&main), m(main), details(main)
 
     const int top = menuBar->sizeHint().height();
     menuBar->setGeometry(0, 0, kWidth, top);
-    placeControls(this, kPlaces, top);
+    place(this, kPlaces);
+    for (QWidget *c : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (c != menuBar && !c->isWindow())
+            c->move(c->x(), c->y() + top);
     setFixedSize(kWidth, kHeight + top);
     const QList<QWidget *> order{txtTN, cmbGenre, txtDate, txtFilename, cmdFilename, chkEmbed, cmdReset, txtLyrics,
                                  txtNotes, cmdOK, cmdCancel};
@@ -242,7 +246,4 @@ void frmFile::mnuID3Date_Click() { txtDate->setText(ID3.Year()); }
 
 void frmFile::mnuID3Comments_Click() { txtNotes->setPlainText(ID3.Comment()); }
 
-void frmFile::mnuID3Tag_Click()
-{
-    frmTag::showModal(m, this);
-}
+void frmFile::mnuID3Tag_Click() { frmTag::showModal(m, this); }

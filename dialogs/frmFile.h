@@ -1,20 +1,8 @@
 #pragma once
 #include "dialogs/TrackDetails.h"
-#if __has_include("dialogs/clsID3.h")
 #include "dialogs/clsID3.h"
-#else
-// TEMPORARY until the tag reader lands.
-struct clsID3 {
-    void setFilename(const QString &) {}
-    QString Title() const { return {}; }
-    QString Year() const { return {}; }
-    QString Comment() const { return {}; }
-    int genre() const { return 0; }
-};
-#endif
 
 #include <QDialog>
-#include <QString>
 
 class frmMain;
 class QAction;

@@ -7,11 +7,13 @@
 #include "catalogue/modLVSort.h"
 #include "platform/ScriptedMediaPlayer.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
+#include <QTimer>
 
 #include <memory>
 
@@ -88,6 +90,17 @@ protected:
         return out;
     }
     static bool hasPicture(const QLabel *l) { return !l->pixmap().isNull(); }
+    // The next modal window to come up is closed once it shows; seen takes
+    // its objectName.
+    static void closeNextModal(QString &seen)
+    {
+        QTimer::singleShot(50, [&seen] {
+            if (QWidget *m = QApplication::activeModalWidget()) {
+                seen = m->objectName();
+                m->close();
+            }
+        });
+    }
 
     ScriptedPlayerFactory factory;
     std::unique_ptr<frmMain> w;

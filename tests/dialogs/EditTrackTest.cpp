@@ -7,6 +7,8 @@
 #include "dialogs/frmFile.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -67,54 +69,54 @@ TEST_F(EditTrack, EachStoredFileAndGenreOpensAndStoresAsItShould)
             SCOPED_TRACE(std::string(f.label) + " genre " + g.stored);
             SetUp();
             {   // the dialogs go before the main window
-            const QString mp3 = audio(QStringLiteral("cbr128-44k-3s.mp3"), QStringLiteral("song.mp3"));
-            QString ref;
-            switch (f.file) {
-            case File::Linked:
-                ref = QStringLiteral("L") + mp3;
-                break;
-            case File::Pending:
-                ref = QStringLiteral("Emp3|") + audio(QStringLiteral("cbr128-44k-3s.mp3"), QStringLiteral("p.tmp"));
-                break;
-            case File::Embedded:
-                w->CurTFile = path(QStringLiteral("db.tmp"));
-                writeFile(w->CurTFile, readFile(mp3));
-                ref = QStringLiteral("F0|%1|mp3").arg(readFile(mp3).size());
-                break;
-            case File::None:
-                break;
-            }
-            const QString aid = artist(QStringLiteral("Band"));
-            const QString tid = track(aid, QStringLiteral("Song"), ref, QString::fromLatin1(g.stored));
-            select(aid);
-            const int row = highlight(tid);
-            w->lvTrack.setText(row, w->SITPlayLength, QStringLiteral("9:99"));
-            const QString fileCell = w->lvTrack.text(row, w->SITFilename);
-            const QString storedRef = cf(key(aid, "Filename", tid));
+                const QString mp3 = audio(QStringLiteral("cbr128-44k-3s.mp3"), QStringLiteral("song.mp3"));
+                QString ref;
+                switch (f.file) {
+                case File::Linked:
+                    ref = QStringLiteral("L") + mp3;
+                    break;
+                case File::Pending:
+                    ref = QStringLiteral("Emp3|") + audio(QStringLiteral("cbr128-44k-3s.mp3"), QStringLiteral("p.tmp"));
+                    break;
+                case File::Embedded:
+                    w->CurTFile = path(QStringLiteral("db.tmp"));
+                    writeFile(w->CurTFile, readFile(mp3));
+                    ref = QStringLiteral("F0|%1|mp3").arg(readFile(mp3).size());
+                    break;
+                case File::None:
+                    break;
+                }
+                const QString aid = artist(QStringLiteral("Band"));
+                const QString tid = track(aid, QStringLiteral("Song"), ref, QString::fromLatin1(g.stored));
+                select(aid);
+                const int row = highlight(tid);
+                w->lvTrack.setText(row, w->SITPlayLength, QStringLiteral("9:99"));
+                const QString fileCell = w->lvTrack.text(row, w->SITFilename);
+                const QString storedRef = cf(key(aid, "Filename", tid));
 
-            frmFile d(*w);
-            ASSERT_TRUE(d.hasTrack());
-            EXPECT_EQ(d.windowTitle(), QStringLiteral("Edit Track Details for Band - Song"));
-            EXPECT_EQ(d.txtTN->text(), QStringLiteral("Song"));
-            EXPECT_EQ(d.cmbGenre->count(), modGenres::GenreCount);
-            EXPECT_EQ(d.cmbGenre->currentIndex(), g.index);
-            EXPECT_EQ(d.txtDate->text(), QStringLiteral("1999"));
-            const bool linked = f.file == File::Linked;
-            EXPECT_EQ(!d.txtFilename->isHidden(), linked);
-            EXPECT_EQ(!d.chkEmbed->isHidden(), linked);
-            EXPECT_EQ(!d.lblEmbed->isHidden(), !linked);
-            if (linked) {
-                EXPECT_EQ(d.txtFilename->text(), mp3);
-            }
+                frmFile d(*w);
+                ASSERT_TRUE(d.hasTrack());
+                EXPECT_EQ(d.windowTitle(), QStringLiteral("Edit Track Details for Band - Song"));
+                EXPECT_EQ(d.txtTN->text(), QStringLiteral("Song"));
+                EXPECT_EQ(d.cmbGenre->count(), modGenres::GenreCount);
+                EXPECT_EQ(d.cmbGenre->currentIndex(), g.index);
+                EXPECT_EQ(d.txtDate->text(), QStringLiteral("1999"));
+                const bool linked = f.file == File::Linked;
+                EXPECT_EQ(!d.txtFilename->isHidden(), linked);
+                EXPECT_EQ(!d.chkEmbed->isHidden(), linked);
+                EXPECT_EQ(!d.lblEmbed->isHidden(), !linked);
+                if (linked) {
+                    EXPECT_EQ(d.txtFilename->text(), mp3);
+                }
 
-            d.cmdOK_Click();
-            EXPECT_EQ(d.result(), QDialog::Accepted);
-            EXPECT_EQ(cf(key(aid, "Filename", tid)), storedRef);
-            EXPECT_EQ(cf(key(aid, "Genre", tid)), QString::fromLatin1(g.afterOk));
-            EXPECT_EQ(w->lvTrack.text(row, w->SITGenre), GenreName(g.index));
-            EXPECT_EQ(w->lvTrack.text(row, w->SITFilename), fileCell);
-            EXPECT_EQ(w->lvTrack.text(row, w->SITPlayLength), linked ? QStringLiteral("0:03") : QStringLiteral("9:99"));
-            EXPECT_TRUE(w->Changed);
+                d.cmdOK_Click();
+                EXPECT_EQ(d.result(), QDialog::Accepted);
+                EXPECT_EQ(cf(key(aid, "Filename", tid)), storedRef);
+                EXPECT_EQ(cf(key(aid, "Genre", tid)), QString::fromLatin1(g.afterOk));
+                EXPECT_EQ(w->lvTrack.text(row, w->SITGenre), GenreName(g.index));
+                EXPECT_EQ(w->lvTrack.text(row, w->SITFilename), fileCell);
+                EXPECT_EQ(w->lvTrack.text(row, w->SITPlayLength), linked ? QStringLiteral("0:03") : QStringLiteral("9:99"));
+                EXPECT_TRUE(w->Changed);
             }
             TearDown();
         }
@@ -216,35 +218,35 @@ TEST_F(EditTrack, AFileBoxNamingNoFileStopsOkBeforeAnythingIsStored)
         SCOPED_TRACE(reset ? "reset" : "missing");
         SetUp();
         {   // the dialogs go before the main window
-        prompts.clear();
-        const QString mp3 = audio(QStringLiteral("cbr128-44k-3s.mp3"), QStringLiteral("song.mp3"));
-        const QString aid = artist(QStringLiteral("Band"));
-        const QString tid = track(aid, QStringLiteral("Song"), QStringLiteral("L") + mp3);
-        select(aid);
-        highlight(tid);
-        w->Changed = false;
-        frmFile d(*w);
-        if (reset) {
-            prompts.answerMessage(Ans::Yes);
-            d.cmdReset_Click();
-            EXPECT_EQ(prompts.last().text, QStringLiteral("Are you sure you want to reset the file for the track 'Song'?  "
-                                                          "This will delete an embedded track."));
-            EXPECT_EQ(prompts.last().title, QStringLiteral("Reset Track File"));
-            EXPECT_EQ(d.txtFilename->text(), QString());
-        } else {
-            QFile::remove(mp3);
-        }
-        d.txtTN->setText(QStringLiteral("New"));
-        prompts.answerMessage(Ans::OK);
-        d.cmdOK_Click();
-        EXPECT_EQ(prompts.last().text, QStringLiteral("The track filename you have specified does not exist.  "
-                                                      "Please enter a valid filename and try again."));
-        EXPECT_EQ(prompts.last().title, QStringLiteral("Track File Does not Exist"));
-        EXPECT_EQ(prompts.last().icon, MsgIcon::Exclamation);
-        EXPECT_NE(d.result(), QDialog::Accepted);
-        EXPECT_EQ(cf(key(aid, "Filename", tid)), QStringLiteral("L") + mp3);
-        EXPECT_EQ(cf(key(aid, "Track", tid)), QStringLiteral("Song"));
-        EXPECT_FALSE(w->Changed);
+            prompts.clear();
+            const QString mp3 = audio(QStringLiteral("cbr128-44k-3s.mp3"), QStringLiteral("song.mp3"));
+            const QString aid = artist(QStringLiteral("Band"));
+            const QString tid = track(aid, QStringLiteral("Song"), QStringLiteral("L") + mp3);
+            select(aid);
+            highlight(tid);
+            w->Changed = false;
+            frmFile d(*w);
+            if (reset) {
+                prompts.answerMessage(Ans::Yes);
+                d.cmdReset_Click();
+                EXPECT_EQ(prompts.last().text, QStringLiteral("Are you sure you want to reset the file for the track 'Song'?  "
+                                                              "This will delete an embedded track."));
+                EXPECT_EQ(prompts.last().title, QStringLiteral("Reset Track File"));
+                EXPECT_EQ(d.txtFilename->text(), QString());
+            } else {
+                QFile::remove(mp3);
+            }
+            d.txtTN->setText(QStringLiteral("New"));
+            prompts.answerMessage(Ans::OK);
+            d.cmdOK_Click();
+            EXPECT_EQ(prompts.last().text, QStringLiteral("The track filename you have specified does not exist.  "
+                                                          "Please enter a valid filename and try again."));
+            EXPECT_EQ(prompts.last().title, QStringLiteral("Track File Does not Exist"));
+            EXPECT_EQ(prompts.last().icon, MsgIcon::Exclamation);
+            EXPECT_NE(d.result(), QDialog::Accepted);
+            EXPECT_EQ(cf(key(aid, "Filename", tid)), QStringLiteral("L") + mp3);
+            EXPECT_EQ(cf(key(aid, "Track", tid)), QStringLiteral("Song"));
+            EXPECT_FALSE(w->Changed);
         }
         TearDown();
     }
@@ -283,32 +285,32 @@ TEST_F(EditTrack, EmbedOnALinkedTrackCopiesItAndFailingCopiesKeepTheLink)
         SCOPED_TRACE(fail ? "copy fails" : "copy made");
         SetUp();
         {   // the dialogs go before the main window
-        prompts.clear();
-        const QString mp3 = audio(QStringLiteral("cbr128-44k-3s.mp3"), QStringLiteral("song.mp3"));
-        const QString aid = artist(QStringLiteral("Band"));
-        const QString tid = track(aid, QStringLiteral("Song"), QStringLiteral("L") + mp3);
-        select(aid);
-        const int row = highlight(tid);
-        if (fail)
-            w->PWAD.setTempFolderName(QStringLiteral("no-such-folder/inside"));
-        frmFile d(*w);
-        d.chkEmbed->setChecked(true);
-        if (fail)
-            prompts.answerMessage(Ans::OK);
-        d.cmdOK_Click();
-        const QString ref = cf(key(aid, "Filename", tid));
-        if (fail) {
-            EXPECT_EQ(prompts.last().title, d.windowTitle());
-            EXPECT_EQ(prompts.last().icon, MsgIcon::Critical);
-            EXPECT_NE(d.result(), QDialog::Accepted);
-            EXPECT_EQ(ref, QStringLiteral("L") + mp3);
-            EXPECT_EQ(w->lvTrack.text(row, w->SITFilename), mp3);
-        } else {
-            ASSERT_TRUE(ref.startsWith(QStringLiteral("Emp3|"))) << ref.toStdString();
-            EXPECT_EQ(readFile(ref.mid(5)), readFile(mp3));
-            EXPECT_EQ(w->lvTrack.text(row, w->SITFilename), QStringLiteral("(Embedded file)"));
-            EXPECT_EQ(w->lvTrack.text(row, w->SITPlayLength), QStringLiteral("0:03"));
-        }
+            prompts.clear();
+            const QString mp3 = audio(QStringLiteral("cbr128-44k-3s.mp3"), QStringLiteral("song.mp3"));
+            const QString aid = artist(QStringLiteral("Band"));
+            const QString tid = track(aid, QStringLiteral("Song"), QStringLiteral("L") + mp3);
+            select(aid);
+            const int row = highlight(tid);
+            if (fail)
+                w->PWAD.setTempFolderName(QStringLiteral("no-such-folder/inside"));
+            frmFile d(*w);
+            d.chkEmbed->setChecked(true);
+            if (fail)
+                prompts.answerMessage(Ans::OK);
+            d.cmdOK_Click();
+            const QString ref = cf(key(aid, "Filename", tid));
+            if (fail) {
+                EXPECT_EQ(prompts.last().title, d.windowTitle());
+                EXPECT_EQ(prompts.last().icon, MsgIcon::Critical);
+                EXPECT_NE(d.result(), QDialog::Accepted);
+                EXPECT_EQ(ref, QStringLiteral("L") + mp3);
+                EXPECT_EQ(w->lvTrack.text(row, w->SITFilename), mp3);
+            } else {
+                ASSERT_TRUE(ref.startsWith(QStringLiteral("Emp3|"))) << ref.toStdString();
+                EXPECT_EQ(readFile(ref.mid(5)), readFile(mp3));
+                EXPECT_EQ(w->lvTrack.text(row, w->SITFilename), QStringLiteral("(Embedded file)"));
+                EXPECT_EQ(w->lvTrack.text(row, w->SITPlayLength), QStringLiteral("0:03"));
+            }
         }
         TearDown();
     }
@@ -417,4 +419,59 @@ TEST_F(EditTrack, CancelStoresNothing)
     EXPECT_EQ(cf(key(aid, "Track", tid)), QStringLiteral("Song"));
     EXPECT_EQ(cf(key(aid, "Lyrics", tid)), QString());
     EXPECT_FALSE(w->Changed);
+}
+
+// The menu reads the file the current player held when the dialog opened:
+// a tagged file fills the boxes; an untagged one, a cleared player and a
+// genre past the table give empty texts and "Blues (0)", or keep the list.
+TEST_F(EditTrack, TheTagMenuFillsTheBoxesFromThePlayersFileAsReadOnce)
+{
+    const struct {
+        const char *label;
+        const char *file;   // nullptr: the player holds no file
+        const char *title, *year, *comment;
+        int genre;          // the list's entry after "Get genre"
+    } cases[] = {
+        {"tagged", "id3v1-tagged-2s.mp3", "Tagged Title", "1987", "A comment", 13},
+        {"untagged", "cbr128-44k-3s.mp3", "", "", "", 0},
+        {"cleared player", nullptr, "", "", "", 0},
+        {"genre past the table", "id3v1-latin1-genre255.mp3", "Caf\u00e9 Ol\u00e9    ", "2001", "", 5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        SetUp();
+        {   // the dialogs go before the main window
+            const QString aid = artist(QStringLiteral("Band"));
+            const QString tid = track(aid, QStringLiteral("Song"), {}, QStringLiteral("5"));
+            select(aid);
+            highlight(tid);
+            const QString playing = c.file ? audio(QString::fromLatin1(c.file), QStringLiteral("playing.mp3")) : QString();
+            w->WMP[w->cwmp].setUrl(playing);
+            frmFile d(*w);
+            d.txtNotes->setPlainText(QStringLiteral("old notes"));
+            d.mnuID3Track->trigger();
+            d.mnuID3Genre->trigger();
+            d.mnuID3Date->trigger();
+            d.mnuID3Comments->trigger();
+            EXPECT_EQ(d.txtTN->text(), QString::fromUtf8(c.title));
+            EXPECT_EQ(d.txtDate->text(), QString::fromLatin1(c.year));
+            EXPECT_EQ(d.txtNotes->toPlainText(), QString::fromLatin1(c.comment));
+            EXPECT_EQ(d.cmbGenre->currentIndex(), c.genre);
+        }
+        TearDown();
+    }
+    SetUp();
+}
+
+TEST_F(EditTrack, TheTagItemOpensTheTagWindow)
+{
+    const QString aid = artist(QStringLiteral("Band"));
+    const QString tid = track(aid, QStringLiteral("Song"));
+    select(aid);
+    highlight(tid);
+    frmFile d(*w);
+    QString seen;
+    closeNextModal(seen);
+    d.mnuID3Tag->trigger();
+    EXPECT_EQ(seen, QStringLiteral("frmTag"));
 }

@@ -71,68 +71,68 @@ TEST_F(PicturesDialog, EachStoredReferenceOpensAndStoresAsItShould)
             SCOPED_TRACE(std::string(c.label) + (withTrack ? " with a track" : " without a track"));
             SetUp();
             {   // the dialogs go before the main window
-            prompts.clear();
-            const QString aid = artist(QStringLiteral("Band"));
-            const QString tid = track(aid, QStringLiteral("Song"));
-            select(aid);
-            if (withTrack)
-                highlight(tid);
-            const QString aref = ref(c.kind, QStringLiteral("a"));
-            const QString tref = ref(c.kind, QStringLiteral("t"));
-            w->CF.SetValue(QStringLiteral("Picture") + aid, aref);
-            w->CF.SetValue(aid + QStringLiteral("Picture") + tid, tref);
-            w->Changed = false;
-            if (c.loadTitle)
-                for (int i = 0; i < (withTrack ? 2 : 1); ++i)
-                    prompts.answerMessage(Ans::OK);
+                prompts.clear();
+                const QString aid = artist(QStringLiteral("Band"));
+                const QString tid = track(aid, QStringLiteral("Song"));
+                select(aid);
+                if (withTrack)
+                    highlight(tid);
+                const QString aref = ref(c.kind, QStringLiteral("a"));
+                const QString tref = ref(c.kind, QStringLiteral("t"));
+                w->CF.SetValue(QStringLiteral("Picture") + aid, aref);
+                w->CF.SetValue(aid + QStringLiteral("Picture") + tid, tref);
+                w->Changed = false;
+                if (c.loadTitle)
+                    for (int i = 0; i < (withTrack ? 2 : 1); ++i)
+                        prompts.answerMessage(Ans::OK);
 
-            frmPic p(*w);
-            QStringList expected;
-            if (c.loadTitle)
-                expected = QStringList(withTrack ? 2 : 1, QString::fromLatin1(c.loadTitle));
-            EXPECT_EQ(titles(), expected);
-            if (c.kind == Ref::LinkedMissing) {
-                ASSERT_FALSE(prompts.records().isEmpty());
-                EXPECT_EQ(prompts.records()[0].text, QStringLiteral("The picture for this artist could not be found - '")
-                                                         + aref.mid(1) + QStringLiteral("'."));
-                if (withTrack) {
-                    EXPECT_EQ(prompts.records()[1].text, QStringLiteral("The picture for this track could not be found - '")
-                                                             + tref.mid(1) + QStringLiteral("'."));
+                frmPic p(*w);
+                QStringList expected;
+                if (c.loadTitle)
+                    expected = QStringList(withTrack ? 2 : 1, QString::fromLatin1(c.loadTitle));
+                EXPECT_EQ(titles(), expected);
+                if (c.kind == Ref::LinkedMissing) {
+                    ASSERT_FALSE(prompts.records().isEmpty());
+                    EXPECT_EQ(prompts.records()[0].text, QStringLiteral("The picture for this artist could not be found - '")
+                                                             + aref.mid(1) + QStringLiteral("'."));
+                    if (withTrack) {
+                        EXPECT_EQ(prompts.records()[1].text, QStringLiteral("The picture for this track could not be found - '")
+                                                                 + tref.mid(1) + QStringLiteral("'."));
+                    }
                 }
-            }
-            EXPECT_EQ(p.editable(PicturesEdit::Artist), !c.kept);
-            EXPECT_EQ(p.lblAEmbedded->isHidden(), !c.kept);
-            EXPECT_EQ(p.fraTrack->isEnabled(), withTrack);
-            EXPECT_EQ(p.txtTrack->isEnabled(), withTrack);
-            EXPECT_EQ(p.editable(PicturesEdit::Track), withTrack && !c.kept);
-            if (!c.kept) {
-                EXPECT_EQ(p.txtArtist->text(), aref.mid(1));
-            }
-            const bool previewed = c.kind == Ref::LinkedPresent || c.kind == Ref::Pending || c.kind == Ref::Embedded;
-            EXPECT_EQ(hasPicture(p.picArtist), previewed);
-            EXPECT_EQ(hasPicture(p.picTrack), previewed && withTrack);
+                EXPECT_EQ(p.editable(PicturesEdit::Artist), !c.kept);
+                EXPECT_EQ(p.lblAEmbedded->isHidden(), !c.kept);
+                EXPECT_EQ(p.fraTrack->isEnabled(), withTrack);
+                EXPECT_EQ(p.txtTrack->isEnabled(), withTrack);
+                EXPECT_EQ(p.editable(PicturesEdit::Track), withTrack && !c.kept);
+                if (!c.kept) {
+                    EXPECT_EQ(p.txtArtist->text(), aref.mid(1));
+                }
+                const bool previewed = c.kind == Ref::LinkedPresent || c.kind == Ref::Pending || c.kind == Ref::Embedded;
+                EXPECT_EQ(hasPicture(p.picArtist), previewed);
+                EXPECT_EQ(hasPicture(p.picTrack), previewed && withTrack);
 
-            prompts.clear();
-            w->picArtist->clear();
-            w->picTrack->clear();
-            if (c.okRefused) {
-                prompts.answerMessage(Ans::OK);
-                p.cmdOK_Click();
-                EXPECT_EQ(titles(), QStringList{QStringLiteral("Artist Picture File Does not Exist")});
-                EXPECT_EQ(p.result(), QDialog::Rejected);
-                EXPECT_FALSE(w->Changed);
-            } else {
-                p.cmdOK_Click();
-                EXPECT_EQ(titles(), QStringList());
-                EXPECT_EQ(p.result(), QDialog::Accepted);
-                EXPECT_EQ(w->Changed, !c.kept);
-                EXPECT_EQ(hasPicture(w->picArtist), c.drawn);
-                EXPECT_EQ(hasPicture(w->picTrack), c.drawn && withTrack);
-            }
-            // Linked and empty references are stored again as they were;
-            // kept ones are never touched.
-            EXPECT_EQ(cf(QStringLiteral("Picture") + aid), aref);
-            EXPECT_EQ(cf(aid + QStringLiteral("Picture") + tid), tref);
+                prompts.clear();
+                w->picArtist->clear();
+                w->picTrack->clear();
+                if (c.okRefused) {
+                    prompts.answerMessage(Ans::OK);
+                    p.cmdOK_Click();
+                    EXPECT_EQ(titles(), QStringList{QStringLiteral("Artist Picture File Does not Exist")});
+                    EXPECT_EQ(p.result(), QDialog::Rejected);
+                    EXPECT_FALSE(w->Changed);
+                } else {
+                    p.cmdOK_Click();
+                    EXPECT_EQ(titles(), QStringList());
+                    EXPECT_EQ(p.result(), QDialog::Accepted);
+                    EXPECT_EQ(w->Changed, !c.kept);
+                    EXPECT_EQ(hasPicture(w->picArtist), c.drawn);
+                    EXPECT_EQ(hasPicture(w->picTrack), c.drawn && withTrack);
+                }
+                // Linked and empty references are stored again as they were;
+                // kept ones are never touched.
+                EXPECT_EQ(cf(QStringLiteral("Picture") + aid), aref);
+                EXPECT_EQ(cf(aid + QStringLiteral("Picture") + tid), tref);
             }
             TearDown();
         }
@@ -209,51 +209,51 @@ TEST_F(PicturesDialog, ANewFileForAKeptSideReplacesItLinkedOrEmbedded)
         SCOPED_TRACE(embed ? "embedded" : "linked");
         SetUp();
         {   // the dialogs go before the main window
-        const QString aid = artist(QStringLiteral("Band"));
-        const QString tid = track(aid, QStringLiteral("Song"));
-        select(aid);
-        highlight(tid);
-        w->CF.SetValue(QStringLiteral("Picture") + aid, QStringLiteral("Epng|") + picture(QStringLiteral("old.tmp")));
-        w->CF.SetValue(aid + QStringLiteral("Picture") + tid, QStringLiteral("F0|10|png"));
-        w->CurTFile = path(QStringLiteral("db.tmp"));
-        writeFile(w->CurTFile, readFile(picture(QStringLiteral("t.png"))));
-        frmPic p(*w);
-        ASSERT_FALSE(p.editable(PicturesEdit::Artist));
-        const QString chosen = picture(QStringLiteral("new.png"), 20, 20, Qt::blue);
-        w->FLE.filterIndex = 2;
-        prompts.answerOpenFile(chosen);
-        p.cmdArtist_Click();
-        const auto &req = prompts.last().file;
-        EXPECT_EQ(req.title, QStringLiteral("Choose a Picture for the Artist 'Band'"));
-        EXPECT_EQ(req.filter, w->PicFilter);
-        EXPECT_EQ(req.filterIndex, 2);
-        EXPECT_EQ(req.fileName, QString());
-        EXPECT_TRUE(p.editable(PicturesEdit::Artist));
-        EXPECT_TRUE(p.lblAEmbedded->isHidden());
-        EXPECT_EQ(p.txtArtist->text(), chosen);
-        EXPECT_TRUE(hasPicture(p.picArtist));
-        p.chkAEmbed->setChecked(embed);
+            const QString aid = artist(QStringLiteral("Band"));
+            const QString tid = track(aid, QStringLiteral("Song"));
+            select(aid);
+            highlight(tid);
+            w->CF.SetValue(QStringLiteral("Picture") + aid, QStringLiteral("Epng|") + picture(QStringLiteral("old.tmp")));
+            w->CF.SetValue(aid + QStringLiteral("Picture") + tid, QStringLiteral("F0|10|png"));
+            w->CurTFile = path(QStringLiteral("db.tmp"));
+            writeFile(w->CurTFile, readFile(picture(QStringLiteral("t.png"))));
+            frmPic p(*w);
+            ASSERT_FALSE(p.editable(PicturesEdit::Artist));
+            const QString chosen = picture(QStringLiteral("new.png"), 20, 20, Qt::blue);
+            w->FLE.filterIndex = 2;
+            prompts.answerOpenFile(chosen);
+            p.cmdArtist_Click();
+            const auto &req = prompts.last().file;
+            EXPECT_EQ(req.title, QStringLiteral("Choose a Picture for the Artist 'Band'"));
+            EXPECT_EQ(req.filter, w->PicFilter);
+            EXPECT_EQ(req.filterIndex, 2);
+            EXPECT_EQ(req.fileName, QString());
+            EXPECT_TRUE(p.editable(PicturesEdit::Artist));
+            EXPECT_TRUE(p.lblAEmbedded->isHidden());
+            EXPECT_EQ(p.txtArtist->text(), chosen);
+            EXPECT_TRUE(hasPicture(p.picArtist));
+            p.chkAEmbed->setChecked(embed);
 
-        prompts.answerOpenFile(QString());   // cancelled: nothing changes
-        p.cmdTrack_Click();
-        EXPECT_EQ(prompts.last().file.title, QStringLiteral("Choose a Picture for the Track 'Song'"));
-        EXPECT_FALSE(p.editable(PicturesEdit::Track));
+            prompts.answerOpenFile(QString());   // cancelled: nothing changes
+            p.cmdTrack_Click();
+            EXPECT_EQ(prompts.last().file.title, QStringLiteral("Choose a Picture for the Track 'Song'"));
+            EXPECT_FALSE(p.editable(PicturesEdit::Track));
 
-        p.cmdOK_Click();
-        const QString stored = cf(QStringLiteral("Picture") + aid);
-        if (!embed) {
-            EXPECT_EQ(stored, QStringLiteral("L") + chosen);
-        } else {
-            ASSERT_TRUE(stored.startsWith(QStringLiteral("Epng|"))) << stored.toStdString();
-            const QString copy = stored.mid(5);
-            EXPECT_EQ(readFile(copy), readFile(chosen));
-            QStringList registered;
-            for (int n = 1; n <= w->Files.GetValue(QStringLiteral("Files")).toInt(); ++n)
-                registered << w->Files.GetValue(QStringLiteral("File") + QString::number(n));
-            EXPECT_TRUE(registered.contains(copy));
-        }
-        EXPECT_EQ(cf(aid + QStringLiteral("Picture") + tid), QStringLiteral("F0|10|png"));
-        EXPECT_EQ(w->picArtist->pixmap().toImage().pixelColor(w->picArtist->contentsRect().center()), QColor(Qt::blue));
+            p.cmdOK_Click();
+            const QString stored = cf(QStringLiteral("Picture") + aid);
+            if (!embed) {
+                EXPECT_EQ(stored, QStringLiteral("L") + chosen);
+            } else {
+                ASSERT_TRUE(stored.startsWith(QStringLiteral("Epng|"))) << stored.toStdString();
+                const QString copy = stored.mid(5);
+                EXPECT_EQ(readFile(copy), readFile(chosen));
+                QStringList registered;
+                for (int n = 1; n <= w->Files.GetValue(QStringLiteral("Files")).toInt(); ++n)
+                    registered << w->Files.GetValue(QStringLiteral("File") + QString::number(n));
+                EXPECT_TRUE(registered.contains(copy));
+            }
+            EXPECT_EQ(cf(aid + QStringLiteral("Picture") + tid), QStringLiteral("F0|10|png"));
+            EXPECT_EQ(w->picArtist->pixmap().toImage().pixelColor(w->picArtist->contentsRect().center()), QColor(Qt::blue));
         }
         TearDown();
     }
