@@ -145,7 +145,7 @@ TEST_F(MenuTreeTest, InitialStates)
 
     // Commands whose window is not here yet are shown but disabled, and
     // stay so whatever enables them.
-    for (const char *name : {"mnuFileExportHTML", "mnuFileCF", "mnuOptions", "mnuToolsFind", "mnuRes", "mnuMFR",
+    for (const char *name : {"mnuFileCF", "mnuOptions", "mnuToolsFind", "mnuRes", "mnuMFR",
                              "mnuSearch", "mnuBatches", "mnuTAdd", "mnuTEdit", "mnuTag"}) {
         SCOPED_TRACE(name);
         QAction *a = w.menuItem(QString::fromLatin1(name));
@@ -158,7 +158,7 @@ TEST_F(MenuTreeTest, InitialStates)
         EXPECT_FALSE(w.tbButton(index)->isEnabled()) << index;
     for (const char *name : {"mnuNew", "mnuOpen", "mnuSave", "mnuSaveAs", "mnuExit", "mnuDesc", "mnuPlayC",
                              "mnuATCount", "mnuToolsStats", "mnuAAdd", "mnuTCopy", "mnuBatchTNew", "mnuContents",
-                             "mnuAbout", "mnuSF"})
+                             "mnuAbout", "mnuSF", "mnuFileExportHTML"})
         EXPECT_TRUE(w.menuItem(QString::fromLatin1(name))->isEnabled()) << name;
 
     // The feature that brings its window makes the command available.
