@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <ctime>
 
 namespace {
 
@@ -199,7 +200,10 @@ QByteArray mp3Frame(int bitrateIndex, QRandomGenerator &g)
 
 QByteArray be(quint32 v)
 {
-    return QByteArray{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[i] = char(v >> (24 - 8 * i));
+    return b;
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -291,8 +295,24 @@ void readWhole(const QString &path)
         src.readAt(at, buf.data(), qint64(buf.size()));
 }
 
+// CPU seconds of this thread (the kernel's time in its reads included).
+template <typename Fill>
+double cpuSeconds(Fill fill)
+{
+    const auto now = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    };
+    const double t0 = now();
+    fill();
+    return now() - t0;
+}
+
 // Times `work` against `floor`, each timed run paired with one of the floor
-// (see againstBlank); the ratio is the counter `name`.
+// (see againstBlank); the ratio is the counter `name`. Both read the same
+// bytes from the page cache, so the ratio is taken over CPU time, which the
+// load of a shared machine does not stretch as it does the wall clock.
 template <typename Work, typename Floor>
 void againstFloor(benchmark::State &state, const char *name, Work work, Floor floor)
 {
@@ -300,9 +320,9 @@ void againstFloor(benchmark::State &state, const char *name, Work work, Floor fl
     floor();
     for (auto _ : state) {
         state.PauseTiming();
-        base += seconds(floor);
+        base += cpuSeconds(floor);
         state.ResumeTiming();
-        total += seconds(work);
+        total += cpuSeconds(work);
     }
     state.counters[name] = total / base;
 }

@@ -62,6 +62,15 @@ public:
     // The size of the blocks read by at().
     void setBlock(qint64 block) { m_block = block; }
 
+    // The n bytes (at most a block) from pos, which lie inside the window,
+    // where the reader holds them.
+    const unsigned char *span(qint64 pos, qint64 n)
+    {
+        if (pos < m_bufStart || pos + n > m_bufStart + m_buf.size())
+            fill(pos, std::max(m_block, n));
+        return reinterpret_cast<const unsigned char *>(m_buf.constData()) + (pos - m_bufStart);
+    }
+
     // The byte at pos, or -1 past the end of the window.
     int at(qint64 pos)
     {
@@ -113,9 +122,19 @@ private:
         return b.left(n);
     }
 
+    // Reads into the block already held where it can: a walk through a
+    // whole stream then costs no allocation per block.
     void fill(qint64 pos, qint64 block)
     {
-        m_buf = readDirect(pos, std::min(block, m_size - pos));
+        const qint64 n = std::min(block, m_size - pos);
+        const quint64 at = quint64(m_base + pos);
+        if (m_ahead && m_ahead->covers(at, n)) {
+            m_buf = readDirect(pos, n);
+        } else {
+            m_buf.resize(n);
+            if (m_src.readAt(at, m_buf.data(), n) < n)
+                throw std::runtime_error("read");
+        }
         m_bufStart = pos;
     }
 
@@ -312,22 +331,35 @@ struct Walk {
     qint64 bytes = 0;
 };
 
-Walk walkFrames(WindowReader &r, const FrameHeader &first, qint64 pos, qint64 end, qint64 maxFrames = -1)
+Walk walkFrames(WindowReader &r, const FrameHeader &first, qint64 pos, qint64 end)
 {
+    // Every frame of the stream shares the first one's version, layer and
+    // sample rate: its length follows from its bitrate index and padding
+    // bit alone, looked up rather than worked out per frame.
+    qint64 length[16][2] = {};
+    for (int i = 1; i < 15; ++i)
+        for (int pad = 0; pad < 2; ++pad)
+            length[i][pad] = frameBytes(first, i, pad);
+    const int spf = samplesPerFrame(first);
+    const int syncBits = 0xE0 | (first.version << 3) | (first.layer << 1);
+    const int rateBits = first.sampleRateIndex << 2;
+
     Walk w;
-    FrameHeader h;
     // The whole stream is read: in big blocks.
     r.setBlock(256 * 1024);
-    while (pos + 4 <= end && w.frames != maxFrames) {
-        const qint64 len = headerAt(r, pos, h) && h.sameStream(first) ? frameBytes(h) : 0;
+    while (pos + 4 <= end) {
+        const unsigned char *b = r.span(pos, 4);
+        qint64 len = 0;
+        if (b[0] == 0xFF && (b[1] & 0xFE) == syncBits && (b[2] & 0x0C) == rateBits)
+            len = length[b[2] >> 4][(b[2] >> 1) & 1];
         if (len < 4) {
-            ++pos;
+            ++pos; // damaged bytes: on to the next header of the stream
             continue;
         }
         if (pos + len > end)
             break;
         ++w.frames;
-        w.samples += samplesPerFrame(h);
+        w.samples += spf;
         w.bytes += len;
         pos += len;
     }

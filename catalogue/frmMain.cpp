@@ -15,4 +15,9 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     resize(800, 600);
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain()
+{
+    // The list hooks filter events of views that go with the window; they
+    // go first, while this is still a whole frmMain.
+    delete findChild<QObject *>(QStringLiteral("ListHooks"), Qt::FindDirectChildrenOnly);
+}
