@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <chrono>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -172,51 +174,117 @@ Fixture &embedded()
     return *fx;
 }
 
-void report(benchmark::State &state, const QString &file, qint64 startKiB)
+double since(std::chrono::steady_clock::time_point t0)
 {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The references an open or a save is compared with, each timed once per
+// iteration of the measured operation (untimed for the benchmark itself), so
+// the ratios compare the two under the same load of the machine.
+struct References {
+    Fixture &fx;
+    QString target;
+    double plain = 0, durable = 0, split = 0;
+    bool withSplit = false;
+
+    References(Fixture &f, bool split) : fx(f), target(f.dir.filePath(QStringLiteral("copy.rld"))), withSplit(split) {}
+    ~References() { QFile::remove(target); }
+
+    void run()
+    {
+        auto t0 = std::chrono::steady_clock::now();
+        plainCopy(fx.file, target, false);
+        plain += since(t0);
+        t0 = std::chrono::steady_clock::now();
+        plainCopy(fx.file, target, true);
+        durable += since(t0);
+        if (withSplit) {
+            t0 = std::chrono::steady_clock::now();
+            const QByteArray text = PWAD().ReadBytes(fx.file, fx.lumpPos, fx.lumpSize);
+            const QByteArrayList lines = text.split('\n');
+            benchmark::DoNotOptimize(lines.size());
+            split += since(t0);
+        }
+    }
+
+    void report(benchmark::State &state, double total) const
+    {
+        state.counters["x_plain_copy"] = total / plain;
+        state.counters["x_durable_copy"] = total / durable;
+        if (withSplit)
+            state.counters["x_read_and_split"] = total / split;
+    }
+};
+
+// Memory from before the main window core that holds the database is made:
+// the catalogue's own size, and the peak of the operation above that start
+// and above the catalogue.
+void report(benchmark::State &state, const QString &file, qint64 startKiB, qint64 catalogueKiB)
+{
+    const qint64 peak = statusKiB("VmHWM:");
     state.SetBytesProcessed(int64_t(state.iterations()) * QFileInfo(file).size());
     state.counters["file_MiB"] = double(QFileInfo(file).size()) / (1 << 20);
-    state.counters["peak_MiB"] = double(statusKiB("VmHWM:")) / 1024;
-    state.counters["peak_above_start_MiB"] = double(statusKiB("VmHWM:") - startKiB) / 1024;
+    state.counters["peak_MiB"] = double(peak) / 1024;
+    state.counters["catalogue_MiB"] = double(catalogueKiB - startKiB) / 1024;
+    state.counters["peak_above_start_MiB"] = double(peak - startKiB) / 1024;
+    state.counters["peak_above_catalogue_MiB"] = double(peak - catalogueKiB) / 1024;
 }
 
 // Each open starts from a new main window core: discarding the store of a
 // database opened before is not part of opening.
-void open(benchmark::State &state, Fixture &fx, bool withStats)
+void open(benchmark::State &state, Fixture &fx, bool withStats, bool withSplit)
 {
-    auto c = std::make_unique<Core>();
+    References ref(fx, withSplit);
     const qint64 start = statusKiB("VmRSS:");
     resetPeak();
+    std::unique_ptr<Core> c;
+    qint64 opened = start;
+    double total = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        ref.run();
+        c.reset();
         c = std::make_unique<Core>();
         c->TF = tempFolder();
         if (withStats)
             c->Stats = &fx.stats;
         state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
         c->OpenFile(fx.file);
+        total += since(t0);
         state.PauseTiming();
         if (c->CurFile != fx.file)
             state.SkipWithError("the database did not open");
+        opened = std::max(opened, statusKiB("VmRSS:"));
         c->HeldFile.release();
         removeCopy(c->CurTFile);
         state.ResumeTiming();
     }
-    report(state, fx.file, start);
+    ref.report(state, total);
+    report(state, fx.file, start, opened);
 }
 
 void save(benchmark::State &state, Fixture &fx)
 {
+    References ref(fx, false);
+    const qint64 start = statusKiB("VmRSS:");
     Core c;
     c.TF = tempFolder();
     c.OpenFile(fx.file);
     c.HeldFile.release();
+    const qint64 opened = statusKiB("VmRSS:");
     const QString target = fx.dir.filePath(QStringLiteral("saved.rld"));
-    const qint64 start = statusKiB("VmRSS:");
     resetPeak();
+    double total = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        ref.run();
+        state.ResumeTiming();
         const QString previous = c.CurTFile;
+        const auto t0 = std::chrono::steady_clock::now();
         c.SaveFile(target);
+        total += since(t0);
         state.PauseTiming();
         if (c.CurFile != target)
             state.SkipWithError("the database was not saved");
@@ -226,7 +294,8 @@ void save(benchmark::State &state, Fixture &fx)
             removeCopy(previous);
         state.ResumeTiming();
     }
-    report(state, target, start);
+    ref.report(state, total);
+    report(state, target, start, opened);
     removeCopy(c.CurTFile);
     QFile::remove(target);
 }
@@ -234,15 +303,14 @@ void save(benchmark::State &state, Fixture &fx)
 void copy(benchmark::State &state, Fixture &fx, bool sync)
 {
     const QString target = fx.dir.filePath(QStringLiteral("copy.rld"));
-    const qint64 start = statusKiB("VmRSS:");
-    resetPeak();
     for (auto _ : state)
         plainCopy(fx.file, target, sync);
-    report(state, fx.file, start);
+    state.SetBytesProcessed(int64_t(state.iterations()) * QFileInfo(fx.file).size());
+    state.counters["file_MiB"] = double(QFileInfo(fx.file).size()) / (1 << 20);
     QFile::remove(target);
 }
 
-void BM_Catalogue_Open(benchmark::State &s) { open(s, catalogue(), true); }
+void BM_Catalogue_Open(benchmark::State &s) { open(s, catalogue(), true, true); }
 void BM_Catalogue_Save(benchmark::State &s) { save(s, catalogue()); }
 void BM_Catalogue_PlainCopy(benchmark::State &s) { copy(s, catalogue(), false); }
 void BM_Catalogue_PlainCopySynced(benchmark::State &s) { copy(s, catalogue(), true); }
@@ -259,7 +327,7 @@ void BM_Catalogue_ReadAndSplit(benchmark::State &state)
     state.counters["lines"] = double(w.ReadBytes(fx.file, fx.lumpPos, fx.lumpSize).count('\n'));
 }
 
-void BM_Music_Open(benchmark::State &s) { open(s, embedded(), false); }
+void BM_Music_Open(benchmark::State &s) { open(s, embedded(), false, false); }
 void BM_Music_Save(benchmark::State &s) { save(s, embedded()); }
 void BM_Music_PlainCopy(benchmark::State &s) { copy(s, embedded(), false); }
 void BM_Music_PlainCopySynced(benchmark::State &s) { copy(s, embedded(), true); }

@@ -113,6 +113,15 @@ void againstBlank(benchmark::State &state, Fill fill)
         state.ResumeTiming();
         total += seconds([&] { fill(lv, c); });
     }
+    // A fast listing of "?" is no result: every length must have been
+    // measured.
+    for (int r = 0; r < c.refs.size(); ++r) {
+        const QString length = lv.text(r, 2);
+        if (lv.count() != c.refs.size() || length.isEmpty() || length == QLatin1String("?")) {
+            state.SkipWithError("a play length was not measured");
+            break;
+        }
+    }
     state.counters["x_blank"] = total / floor;
 }
 

@@ -150,19 +150,35 @@ void buildForRemoval(MainCore &m, int batches)
     m.lvArtist.setCurrentRow(0);
 }
 
+double removalSeconds(MainCore &m, int batches)
+{
+    buildForRemoval(m, batches);
+    const auto t0 = std::chrono::steady_clock::now();
+    m.mnuARemove_Click();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Each timed removal is paired with an untimed removal of the same artist
+// from a database without batches, so the ratio shows what the batches
+// cost under the same load of the machine.
 void removal(benchmark::State &state, int batches)
 {
     YesPrompts yes;
     services::setPrompts(&yes);
     MainCore m;
+    double total = 0, none = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        none += removalSeconds(m, 0);
         buildForRemoval(m, batches);
         state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
         m.mnuARemove_Click();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
-    if (m.CF.GetValue(QStringLiteral("BC1")).contains(QLatin1String("{1_")))
-        state.SkipWithError("batch not cleaned");
+    if (m.lvArtist.count() != 0 || m.CF.GetValue(QStringLiteral("BC1")).contains(QLatin1String("{1_")))
+        state.SkipWithError("the artist was not removed from the list and every batch");
+    state.counters["x_no_batches"] = total / none;
     services::setPrompts(nullptr);
 }
 

@@ -69,8 +69,11 @@ TEST_F(PWADTest, LumpsLieBackToBackFromByte12InTheFixedLayout)
     const struct {
         const char *name, *data;
     } byName[] = {{"five", "ABCDE"}, {"FIVE", "ABCDE"}, {"fIvE", "ABCDE"}, {"catalogu", "1234567"}, {"CataLogu", "1234567"}};
-    for (const auto &c : byName)
-        EXPECT_EQ(r.ReadLumpByName(p, QLatin1String(c.name)), QByteArray(c.data)) << c.name;
+    for (const auto &c : byName) {
+        QByteArray got;
+        EXPECT_NO_THROW(got = r.ReadLumpByName(p, QLatin1String(c.name))) << c.name;
+        EXPECT_EQ(got, QByteArray(c.data)) << c.name;
+    }
     EXPECT_THROW(r.GetLumpField(1, 3), RvError);
     EXPECT_THROW(r.GetLumpField(1, 0), RvError);
     EXPECT_THROW(r.GetLumpField(3, 1), RvError);
