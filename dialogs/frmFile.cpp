@@ -3,7 +3,6 @@
 #include "catalogue/frmMain.h"
 #include "catalogue/modGenres.h"
 #include "dialogs/DialogSupport.h"
-#include "dialogs/Placement.h"
 #include "dialogs/frmTag.h"
 #include "platform/Services.h"
 
@@ -21,7 +20,7 @@
 namespace {
 // Pixels of the parent's client area; the window's own controls lie below
 // the menu bar.
-const std::initializer_list<Placement> kPlaces = {
+const ControlPlace kPlaces[] = {
     {"lblTN", 8, 10, 90, 20},         {"txtTN", 100, 8, 310, 22},
     {"lblGenre", 8, 38, 90, 20},      {"cmbGenre", 100, 36, 200, 24},
     {"lblDate", 8, 68, 90, 20},       {"txtDate", 100, 66, 150, 22},
@@ -114,10 +113,7 @@ frmFile::frmFile(frmMain &main) : QDialog(&main), m(main), details(main)
 
     const int top = menuBar->sizeHint().height();
     menuBar->setGeometry(0, 0, kWidth, top);
-    place(this, kPlaces);
-    for (QWidget *c : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-        if (c != menuBar && !c->isWindow())
-            c->move(c->x(), c->y() + top);
+    placeControls(this, kPlaces, top);
     setFixedSize(kWidth, kHeight + top);
     const QList<QWidget *> order{txtTN, cmbGenre, txtDate, txtFilename, cmdFilename, chkEmbed, cmdReset, txtLyrics,
                                  txtNotes, cmdOK, cmdCancel};

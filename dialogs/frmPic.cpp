@@ -2,7 +2,6 @@
 
 #include "catalogue/frmMain.h"
 #include "dialogs/DialogSupport.h"
-#include "dialogs/Placement.h"
 #include "platform/Services.h"
 
 #include <QCheckBox>
@@ -13,7 +12,7 @@
 
 namespace {
 // Pixels of the parent's client area; the preview boxes draw into 100 x 100.
-const std::initializer_list<Placement> kPlaces = {
+const ControlPlace kPlaces[] = {
     {"fraPicture", 8, 8, 220, 226},   {"fraTrack", 236, 8, 220, 226},
     {"picArtist", 10, 22, 102, 102},  {"picTrack", 10, 22, 102, 102},
     {"txtArtist", 10, 132, 164, 22},  {"txtTrack", 10, 132, 164, 22},
@@ -75,7 +74,7 @@ frmPic::frmPic(frmMain &main) : QDialog(&main), m(main), edit(main, main.Aid, ma
     cmdOK->setDefault(true);
     cmdCancel = button(this, "cmdCancel", QStringLiteral("Cancel"));
 
-    place(this, kPlaces);
+    placeControls(this, kPlaces);
     setFixedSize(464, 276);
     setTabOrder(txtArtist, cmdArtist);
 
