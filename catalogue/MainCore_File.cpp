@@ -4,12 +4,14 @@
 #include "catalogue/MainCore.h"
 #include "catalogue/ObjectRef.h"
 #include "catalogue/StatsCore.h"
+#include "platform/frmHelp.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"
 #include "platform/Paths.h"
 #include "platform/Services.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -380,7 +382,9 @@ void MainCore::mnuSaveAs_Click()
     if (path.isEmpty())
         return;
     SaveFile(path);
-    ShowCaption(CF.GetValue(QStringLiteral("Title")) + QStringLiteral(" (") + CurFile + u')' + kAppSuffix);
+    // A save that failed leaves the caption as it was.
+    if (CurFile == path)
+        ShowCaption(CF.GetValue(QStringLiteral("Title")) + QStringLiteral(" (") + CurFile + u')' + kAppSuffix);
 }
 
 void MainCore::SaveFile(const QString &Elif)
@@ -595,6 +599,14 @@ void MainCore::mnuDesc_Click()
 
 // Start-up and shut-down -----------------------------------------------------------
 
+// "/dev" in any letter case, standing as a word of the command line by itself.
+static const QRegularExpression &devSwitch()
+{
+    static const QRegularExpression re(QStringLiteral("(?<=^|\\s)/dev(?=\\s|$)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
 void MainCore::Form_Load(const QString &CommandLine)
 {
     Settings &set = services::settings();
@@ -609,7 +621,8 @@ void MainCore::Form_Load(const QString &CommandLine)
     ignoreErrors([&] { ShowSplash(); });
     ignoreErrors([&] { Files.SetValue(QStringLiteral("Files"), QStringLiteral("0")); });
     ignoreErrors([&] { TF = paths::privateTemp(QStringLiteral("Ravelune")); });
-    ignoreErrors([&] { HelpFile = paths::join(paths::dataFolder(), QStringLiteral("Ravelune.chm")); });
+    // The help is built into the program.
+    ignoreErrors([&] { HelpFile = frmHelp::Folder + u'/' + frmHelp::MainPage; });
     ignoreErrors([&] {
         LoadStatsWindow();
         if (Stats) {
@@ -646,10 +659,15 @@ void MainCore::Form_Load(const QString &CommandLine)
     });
     ignoreErrors([&] {
         QString cmd = CommandLine;
-        cmd.remove(QStringLiteral("/dev"));
+        // The switch is a word of its own: a path such as /home/u/devel/a.rld keeps its letters.
+        cmd.remove(devSwitch());
         cmd = trimBlanks(cmd);
         if (!cmd.isEmpty()) {
             cmd.remove(u'"');
+            // Opened, shown and remembered by its full path, whatever folder
+            // the program was started in.
+            if (QDir::isRelativePath(cmd))
+                cmd = QDir::cleanPath(QDir::current().absoluteFilePath(cmd));
             ShowMain();
             if (PWAD.FileExists(cmd))
                 OpenFile(cmd);
@@ -667,7 +685,7 @@ void MainCore::Form_Load(const QString &CommandLine)
         }
     });
     // The clipboard's batch list has its 32000 entries from the start.
-    ignoreErrors([&] { ShowDevItems = CommandLine.contains(QStringLiteral("/dev"), Qt::CaseInsensitive); });
+    ignoreErrors([&] { ShowDevItems = CommandLine.contains(devSwitch()); });
     ignoreErrors([&] {
         pwmp = 1;
         MenuCheck();

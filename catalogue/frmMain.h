@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include "platform/Automation.h"
+#include "platform/PlayerControl.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -24,6 +25,7 @@ class QPushButton;
 class QToolBar;
 class QToolButton;
 class QProgressBar;
+
 class frmStats;
 
 // The main window: the open database (MainCore) with its lists, menus,
@@ -152,8 +154,8 @@ public:
     QLineEdit *txtWebsite = nullptr;
     QPushButton *cmdGo = nullptr;
     QPlainTextEdit *txtLyrics = nullptr, *txtNotes = nullptr;
-    // Where the two players' controls sit, one over the other.
-    QFrame *WMPView[2] = {nullptr, nullptr};
+    // The two players' own controls, one over the other in the players' place.
+    PlayerControl *WMPView[2] = {nullptr, nullptr};
 
     void BLCheck() override;
     void Form_Resize() override;

@@ -44,6 +44,8 @@ void frmMain::ShowPlayInfo()
 void frmMain::ShowPlayers()
 {
     for (int i = 0; i < 2; ++i)
-        if (WMPView[i])
+        if (WMPView[i]) {
             WMPView[i]->setVisible(i == cwmp);
+            WMPView[i]->refresh();
+        }
 }

@@ -196,8 +196,9 @@ TEST_F(DatabaseFileTest, ACatalogueWithoutBatchCountersStartsThemAtOneAndZero)
     EXPECT_EQ(core.CF.GetValue(QStringLiteral("Batches")), QStringLiteral("0"));
 
     core.lvArtist.setCurrentRow(0);
-    core.Aid = QStringLiteral("1");
-    core.Tid = QStringLiteral("1");
+    core.lvArtist_ItemClick();
+    core.lvTrack.setCurrentRow(0);
+    core.lvTrack.setHighlighted(0, true);
     prompts.answerInput(QStringLiteral("First"));
     core.mnuBatchTNew_Click();
     EXPECT_EQ(core.CF.GetValue(QStringLiteral("BID1")), QStringLiteral("1"));
@@ -294,6 +295,19 @@ TEST_F(DatabaseFileTest, SaveOfADeletedFileAsksForANameAndCaptionFollows)
     EXPECT_FALSE(core.Changed);
     EXPECT_EQ(core.Caption, QStringLiteral("New Database 1 (") + next + QStringLiteral(") - Ravelune"));
     EXPECT_FALSE(QFileInfo::exists(gone));
+}
+
+TEST_F(DatabaseFileTest, AFailedSaveAsOfANeverSavedDatabaseKeepsTheCaption)
+{
+    fillSample(core);
+    const QString before = core.Caption;
+    ASSERT_EQ(before, QStringLiteral("New Database 1 - Ravelune"));
+    prompts.answerSaveFile(path(QStringLiteral("no/such/folder/x.rld")));
+    prompts.answerMessage(MsgAnswer::OK);
+    core.mnuSaveAs_Click();
+    EXPECT_EQ(prompts.last().title, QStringLiteral("Error Saving File"));
+    EXPECT_TRUE(core.CurFile.isEmpty());
+    EXPECT_EQ(core.Caption, before);
 }
 
 TEST_F(DatabaseFileTest, CancelledDialogsChangeNothing)
