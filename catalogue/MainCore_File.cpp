@@ -51,6 +51,26 @@ template <typename F> void ignoreErrors(F &&step)
     }
 }
 
+// What the object of a reference key is, in the words of a message: a user
+// is told what is damaged, never shown a store key.
+QString objectWhat(const QString &key)
+{
+    if (key.startsWith(QLatin1String("Picture")))
+        return QStringLiteral("the picture of an artist");
+    int i = 0;
+    while (i < key.size() && key[i].isDigit())
+        ++i;
+    const QStringView rest = QStringView(key).mid(i);
+    const std::pair<const char *, const char *> words[] = {{"Filename", "the music of a track"},
+                                                           {"Picture", "the picture of a track"},
+                                                           {"Lyrics", "the lyrics of a track"},
+                                                           {"Notes", "the notes of a track"}};
+    for (const auto &[word, what] : words)
+        if (rest.startsWith(QLatin1String(word)))
+            return QString::fromLatin1(what);
+    return QStringLiteral("a stored file");
+}
+
 // The keys that hold object references: "Picture" & AID and
 // AID & ("Filename" | "Picture" | "Lyrics" | "Notes") & TID.
 bool isReferenceKey(const QString &key)
@@ -253,13 +273,13 @@ void MainCore::OpenFile(const QString &Elif)
             const ObjectRef e = ObjectRef::parse(it.value());
             if (e.kind != ObjectRef::Embedded || e.offset > size || e.length > size - e.offset)
                 throw RvError(RvError::BadFileFormat,
-                              QStringLiteral("Bad file format: the object of '%1' lies outside the file").arg(it.key()));
+                              QStringLiteral("The database file is damaged: %1 lies outside the file").arg(objectWhat(it.key())));
         }
         const QString artistsText = CF.GetValue(QStringLiteral("Artists"));
         const qint64 artists = fmt::parseCount(artistsText);
         if (artists < 0 || artists > CF.Count())
             throw RvError(RvError::BadFileFormat,
-                          QStringLiteral("Bad file format: the catalogue lists %1 artists").arg(artistsText));
+                          QStringLiteral("The database file is damaged: its list of artists cannot be read"));
 
         const QString old = Stats ? Stats->OrigTitle : QString();
         const QString title = CF.GetValue(QStringLiteral("Title"));
@@ -432,12 +452,13 @@ void MainCore::SaveFile(const QString &Elif)
                 }
                 if (e.offset > copySize || e.length > copySize - e.offset)
                     throw RvError(RvError::BadFileFormat,
-                                  QStringLiteral("Bad file format: the object of '%1' lies outside '%2'").arg(key, CurTFile));
+                                  QStringLiteral("The working copy of the database is damaged: %1 lies outside it").arg(objectWhat(key)));
                 file = CurTFile;
                 offset = e.offset;
                 length = e.length;
             } else if (e.kind == ObjectRef::Malformed) {
-                throw RvError(RvError::BadFileFormat, QStringLiteral("Bad file format (object reference of '%1')").arg(key));
+                throw RvError(RvError::BadFileFormat,
+                              QStringLiteral("The database file is damaged: the place of %1 cannot be read").arg(objectWhat(key)));
             } else {
                 return;
             }

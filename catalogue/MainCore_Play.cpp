@@ -127,9 +127,12 @@ void MainCore::lvTrack_ItemClick()
         Form_Resize();
 
         if (kind == QLatin1String("L") && !PWAD.FileExists(path))
+            // The way out it names must be one the user has.
             services::prompts().message(
                 QStringLiteral("Cannot find the track file '") + path
-                    + QStringLiteral("'.  To change the file location, click on the Edit Track Details toolbar button."),
+                    + (commandAvailable(QStringLiteral("mnuTEdit"))
+                           ? QStringLiteral("'.  To change the file location, click on the Edit Track Details toolbar button.")
+                           : QStringLiteral("'.")),
                 QStringLiteral("Cannot Find File to Play"), MsgIcon::Exclamation, MsgButtons::OK);
 
         // The previous track fades out unless the players are muted or it

@@ -132,7 +132,7 @@ public:
     // whatever enables them; a feature that brings its window makes its
     // command available.
     void setCommandAvailable(const QString &name, bool available);
-    bool commandAvailable(const QString &name) const;
+    bool commandAvailable(const QString &name) const override;
 
     // The toolbar: slots 1 .. 23, separators at 4, 9, 12, 16 and 20.
     QToolBar *tb1 = nullptr;

@@ -166,7 +166,11 @@ void frmMain::Form_Resize()
     place(lblTrack, g.lblTrack);
     for (const auto &[label, caption] : captions) {
         label->setProperty("caption", caption);
-        const QString shown = label->fontMetrics().elidedText(caption, Qt::ElideRight, std::max(0, label->contentsRect().width() - 2));
+        // A window not shown yet has no real size: the caption waits whole
+        // for the layout that comes with the showing.
+        const QString shown = !isVisible() ? caption
+                                           : label->fontMetrics().elidedText(caption, Qt::ElideRight,
+                                                                             std::max(0, label->contentsRect().width() - 2));
         label->setText(shown);
         label->setToolTip(shown == caption ? QString() : caption);
         // A blank caption (or no room at all) draws nothing, not even the

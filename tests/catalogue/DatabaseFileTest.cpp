@@ -417,14 +417,16 @@ TEST_F(DatabaseFileTest, DamagedTruncatedAndForeignFilesEndInANewDatabase)
         QString file;
         QByteArray content; // written first when not empty
         int number;
+        QString says = {};  // the description, when it matters
     };
     const std::vector<Case> cases{
         {path(QStringLiteral("truncated.rld")), bytes.left(bytes.size() / 2), 321},
         {path(QStringLiteral("short.rld")), QByteArray("RVLD"), 321},
         {path(QStringLiteral("text.rld")), QByteArray("just some text, not an archive\n"), 321},
         {path(QStringLiteral("search.rls")), QByteArray("RVLS") + bytes.mid(4), 321},
-        {pastEnd, {}, 321},
-        {tooMany, {}, 321},
+        // Told as a sentence, never as the store's key or the reference.
+        {pastEnd, {}, 321, QStringLiteral("The database file is damaged: the music of a track lies outside the file")},
+        {tooMany, {}, 321, QStringLiteral("The database file is damaged: its list of artists cannot be read")},
         {noLumps, {}, 5},
         {binary, {}, 321},
         {dirPast, {}, 321},
@@ -447,6 +449,9 @@ TEST_F(DatabaseFileTest, DamagedTruncatedAndForeignFilesEndInANewDatabase)
         EXPECT_EQ(m.buttons, MsgButtons::OK);
         EXPECT_TRUE(m.text.startsWith(openError(c.file, QString()))) << m.text.toStdString();
         EXPECT_TRUE(m.text.endsWith(QStringLiteral(", ") + QString::number(c.number))) << m.text.toStdString();
+        if (!c.says.isEmpty())
+            EXPECT_EQ(m.text, openError(c.file, c.says + QStringLiteral(", ") + QString::number(c.number)));
+        EXPECT_FALSE(m.text.contains(QStringLiteral("Filename")) || m.text.contains(u'|')) << m.text.toStdString();
         expectNewDatabase(core);
         EXPECT_EQ(readFile(c.file), before);
     }

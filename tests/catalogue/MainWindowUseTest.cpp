@@ -5,6 +5,7 @@
 #include "catalogue/frmMain.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -154,6 +155,26 @@ TEST_F(MainWindowUse, TheProgressBarLiesOverTheBottomStripAndMovesNothing)
     w->PBChanged();
     EXPECT_FALSE(w->PBView->isVisible());
     EXPECT_EQ(w->centralWidget()->geometry(), client);
+}
+
+TEST_F(MainWindowUse, AMessageNamesOnlyACommandTheUserHas)
+{
+    const QString a = band(QStringLiteral("Abba"), QStringLiteral("Waterloo"));
+    const QString gone = path(QStringLiteral("%1.mp3").arg(a));
+    QFile::remove(gone);
+    for (bool available : {false, true}) {
+        SCOPED_TRACE(available);
+        w->setCommandAvailable(QStringLiteral("mnuTEdit"), available);
+        w->lvArtist.setCurrentRow(0);
+        w->lvArtist_ItemClick();
+        w->lvTrack.setCurrentRow(0);
+        prompts.answerMessage(MsgAnswer::OK);
+        w->lvTrack_ItemClick();
+        EXPECT_EQ(prompts.last().text,
+                  QStringLiteral("Cannot find the track file '") + gone
+                      + (available ? QStringLiteral("'.  To change the file location, click on the Edit Track Details toolbar button.")
+                                   : QStringLiteral("'.")));
+    }
 }
 
 } // namespace
