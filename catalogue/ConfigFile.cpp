@@ -55,7 +55,7 @@ void escapeInto(QByteArray &out, const char *p, qsizetype n, bool isKey)
 [[noreturn]] void damaged(qsizetype line, const char *why)
 {
     throw RvError(RvError::BadFileFormat,
-                  QStringLiteral("Bad file format (line %1: %2)").arg(line).arg(QString::fromLatin1(why)));
+                  QStringLiteral("The text of the file is damaged at line %1 (%2)").arg(line).arg(QString::fromLatin1(why)));
 }
 
 // Undoes escapeInto for one field; the field must be valid UTF-8. scratch

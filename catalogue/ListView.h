@@ -11,8 +11,14 @@ public:
     ReportList *list() const { return m_list; }
     void setGridLines(bool on);
     bool gridLines() const { return m_grid; }
+    // Widens the columns that are narrower than their header or a row in
+    // view; the list runs it after filling. A column the user has sized stays.
+    void fitColumns();
 
 private:
     ReportList *m_list;
     bool m_grid = false;
+    class QTimer *m_fit = nullptr;
+    bool m_fitting = false;
+    bool m_userSized = false;
 };

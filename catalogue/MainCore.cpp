@@ -199,7 +199,7 @@ QString MainCore::GetObject(QString &ArtistTrack, const QString &src)
         return d;
     }
     case ObjectRef::Malformed:
-        throw RvError(RvError::BadFileFormat, QStringLiteral("Bad file format (object reference)"));
+        throw RvError(RvError::BadFileFormat, QStringLiteral("The database file is damaged: the place of a stored file cannot be read"));
     case ObjectRef::None:
         break;
     }
@@ -215,7 +215,7 @@ QString MainCore::GetLyricsNotes(const QString &src)
     case ObjectRef::Embedded:
         return BytesText(PWAD.ReadBytes(CurTFile, r.offset, r.length));
     case ObjectRef::Malformed:
-        throw RvError(RvError::BadFileFormat, QStringLiteral("Bad file format (object reference)"));
+        throw RvError(RvError::BadFileFormat, QStringLiteral("The database file is damaged: the place of a stored file cannot be read"));
     default:
         break;
     }

@@ -81,6 +81,9 @@ public:
 
     // Hooks the windows fill in.
     virtual void ResetState(bool Stp);
+    // Whether the window offers the command of that menu item (its window is
+    // part of the program); messages name only commands the user has.
+    virtual bool commandAvailable(const QString &name) const { return !name.isEmpty(); }
     virtual void MenuCheck();
 
     // Raw bytes of a lyrics or notes text, and back (UTF-8).

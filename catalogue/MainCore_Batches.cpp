@@ -38,16 +38,34 @@ QStringList MainCore::BatchCaptions() const
 
 void MainCore::BLCheck() {}
 
+namespace {
+// The track the batch commands act on: the highlighted row of the artist
+// the track list shows (as rename, remove, cut and copy); false with none.
+bool batchTrack(MainCore &m, QString &aid, QString &tid, int &row)
+{
+    row = MainCore::HighlightedRow(m.lvTrack);
+    aid = m.shownArtist();
+    if (row < 0 || aid.isEmpty())
+        return false;
+    tid = m.lvTrack.text(row, m.SITID);
+    return !tid.isEmpty();
+}
+} // namespace
+
 void MainCore::mnuBatchlist_Click(int Index)
 {
     // Only items that stand for a batch can be clicked; the design's item 0
     // with no batches is disabled.
     if (Index < 0 || Index + 1 > BatchTotal())
         return;
+    QString aid, tid;
+    int row = -1;
+    if (!batchTrack(*this, aid, tid, row))
+        return;
     const QString bid = BatchBID(Index + 1);
     const QString key = QStringLiteral("BC") + bid;
     const QString c = CF.GetValue(key);
-    const QString entry = u'{' + Aid + u'_' + Tid + u'}';
+    const QString entry = u'{' + aid + u'_' + tid + u'}';
     if (!c.contains(entry))
         CF.SetValue(key, c + entry);
     Changed = true;
@@ -56,11 +74,15 @@ void MainCore::mnuBatchlist_Click(int Index)
 
 void MainCore::mnuBatchTNew_Click()
 {
+    QString aid, tid;
+    int row = -1;
+    if (!batchTrack(*this, aid, tid, row))
+        return;
     const qint64 bid = fmt::parseCount(CF.GetValue(QStringLiteral("NextBID")));
     const int n = BatchTotal() + 1;
     const QString name = services::prompts().input(
-        QStringLiteral("Create new batch containing Track: ") + lvArtist.text(lvArtist.currentRow()) + QStringLiteral(" - ")
-            + lvTrack.text(lvTrack.currentRow()) + u':',
+        QStringLiteral("Create new batch containing Track: ") + lvArtist.text(lvArtist.find(SIAID, aid))
+            + QStringLiteral(" - ") + lvTrack.text(row) + u':',
         QStringLiteral("New Batch"), QStringLiteral("Batch ") + QString::number(n));
     if (name.isEmpty())
         return;
@@ -68,7 +90,7 @@ void MainCore::mnuBatchTNew_Click()
     CF.Increment(QStringLiteral("Batches"));
     CF.SetAt(QStringLiteral("Batches"), QStringLiteral("BID"), b);
     CF.SetValue(QStringLiteral("BN") + b, name);
-    CF.SetValue(QStringLiteral("BC") + b, u'{' + Aid + u'_' + Tid + u'}');
+    CF.SetValue(QStringLiteral("BC") + b, u'{' + aid + u'_' + tid + u'}');
     CF.SetValue(QStringLiteral("BA") + b, fmt::now());
     CF.SetValue(QStringLiteral("NextBID"), bid + 1);
     Changed = true;

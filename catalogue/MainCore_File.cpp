@@ -4,12 +4,14 @@
 #include "catalogue/MainCore.h"
 #include "catalogue/ObjectRef.h"
 #include "catalogue/StatsCore.h"
+#include "platform/frmHelp.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"
 #include "platform/Paths.h"
 #include "platform/Services.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -47,6 +49,26 @@ template <typename F> void ignoreErrors(F &&step)
         step();
     } catch (const std::exception &) {
     }
+}
+
+// What the object of a reference key is, in the words of a message: a user
+// is told what is damaged, never shown a store key.
+QString objectWhat(const QString &key)
+{
+    if (key.startsWith(QLatin1String("Picture")))
+        return QStringLiteral("the picture of an artist");
+    int i = 0;
+    while (i < key.size() && key[i].isDigit())
+        ++i;
+    const QStringView rest = QStringView(key).mid(i);
+    const std::pair<const char *, const char *> words[] = {{"Filename", "the music of a track"},
+                                                           {"Picture", "the picture of a track"},
+                                                           {"Lyrics", "the lyrics of a track"},
+                                                           {"Notes", "the notes of a track"}};
+    for (const auto &[word, what] : words)
+        if (rest.startsWith(QLatin1String(word)))
+            return QString::fromLatin1(what);
+    return QStringLiteral("a stored file");
 }
 
 // The keys that hold object references: "Picture" & AID and
@@ -251,13 +273,13 @@ void MainCore::OpenFile(const QString &Elif)
             const ObjectRef e = ObjectRef::parse(it.value());
             if (e.kind != ObjectRef::Embedded || e.offset > size || e.length > size - e.offset)
                 throw RvError(RvError::BadFileFormat,
-                              QStringLiteral("Bad file format: the object of '%1' lies outside the file").arg(it.key()));
+                              QStringLiteral("The database file is damaged: %1 lies outside the file").arg(objectWhat(it.key())));
         }
         const QString artistsText = CF.GetValue(QStringLiteral("Artists"));
         const qint64 artists = fmt::parseCount(artistsText);
         if (artists < 0 || artists > CF.Count())
             throw RvError(RvError::BadFileFormat,
-                          QStringLiteral("Bad file format: the catalogue lists %1 artists").arg(artistsText));
+                          QStringLiteral("The database file is damaged: its list of artists cannot be read"));
 
         const QString old = Stats ? Stats->OrigTitle : QString();
         const QString title = CF.GetValue(QStringLiteral("Title"));
@@ -380,7 +402,9 @@ void MainCore::mnuSaveAs_Click()
     if (path.isEmpty())
         return;
     SaveFile(path);
-    ShowCaption(CF.GetValue(QStringLiteral("Title")) + QStringLiteral(" (") + CurFile + u')' + kAppSuffix);
+    // A save that failed leaves the caption as it was.
+    if (CurFile == path)
+        ShowCaption(CF.GetValue(QStringLiteral("Title")) + QStringLiteral(" (") + CurFile + u')' + kAppSuffix);
 }
 
 void MainCore::SaveFile(const QString &Elif)
@@ -428,12 +452,13 @@ void MainCore::SaveFile(const QString &Elif)
                 }
                 if (e.offset > copySize || e.length > copySize - e.offset)
                     throw RvError(RvError::BadFileFormat,
-                                  QStringLiteral("Bad file format: the object of '%1' lies outside '%2'").arg(key, CurTFile));
+                                  QStringLiteral("The working copy of the database is damaged: %1 lies outside it").arg(objectWhat(key)));
                 file = CurTFile;
                 offset = e.offset;
                 length = e.length;
             } else if (e.kind == ObjectRef::Malformed) {
-                throw RvError(RvError::BadFileFormat, QStringLiteral("Bad file format (object reference of '%1')").arg(key));
+                throw RvError(RvError::BadFileFormat,
+                              QStringLiteral("The database file is damaged: the place of %1 cannot be read").arg(objectWhat(key)));
             } else {
                 return;
             }
@@ -595,6 +620,14 @@ void MainCore::mnuDesc_Click()
 
 // Start-up and shut-down -----------------------------------------------------------
 
+// "/dev" in any letter case, standing as a word of the command line by itself.
+static const QRegularExpression &devSwitch()
+{
+    static const QRegularExpression re(QStringLiteral("(?<=^|\\s)/dev(?=\\s|$)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
 void MainCore::Form_Load(const QString &CommandLine)
 {
     Settings &set = services::settings();
@@ -609,7 +642,8 @@ void MainCore::Form_Load(const QString &CommandLine)
     ignoreErrors([&] { ShowSplash(); });
     ignoreErrors([&] { Files.SetValue(QStringLiteral("Files"), QStringLiteral("0")); });
     ignoreErrors([&] { TF = paths::privateTemp(QStringLiteral("Ravelune")); });
-    ignoreErrors([&] { HelpFile = paths::join(paths::dataFolder(), QStringLiteral("Ravelune.chm")); });
+    // The help is built into the program.
+    ignoreErrors([&] { HelpFile = frmHelp::Folder + u'/' + frmHelp::MainPage; });
     ignoreErrors([&] {
         LoadStatsWindow();
         if (Stats) {
@@ -646,10 +680,15 @@ void MainCore::Form_Load(const QString &CommandLine)
     });
     ignoreErrors([&] {
         QString cmd = CommandLine;
-        cmd.remove(QStringLiteral("/dev"));
+        // The switch is a word of its own: a path such as /home/u/devel/a.rld keeps its letters.
+        cmd.remove(devSwitch());
         cmd = trimBlanks(cmd);
         if (!cmd.isEmpty()) {
             cmd.remove(u'"');
+            // Opened, shown and remembered by its full path, whatever folder
+            // the program was started in.
+            if (QDir::isRelativePath(cmd))
+                cmd = QDir::cleanPath(QDir::current().absoluteFilePath(cmd));
             ShowMain();
             if (PWAD.FileExists(cmd))
                 OpenFile(cmd);
@@ -667,7 +706,7 @@ void MainCore::Form_Load(const QString &CommandLine)
         }
     });
     // The clipboard's batch list has its 32000 entries from the start.
-    ignoreErrors([&] { ShowDevItems = CommandLine.contains(QStringLiteral("/dev"), Qt::CaseInsensitive); });
+    ignoreErrors([&] { ShowDevItems = CommandLine.contains(devSwitch()); });
     ignoreErrors([&] {
         pwmp = 1;
         MenuCheck();

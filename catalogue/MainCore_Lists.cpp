@@ -537,7 +537,7 @@ static QString ownCopy(MainCore &m, const QString &ref)
 {
     const ObjectRef r = ObjectRef::parse(ref);
     if (r.kind == ObjectRef::Malformed)
-        throw RvError(RvError::BadFileFormat, QStringLiteral("Bad file format (object reference)"));
+        throw RvError(RvError::BadFileFormat, QStringLiteral("The database file is damaged: the place of a stored file cannot be read"));
     if (r.kind != ObjectRef::Pending && r.kind != ObjectRef::Embedded)
         return ref == ConfigFile::NotFound ? QString() : ref;
     const QString t = m.PWAD.TempFileName();

@@ -93,6 +93,10 @@ void MainCore::lvTrack_ItemClick()
         const int row = lvTrack.currentRow();
         if (row < 0)
             return;
+        // The rows are the tracks of the artist the list shows, whatever
+        // moved Aid since (adding an artist while a play mode runs).
+        if (const QString shown = shownArtist(); !shown.isEmpty())
+            Aid = shown;
         Tid = lvTrack.text(row, SITID);
         const QString ref = CF.GetValue(Aid + QStringLiteral("Filename") + Tid);
         const QString kind = ref.left(1);
@@ -123,9 +127,12 @@ void MainCore::lvTrack_ItemClick()
         Form_Resize();
 
         if (kind == QLatin1String("L") && !PWAD.FileExists(path))
+            // The way out it names must be one the user has.
             services::prompts().message(
                 QStringLiteral("Cannot find the track file '") + path
-                    + QStringLiteral("'.  To change the file location, click on the Edit Track Details toolbar button."),
+                    + (commandAvailable(QStringLiteral("mnuTEdit"))
+                           ? QStringLiteral("'.  To change the file location, click on the Edit Track Details toolbar button.")
+                           : QStringLiteral("'.")),
                 QStringLiteral("Cannot Find File to Play"), MsgIcon::Exclamation, MsgButtons::OK);
 
         // The previous track fades out unless the players are muted or it
@@ -140,7 +147,7 @@ void MainCore::lvTrack_ItemClick()
 
         CountPlay();
 
-        const int arow = lvArtist.currentRow();
+        const int arow = lvArtist.find(SIAID, Aid);
         WebGet = true;
         txtWebsiteText = lvArtist.text(arow, SIAWebsite);
         ShowWebsite(txtWebsiteText);
@@ -186,7 +193,7 @@ void MainCore::CountPlay()
         rows.setText(r, st.SIPC, fmt::count(fmt::parseCount(rows.text(r, st.SIPC)) + 1));
         rows.setText(r, st.SILP, now);
     } else {
-        const int arow = lvArtist.currentRow();
+        const int arow = lvArtist.find(SIAID, Aid);
         const int trow = lvTrack.currentRow();
         QStringList cells(rows.columns());
         cells[0] = CF.GetValue(QStringLiteral("Title"));
@@ -256,7 +263,10 @@ void MainCore::timWMP_Timer()
                 lvTrack_ItemClick();
                 return;
             }
-            const int a = lvArtist.currentRow();
+            // On from the artist whose tracks played, not from a row some
+            // command made current meanwhile.
+            const QString shown = shownArtist();
+            const int a = shown.isEmpty() ? lvArtist.currentRow() : lvArtist.find(SIAID, shown);
             if (a < 0)
                 return;
             if (a == lvArtist.count() - 1) {

@@ -14,7 +14,7 @@ constexpr qint64 kBuffer = 1 << 20;
 [[noreturn]] void notArchive(const QString &path, const char *why)
 {
     throw RvError(RvError::BadFileFormat,
-                  QStringLiteral("Bad file format: '%1' is not a readable archive (%2)").arg(path, QString::fromLatin1(why)));
+                  QStringLiteral("The file '%1' is not a database Ravelune can read, or it is damaged (%2)").arg(path, QString::fromLatin1(why)));
 }
 
 RvError openError(const QFile &f, const QString &path)
@@ -37,7 +37,7 @@ void checkRange(const QFile &f, const QString &path, quint64 offset, quint64 len
     const quint64 size = quint64(f.size());
     if (offset > size || length > size - offset)
         throw RvError(RvError::BadFileFormat,
-                      QStringLiteral("Bad file format: bytes %1 to %2 lie past the end of '%3'")
+                      QStringLiteral("The file '%3' is damaged: bytes %1 to %2 of a stored file lie past its end")
                           .arg(offset).arg(offset + length).arg(path));
 }
 

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include "platform/Automation.h"
+#include "platform/PlayerControl.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -24,6 +25,7 @@ class QPushButton;
 class QToolBar;
 class QToolButton;
 class QProgressBar;
+
 class frmStats;
 class frmSearch;
 class frmView;
@@ -137,7 +139,7 @@ public:
     // whatever enables them; a feature that brings its window makes its
     // command available.
     void setCommandAvailable(const QString &name, bool available);
-    bool commandAvailable(const QString &name) const;
+    bool commandAvailable(const QString &name) const override;
 
     // The toolbar: slots 1 .. 23, separators at 4, 9, 12, 16 and 20.
     QToolBar *tb1 = nullptr;
@@ -159,8 +161,8 @@ public:
     QLineEdit *txtWebsite = nullptr;
     QPushButton *cmdGo = nullptr;
     QPlainTextEdit *txtLyrics = nullptr, *txtNotes = nullptr;
-    // Where the two players' controls sit, one over the other.
-    QFrame *WMPView[2] = {nullptr, nullptr};
+    // The two players' own controls, one over the other in the players' place.
+    PlayerControl *WMPView[2] = {nullptr, nullptr};
 
     void BLCheck() override;
     void Form_Resize() override;

@@ -7,7 +7,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QProgressBar>
-#include <QStatusBar>
+
+#include <cmath>
 
 void frmMain::ShowCaption(const QString &text)
 {
@@ -20,15 +21,20 @@ void frmMain::PBChanged()
     if (!PBView) {
         if (!PB.Visible)
             return;
-        PBView = new QProgressBar(this);
+        // Over the bottom strip, where the layout places it: showing it
+        // moves nothing else.
+        PBView = new QProgressBar(centralWidget());
         PBView->setObjectName(QStringLiteral("PB"));
         PBView->setTextVisible(false);
-        statusBar()->addPermanentWidget(PBView, 1);
+        PBView->setMinimumSize(0, 0);
+        PBView->resize(PBView->width(), int(std::lround(LayoutTw.PB.height / layout::TwipsPerPixel)));
+        Form_Resize();
     }
     PBView->setRange(0, PB.Max);
     PBView->setValue(std::clamp(PB.Value, 0, PB.Max));
     PBView->setVisible(PB.Visible);
-    statusBar()->setVisible(PB.Visible);
+    if (PB.Visible)
+        PBView->raise();
 }
 
 void frmMain::ShowMain()

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QFrame>
 #include <QGroupBox>
@@ -123,9 +124,18 @@ void frmMain::Form_Resize()
     }
 
     // Sizes the layout reads but never sets: the labels size themselves to
-    // their captions; the progress bar keeps its own height.
-    LayoutTw.lblArtist.width = tw(lblArtist->sizeHint().width());
-    LayoutTw.lblTrack.width = tw(lblTrack->sizeHint().width());
+    // their captions, up to the room between the two pictures (a longer
+    // caption is cut short, and shown whole as the tooltip); the progress
+    // bar keeps its own height.
+    const float room = (tw(m_client->width()) / 2 - 1935) - 120
+                       - (LayoutTw.picArtist.left + LayoutTw.picArtist.width + 120);
+    const std::pair<QLabel *, QString> captions[] = {{lblArtist, lblArtistCaption}, {lblTrack, lblTrackCaption}};
+    for (const auto &[label, caption] : captions) {
+        const QFontMetrics fm(label->font());
+        const int margins = label->contentsMargins().left() + label->contentsMargins().right() + 2 * label->margin();
+        const float want = tw(fm.horizontalAdvance(caption) + margins + 2);
+        (label == lblArtist ? LayoutTw.lblArtist : LayoutTw.lblTrack).width = std::max(0.0f, std::min(want, room));
+    }
     const bool ownPB = PBView && PBView->parentWidget() == m_client;
     if (ownPB)
         LayoutTw.PB.height = tw(PBView->height());
@@ -154,6 +164,19 @@ void frmMain::Form_Resize()
     place(picTrack, g.picTrack);
     place(lblArtist, g.lblArtist);
     place(lblTrack, g.lblTrack);
+    for (const auto &[label, caption] : captions) {
+        label->setProperty("caption", caption);
+        // A window not shown yet has no real size: the caption waits whole
+        // for the layout that comes with the showing.
+        const QString shown = !isVisible() ? caption
+                                           : label->fontMetrics().elidedText(caption, Qt::ElideRight,
+                                                                             std::max(0, label->contentsRect().width() - 2));
+        label->setText(shown);
+        label->setToolTip(shown == caption ? QString() : caption);
+        // A blank caption (or no room at all) draws nothing, not even the
+        // user's back colour.
+        label->setVisible(!caption.trimmed().isEmpty() && !shown.trimmed().isEmpty());
+    }
     place(lblWebsite, g.lblWebsite);
     place(txtWebsite, g.txtWebsite);
     place(cmdGo, g.cmdGo);

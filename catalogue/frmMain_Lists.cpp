@@ -81,6 +81,22 @@ public:
                 popup(artist, view);
                 return true;
             }
+            // Space on a row acts as a click on it.
+            if (ke->key() == Qt::Key_Space && (ke->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                ReportList *l = view->list();
+                const int row = l->currentRow();
+                if (row < 0)
+                    return true;
+                l->setHighlighted(row, true);
+                if (artist) {
+                    m_w->lvArtist_ItemClick();
+                    m_w->lvArtist_Click();
+                } else {
+                    m_w->lvTrack_ItemClick();
+                    m_w->lvTrack_Click();
+                }
+                return true;
+            }
             // A row reached with the keyboard is selected as a click would.
             const int before = view->list()->currentRow();
             QTimer::singleShot(0, m_w, [w = m_w, artist, view, before] {
@@ -291,11 +307,7 @@ void frmMain::ApplyMenuState()
         set(target(it.key()), it.value(), false);
     for (auto it = MenuVisible.cbegin(); it != MenuVisible.cend(); ++it)
         set(target(it.key()), it.value(), true);
-    if (lblArtist)
-        lblArtist->setText(lblArtistCaption);
-    if (lblTrack)
-        lblTrack->setText(lblTrackCaption);
     if (SearchLocked)
         applySearchLock();
-    Form_Resize();
+    Form_Resize();   // writes the two labels
 }

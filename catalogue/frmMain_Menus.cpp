@@ -4,7 +4,9 @@
 #include "catalogue/frmMain.h"
 #include "catalogue/frmStats.h"
 #include "platform/Launcher.h"
+#include "platform/frmHelp.h"
 #include "platform/Paths.h"
+#include "platform/PlayerControl.h"
 #include "platform/Services.h"
 
 #include "BuildInfo.h"
@@ -405,10 +407,12 @@ void frmMain::buildPanels()
     lblNotes->setBuddy(txtNotes);
     fraInfo->hide();
 
+    // Each player's own controls in its place; they act on the player once
+    // it exists.
     for (int i = 0; i < 2; ++i) {
-        WMPView[i] = new QFrame(m_client);
+        WMPView[i] = new PlayerControl([this, i]() -> MediaPlayer * { return WMP.made() ? &WMP[i] : nullptr; },
+                                       m_client);
         WMPView[i]->setObjectName(QStringLiteral("WMP%1").arg(i));
-        WMPView[i]->setFrameShape(QFrame::StyledPanel);
     }
     WMPView[1]->hide();
 }
@@ -529,15 +533,8 @@ void frmMain::mnuToolsStats_Click()
 
 void frmMain::mnuContents_Click()
 {
-    const QString help = HelpFile.isEmpty()
-                             ? paths::join(QCoreApplication::applicationDirPath(), QStringLiteral("Ravelune.chm"))
-                             : HelpFile;
-    if (!QFileInfo::exists(help)) {
-        services::prompts().message(QStringLiteral("The help file '") + help + QStringLiteral("' could not be found."),
-                                    QStringLiteral("Help"), MsgIcon::Exclamation);
-        return;
-    }
-    launcher::instance().OpenDocument(this, QUrl::fromLocalFile(help).toString());
+    // The help of the main window, as F1 there gives it.
+    frmHelp::showPage(frmHelp::pageFor(this), this);
 }
 
 void frmMain::mnuAbout_Click()

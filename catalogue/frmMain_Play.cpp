@@ -32,18 +32,18 @@ void frmMain::ShowPlayInfo()
         txtNotes->setPlainText(txtNotesText);
     if (fraInfo)
         fraInfo->setVisible(fraInfoVisible);
-    if (lblArtist)
-        lblArtist->setText(lblArtistCaption);
-    if (lblTrack && lblTrack->text() != lblTrackCaption) {
-        lblTrack->setText(lblTrackCaption);
-        // The track label ends just left of the track picture.
+    // The layout sizes the labels to their captions (the track label ends
+    // just left of the track picture) and writes them.
+    if ((lblArtist && lblArtist->property("caption").toString() != lblArtistCaption)
+        || (lblTrack && lblTrack->property("caption").toString() != lblTrackCaption))
         Form_Resize();
-    }
 }
 
 void frmMain::ShowPlayers()
 {
     for (int i = 0; i < 2; ++i)
-        if (WMPView[i])
+        if (WMPView[i]) {
             WMPView[i]->setVisible(i == cwmp);
+            WMPView[i]->refresh();
+        }
 }

@@ -24,6 +24,10 @@ public:
     virtual double duration() const = 0;     // seconds; 0 while unknown
     virtual int playState() const = 0;
     virtual void stop() = 0;
+    // The player's own controls: a pause keeps the place, play goes on from
+    // it (after a stop, from the place the player keeps).
+    virtual void pause() = 0;
+    virtual void play() = 0;
     virtual bool isVisible() const { return m_visible; }
     virtual void setVisible(bool v) { m_visible = v; }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 #include <optional>
 
 // Every question the program asks goes through this one interface: the
@@ -54,3 +55,15 @@ public:
 
 // The filter of a file request in Qt's form ("Desc (*.a *.b);;All files (*)").
 QString qtFilter(const QString &programFilter);
+
+// A name typed into a save dialog without an extension gets the one of the
+// chosen filter entry (its first pattern, "*.rld" gives ".rld"); an entry
+// for any file ("*.*") adds none.
+QString withFilterExtension(const QString &path, const QString &programFilter, int filterIndex);
+
+// The folder a file dialog starts in when its request names none: the
+// folder the source gives (the open database's), else the user's home.
+// The source belongs to owner, who alone may take it away again.
+void setDialogFolderSource(const void *owner, std::function<QString()> source);
+void clearDialogFolderSource(const void *owner);
+QString dialogStartFolder();

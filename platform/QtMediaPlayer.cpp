@@ -133,6 +133,26 @@ void QtMediaPlayer::stop()
     setState(Stopped);
 }
 
+void QtMediaPlayer::pause()
+{
+    if (m_url.isEmpty() || m_state == Stopped || m_state == Undefined)
+        return;
+    m_player->pause();
+}
+
+void QtMediaPlayer::play()
+{
+    if (m_url.isEmpty() || m_state == Playing)
+        return;
+    if (m_state == Stopped || m_state == Undefined) {
+        // Back from a stop: from the place kept, the start after a track's end.
+        const double d = duration();
+        const double from = (d > 0 && m_heldPosition >= d) ? 0 : m_heldPosition;
+        m_player->setPosition(qint64(from * 1000.0));
+    }
+    m_player->play();
+}
+
 void QtMediaPlayer::ended()
 {
     if (m_state == Stopped || m_url.isEmpty())

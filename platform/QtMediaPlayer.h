@@ -33,6 +33,8 @@ public:
     double duration() const override;
     int playState() const override { return m_state; }
     void stop() override;
+    void pause() override;
+    void play() override;
 
     // The linear output level for a volume 0..100.
     static float outputLevel(int volume);

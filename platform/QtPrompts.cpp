@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -11,7 +12,7 @@
 
 namespace {
 
-QWidget *owner() { return QApplication::activeWindow(); }
+QWidget *owner() { return qtprompt::ownerWindow(); }
 
 QString titleOr(const QString &title)
 {
@@ -136,6 +137,19 @@ void prepareFileDialog(QFileDialog &dialog, const FileRequest &request, bool sav
     }
     if (!request.initDir.isEmpty() && QFileInfo(request.initDir).isDir())
         dialog.setDirectory(request.initDir);
+    else
+        dialog.setDirectory(dialogStartFolder());
+    if (save) {
+        // The dialog itself adds the extension, so that it asks about
+        // replacing the file that will really be written.
+        auto suffixOf = [filter = request.filter, entries](const QString &entry) {
+            const QString p = withFilterExtension(QStringLiteral("x"), filter, int(entries.indexOf(entry)) + 1);
+            return p.size() > 2 ? p.mid(2) : QString();
+        };
+        dialog.setDefaultSuffix(suffixOf(dialog.selectedNameFilter()));
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog, suffixOf](const QString &entry) { dialog.setDefaultSuffix(suffixOf(entry)); });
+    }
     if (!request.fileName.isEmpty()) {
         const QFileInfo fi(request.fileName);
         if (fi.isDir())
@@ -214,9 +228,73 @@ FontChoice choiceFromFont(const QFont &font)
 
 } // namespace qtprompt
 
+// The window that asks: a box or dialog is centred on it. A window that is
+// not shown, or a frameless one (the splash window, which goes by itself),
+// would put it in the middle of the screen or take it along when it goes,
+// so the program's main window stands in.
+QWidget *qtprompt::ownerWindow()
+{
+    auto usable = [](QWidget *w) {
+        return w && w->isVisible() && !w->isMinimized() && w->windowType() != Qt::SplashScreen
+            && !w->windowFlags().testFlag(Qt::FramelessWindowHint);
+    };
+    if (QWidget *m = QApplication::activeModalWidget(); usable(m))
+        return m;
+    if (QWidget *a = QApplication::activeWindow(); usable(a))
+        return a;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (usable(w) && w->inherits("QMainWindow"))
+            return w;
+    return nullptr;
+}
+
 QString qtFilter(const QString &programFilter)
 {
     return qtprompt::filterEntries(programFilter).join(QStringLiteral(";;"));
+}
+
+QString withFilterExtension(const QString &path, const QString &programFilter, int filterIndex)
+{
+    const QStringList parts = programFilter.split(u'|');
+    const int at = 2 * (filterIndex - 1) + 1;
+    if (path.isEmpty() || filterIndex < 1 || at >= parts.size())
+        return path;
+    const QString name = QFileInfo(path).fileName();
+    if (name.isEmpty() || name.contains(u'.'))
+        return path;
+    const QString first = parts[at].split(u';').value(0).trimmed();
+    static const QRegularExpression plain(QStringLiteral("^\\*\\.([A-Za-z0-9_]+)$"));
+    const QRegularExpressionMatch m = plain.match(first);
+    return m.hasMatch() ? path + u'.' + m.captured(1) : path;
+}
+
+namespace {
+const void *g_folderOwner = nullptr;
+std::function<QString()> g_folderSource;
+} // namespace
+
+void setDialogFolderSource(const void *owner, std::function<QString()> source)
+{
+    g_folderOwner = owner;
+    g_folderSource = std::move(source);
+}
+
+void clearDialogFolderSource(const void *owner)
+{
+    if (owner != g_folderOwner)
+        return;
+    g_folderOwner = nullptr;
+    g_folderSource = nullptr;
+}
+
+QString dialogStartFolder()
+{
+    if (g_folderSource) {
+        const QString f = g_folderSource();
+        if (!f.isEmpty() && QFileInfo(f).isDir())
+            return f;
+    }
+    return QDir::homePath();
 }
 
 MsgAnswer QtPrompts::message(const QString &text, const QString &title, MsgIcon icon, MsgButtons buttons,
@@ -251,7 +329,7 @@ static QString runFileDialog(FileRequest &request, bool save)
         return {};
     if (!dlg.nameFilters().isEmpty())
         request.filterIndex = qtprompt::chosenFilterIndex(dlg);
-    return files.first();
+    return save ? withFilterExtension(files.first(), request.filter, request.filterIndex) : files.first();
 }
 
 QString QtPrompts::openFile(FileRequest &request) { return runFileDialog(request, false); }

@@ -25,6 +25,9 @@ public:
 // without showing anything.
 namespace qtprompt {
 
+// The window a box or dialog is shown over and centred on: the modal
+// dialog or active window when shown and framed, else the main window.
+QWidget *ownerWindow();
 // The buttons of a set, in the order they are counted for the default button.
 QList<QMessageBox::StandardButton> buttonsOf(MsgButtons buttons);
 // Fills a message box: text, title (the program's name when empty), icon,

@@ -57,6 +57,22 @@ void ScriptedMediaPlayer::stop()
     setState(Stopped);
 }
 
+void ScriptedMediaPlayer::pause()
+{
+    if (m_url.isEmpty() || m_state == Stopped || m_state == Undefined)
+        return;
+    setState(Paused);
+}
+
+void ScriptedMediaPlayer::play()
+{
+    if (m_url.isEmpty() || m_state == Playing)
+        return;
+    if ((m_state == Stopped || m_state == Undefined) && m_duration > 0 && m_position >= m_duration)
+        m_position = 0;
+    setState(Playing);
+}
+
 void ScriptedMediaPlayer::stopKeepingPosition()
 {
     if (m_url.isEmpty() || m_state == Stopped)

@@ -29,6 +29,8 @@ public:
     double duration() const override { return m_duration; }
     int playState() const override { return m_state; }
     void stop() override;
+    void pause() override;
+    void play() override;
 
     // Test controls.
     void setDuration(double seconds) { m_duration = seconds; }

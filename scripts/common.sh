@@ -23,14 +23,29 @@ install_missing() {
     echo "Installing: ${missing[*]}"
     local sudo=()
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    # Another package manager at work (an automatic update) holds the lock:
+    # wait for it rather than fail.
+    local wait=(-o DPkg::Lock::Timeout=1800)
+    local tries=0
+    until "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "${wait[@]}" update -qq; do
+      tries=$((tries + 1))
+      if ((tries >= 90)); then
+        echo "apt-get update kept failing; giving up." >&2
+        return 1
+      fi
+      echo "Package lists busy or unreachable; trying again in 20 s..." >&2
+      sleep 20
+    done
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "${wait[@]}" install -y -qq --no-install-recommends "${missing[@]}"
   fi
 }
 
+# Builds the given targets, or everything when none are given.
 build() {
   if [ ! -f "$BUILD/build.ninja" ]; then
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
   fi
-  cmake --build "$BUILD" --parallel "$(nproc)"
+  local targets=()
+  (($#)) && targets=(--target "$@")
+  cmake --build "$BUILD" --parallel "$(nproc)" "${targets[@]}"
 }

@@ -33,6 +33,20 @@ QString entries(int n)
     return s;
 }
 
+// Artist aid with one track (TID tid), shown in the track list with that
+// row highlighted: what the batch commands act on.
+void showTrack(MainCore &core, const QString &aid, const QString &artist, const QString &tid, const QString &track)
+{
+    core.Aid = aid;
+    core.ArtistAdd(artist);
+    core.CF.SetValue(QStringLiteral("NextTID") + aid, tid);
+    core.TrackAdd(aid, track, QString(), QString(), QStringLiteral("1"), QString(), QString(), QString(),
+                  QStringLiteral("2020/01/02 03:04:05"));
+    core.SelectArtist(core.lvArtist.find(core.SIAID, aid));
+    core.lvTrack.setCurrentRow(0);
+    core.lvTrack.setHighlighted(0, true);
+}
+
 class CountingCore : public MainCore {
 public:
     int blChecks = 0;
@@ -114,8 +128,7 @@ TEST_F(BatchesTest, BatchMenuAndPlayListFollowTheStore)
     // Clicking a rebuilt item adds the selected track to its batch.
     putBatches(w, {{7, "Rock", ""}, {2, "Jazz", ""}}, 8);
     w.BLCheck();
-    w.Aid = QStringLiteral("3");
-    w.Tid = QStringLiteral("4");
+    showTrack(w, QStringLiteral("3"), QStringLiteral("Abba"), QStringLiteral("4"), QStringLiteral("Waterloo"));
     w.mnuBatchlist[1]->trigger();
     EXPECT_EQ(w.CF.GetValue(QStringLiteral("BC2")), QStringLiteral("{3_4}"));
     EXPECT_EQ(w.mnuBatchlist[1]->text(), QStringLiteral("Jazz (1)"));
@@ -125,8 +138,8 @@ TEST_F(BatchesTest, AddingATrackTwiceAddsItOnce)
 {
     CountingCore core;
     putBatches(core, {{4, "Rock", "{1_1}"}, {9, "Jazz", "{2_12}"}}, 10);
-    core.Aid = QStringLiteral("2");
-    core.Tid = QStringLiteral("1");
+    showTrack(core, QStringLiteral("2"), QStringLiteral("Abba"), QStringLiteral("1"), QStringLiteral("Waterloo"));
+    core.Changed = false;
     core.mnuBatchlist_Click(1);
     EXPECT_EQ(core.CF.GetValue(QStringLiteral("BC9")), QStringLiteral("{2_12}{2_1}"));
     EXPECT_TRUE(core.Changed);
@@ -161,12 +174,8 @@ TEST_F(BatchesTest, NewBatchWithTheSelectedTrack)
             putBatches(core, {{2, "Rock", ""}, {5, "Jazz", ""}}, 7);
         else
             core.CF.SetValue(QStringLiteral("NextBID"), QStringLiteral("1"));
-        core.lvArtist.addRow(QStringLiteral("Abba"));
-        core.lvArtist.setCurrentRow(0);
-        core.lvTrack.addRow(QStringLiteral("Waterloo"));
-        core.lvTrack.setCurrentRow(0);
-        core.Aid = QStringLiteral("3");
-        core.Tid = QStringLiteral("11");
+        showTrack(core, QStringLiteral("3"), QStringLiteral("Abba"), QStringLiteral("11"), QStringLiteral("Waterloo"));
+        core.Changed = false;
 
         prompts.answerInput(QStringLiteral("Chill"));
         core.mnuBatchTNew_Click();
@@ -189,10 +198,80 @@ TEST_F(BatchesTest, NewBatchWithTheSelectedTrack)
     }
 }
 
+// The batch commands take the track from the highlighted row of the artist
+// the track list shows, never from what played last or what Aid names.
+TEST_F(BatchesTest, BatchCommandsActOnTheHighlightedTrackOfTheShownArtist)
+{
+    enum class Then { Highlight, Nothing, AnotherArtistAdded, SortedByNumber };
+    const struct {
+        const char *name;
+        Then then;
+        QString entry;   // what the batch receives; empty: nothing
+    } cases[] = {
+        {"another row highlighted after a play", Then::Highlight, "{1_2}"},
+        {"no row highlighted", Then::Nothing, ""},
+        {"an artist added since", Then::AnotherArtistAdded, "{1_2}"},
+        {"rows sorted by a number column", Then::SortedByNumber, "{1_1}"},
+    };
+    for (const auto &c : cases) {
+        for (bool newBatch : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (newBatch ? ", new batch" : ", add to batch"));
+            CountingCore core;
+            putBatches(core, {{4, "Rock", ""}}, 5);
+            showTrack(core, QStringLiteral("1"), QStringLiteral("Abba"), QStringLiteral("1"), QStringLiteral("Waterloo"));
+            core.TrackAdd(QStringLiteral("1"), QStringLiteral("SOS"), QString(), QString(), QStringLiteral("1"), QString(),
+                          QString(), QString(), QStringLiteral("2020/01/02 03:04:05"));
+            core.CF.SetValue(QStringLiteral("NextAID"), QStringLiteral("2"));
+            core.SelectArtist(0);
+            // Waterloo played last.
+            core.Tid = QStringLiteral("1");
+            const int sos = core.lvTrack.find(core.SITID, QStringLiteral("2"));
+            switch (c.then) {
+            case Then::Highlight:
+                core.lvTrack.setCurrentRow(sos);
+                core.lvTrack.setHighlighted(sos, true);
+                break;
+            case Then::Nothing:
+                break;
+            case Then::AnotherArtistAdded:
+                core.lvTrack.setCurrentRow(sos);
+                core.lvTrack.setHighlighted(sos, true);
+                prompts.answerInput(QStringLiteral("Queen"));
+                core.mnuAAdd_Click();
+                ASSERT_NE(core.Aid, QStringLiteral("1"));
+                break;
+            case Then::SortedByNumber:
+                core.lvTrack_ColumnClick(core.SITID);
+                core.lvTrack.setCurrentRow(core.lvTrack.find(core.SITID, QStringLiteral("1")));
+                core.lvTrack.setHighlighted(core.lvTrack.currentRow(), true);
+                core.Tid = QStringLiteral("2");
+                break;
+            }
+            core.Changed = false;
+            if (newBatch) {
+                if (!c.entry.isEmpty())
+                    prompts.answerInput(QStringLiteral("Chill"));
+                core.mnuBatchTNew_Click();
+                if (!c.entry.isEmpty()) {
+                    const QString track = c.entry == QLatin1String("{1_2}") ? QStringLiteral("SOS") : QStringLiteral("Waterloo");
+                    EXPECT_EQ(prompts.last().text, QStringLiteral("Create new batch containing Track: Abba - ") + track + u':');
+                }
+                EXPECT_EQ(core.CF.GetValue(QStringLiteral("BC5")), c.entry.isEmpty() ? QStringLiteral("[NOT FOUND]") : c.entry);
+            } else {
+                core.mnuBatchlist_Click(0);
+                EXPECT_EQ(core.CF.GetValue(QStringLiteral("BC4")), c.entry);
+            }
+            EXPECT_EQ(core.Changed, !c.entry.isEmpty());
+        }
+    }
+}
+
 TEST_F(BatchesTest, CancellingTheNewBatchChangesNothing)
 {
     CountingCore core;
     putBatches(core, {{2, "Rock", ""}}, 3);
+    showTrack(core, QStringLiteral("1"), QStringLiteral("Abba"), QStringLiteral("1"), QStringLiteral("Waterloo"));
+    core.Changed = false;
     const QByteArray before = core.CF.GetText();
     prompts.answerInput(QString());
     core.mnuBatchTNew_Click();

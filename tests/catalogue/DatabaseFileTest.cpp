@@ -197,8 +197,9 @@ TEST_F(DatabaseFileTest, ACatalogueWithoutBatchCountersStartsThemAtOneAndZero)
     EXPECT_EQ(core.CF.GetValue(QStringLiteral("Batches")), QStringLiteral("0"));
 
     core.lvArtist.setCurrentRow(0);
-    core.Aid = QStringLiteral("1");
-    core.Tid = QStringLiteral("1");
+    core.lvArtist_ItemClick();
+    core.lvTrack.setCurrentRow(0);
+    core.lvTrack.setHighlighted(0, true);
     prompts.answerInput(QStringLiteral("First"));
     core.mnuBatchTNew_Click();
     EXPECT_EQ(core.CF.GetValue(QStringLiteral("BID1")), QStringLiteral("1"));
@@ -295,6 +296,19 @@ TEST_F(DatabaseFileTest, SaveOfADeletedFileAsksForANameAndCaptionFollows)
     EXPECT_FALSE(core.Changed);
     EXPECT_EQ(core.Caption, QStringLiteral("New Database 1 (") + next + QStringLiteral(") - Ravelune"));
     EXPECT_FALSE(QFileInfo::exists(gone));
+}
+
+TEST_F(DatabaseFileTest, AFailedSaveAsOfANeverSavedDatabaseKeepsTheCaption)
+{
+    fillSample(core);
+    const QString before = core.Caption;
+    ASSERT_EQ(before, QStringLiteral("New Database 1 - Ravelune"));
+    prompts.answerSaveFile(path(QStringLiteral("no/such/folder/x.rld")));
+    prompts.answerMessage(MsgAnswer::OK);
+    core.mnuSaveAs_Click();
+    EXPECT_EQ(prompts.last().title, QStringLiteral("Error Saving File"));
+    EXPECT_TRUE(core.CurFile.isEmpty());
+    EXPECT_EQ(core.Caption, before);
 }
 
 TEST_F(DatabaseFileTest, CancelledDialogsChangeNothing)
@@ -409,15 +423,17 @@ TEST_F(DatabaseFileTest, DamagedTruncatedAndForeignFilesEndInANewDatabase)
         QString file;
         QByteArray content; // written first when not empty
         int number;
+        QString says = {};  // the description, when it matters
     };
     const std::vector<Case> cases{
         {path(QStringLiteral("truncated.rld")), bytes.left(bytes.size() / 2), 321},
         {path(QStringLiteral("short.rld")), QByteArray("RVLD"), 321},
         {path(QStringLiteral("text.rld")), QByteArray("just some text, not an archive\n"), 321},
         {path(QStringLiteral("search.rls")), QByteArray("RVLS") + bytes.mid(4), 321},
-        {pastEnd, {}, 321},
+        // Told as a sentence, never as the store's key or the reference.
+        {pastEnd, {}, 321, QStringLiteral("The database file is damaged: the music of a track lies outside the file")},
+        {tooMany, {}, 321, QStringLiteral("The database file is damaged: its list of artists cannot be read")},
         {picturePastEnd, {}, 321},
-        {tooMany, {}, 321},
         {noLumps, {}, 5},
         {binary, {}, 321},
         {dirPast, {}, 321},
@@ -440,6 +456,9 @@ TEST_F(DatabaseFileTest, DamagedTruncatedAndForeignFilesEndInANewDatabase)
         EXPECT_EQ(m.buttons, MsgButtons::OK);
         EXPECT_TRUE(m.text.startsWith(openError(c.file, QString()))) << m.text.toStdString();
         EXPECT_TRUE(m.text.endsWith(QStringLiteral(", ") + QString::number(c.number))) << m.text.toStdString();
+        if (!c.says.isEmpty())
+            EXPECT_EQ(m.text, openError(c.file, c.says + QStringLiteral(", ") + QString::number(c.number)));
+        EXPECT_FALSE(m.text.contains(QStringLiteral("Filename")) || m.text.contains(u'|')) << m.text.toStdString();
         expectNewDatabase(core);
         EXPECT_EQ(readFile(c.file), before);
     }

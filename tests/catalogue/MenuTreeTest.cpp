@@ -3,6 +3,7 @@
 #include "catalogue/frmMain.h"
 #include "catalogue/frmStats.h"
 #include "platform/Launcher.h"
+#include "platform/frmHelp.h"
 
 #include "BuildInfo.h"
 
@@ -17,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolBar>
 #include <QUrl>
 
@@ -437,19 +439,17 @@ TEST_F(MenuTreeTest, WebsiteBoxWritesTheSelectedArtistsCell)
     EXPECT_TRUE(w.Changed);
 }
 
-TEST_F(MenuTreeTest, HelpContentsOpensTheHelpFile)
+TEST_F(MenuTreeTest, HelpContentsOpensTheHelpWindowWithNoBrowser)
 {
     frmMain w;
-    w.HelpFile = path(QStringLiteral("Ravelune.chm"));
-    prompts.answerMessage(MsgAnswer::OK);   // no help file yet
     w.mnuContents->trigger();
+    frmHelp *h = frmHelp::current();
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(h->isVisible());
+    EXPECT_EQ(h->currentPage(), QStringLiteral("frmMain.html"));
+    EXPECT_FALSE(h->txtPage->toPlainText().isEmpty());
     EXPECT_TRUE(launch.opened.isEmpty());
-    ASSERT_EQ(prompts.records().size(), 1);
-    EXPECT_TRUE(prompts.last().text.contains(w.HelpFile));
-
-    writeFile(w.HelpFile, "help");
-    w.mnuContents->trigger();
-    EXPECT_EQ(launch.opened, QStringList{QUrl::fromLocalFile(w.HelpFile).toString()});
+    delete h;
 }
 
 TEST_F(MenuTreeTest, StatisticsCommandShowsTheStatisticsWindow)

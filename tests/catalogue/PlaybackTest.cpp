@@ -364,6 +364,43 @@ TEST_F(PlayTest, TheFadingPlayersStopNeverMovesTheModeOn)
     }
 }
 
+// Adding an artist moves Aid to the new artist; the watcher goes on with
+// the tracks the list shows and counts only tracks that played.
+TEST_F(PlayTest, AnArtistAddedDuringAPlayModeDoesNotRedirectIt)
+{
+    for (int mode : {1, 3}) {
+        SCOPED_TRACE(mode);
+        m.lvArtist.clear();
+        m.stats.clear();
+        const QString a = artist(QStringLiteral("A%1").arg(mode), 3);
+        const QString b = artist(QStringLiteral("B%1").arg(mode), 1);
+        clickArtist(a);
+        clickTrack(0);
+        m.PlayMode = mode;
+        prompts.answerInput(QStringLiteral("Zed %1").arg(mode));
+        m.mnuAAdd_Click();
+        ASSERT_NE(m.Aid, a);
+        at(58);
+        m.timWMP_Timer();
+        EXPECT_EQ(cur().url(), file(a, 2));
+        EXPECT_EQ(m.Aid, a);
+        EXPECT_EQ(m.Tid, QStringLiteral("2"));
+        at(58);
+        m.timWMP_Timer();
+        EXPECT_EQ(cur().url(), file(a, 3));
+        if (mode == 1) {
+            // On to the artist after the one that played.
+            at(58);
+            m.timWMP_Timer();
+            EXPECT_EQ(cur().url(), file(b, 1));
+        }
+        for (int r = 0; r < m.stats.count(); ++r)
+            EXPECT_NE(m.stats.text(r, m.statsTable.SITrack), QStringLiteral("[NOT FOUND]"));
+        EXPECT_EQ(m.stats.count(), mode == 1 ? 4 : 3);
+        m.PlayMode = 0;
+    }
+}
+
 TEST_F(PlayTest, ATrackPlayedToItsEndInModeOneIsFollowed)
 {
     const QString a = artist(QStringLiteral("A"), 2, 10);

@@ -59,7 +59,7 @@ TEST_F(StartupTest, FirstStartWritesTheDefaultsAndMakesANewDatabase)
     EXPECT_EQ(core.Caption, QStringLiteral("New Database 1 - Ravelune"));
     EXPECT_EQ(core.TF, paths::privateTemp(QStringLiteral("Ravelune")));
     EXPECT_TRUE(QFileInfo(core.TF).isDir());
-    EXPECT_EQ(core.HelpFile, paths::join(paths::dataFolder(), QStringLiteral("Ravelune.chm")));
+    EXPECT_TRUE(QFileInfo::exists(core.HelpFile)) << core.HelpFile.toStdString();
     EXPECT_TRUE(core.PicFilter.startsWith(QStringLiteral("All Picture Files (*.bmp;*.dib;*.gif;")));
     EXPECT_TRUE(core.PicFilter.endsWith(QStringLiteral("|Icons (*.ico;*.cur)|*.ico;*.cur|All Files (*.*)|*.*")));
     EXPECT_EQ(windowSteps(), (QStringList{QStringLiteral("ShowMain"), QStringLiteral("NewDatabaseWindow"),
@@ -91,6 +91,11 @@ TEST_F(StartupTest, CommandLines)
 {
     const QString blanks = saved(QStringLiteral("my music/the db.rld"), QStringLiteral("Blanks"));
     const QString last = saved(QStringLiteral("last.rld"), QStringLiteral("Last"));
+    const QString devel = saved(QStringLiteral("devel/music.rld"), QStringLiteral("Devel"));
+    const QString relative = saved(QStringLiteral("sub/rel.rld"), QStringLiteral("Relative"));
+    // Relative paths are read from the folder the program starts in.
+    const QString startedIn = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(scratch.path()));
     struct Case {
         QString command;
         QString opened;    // the database open afterwards; empty: a new one
@@ -105,7 +110,12 @@ TEST_F(StartupTest, CommandLines)
         {blanks, blanks, false, opens},
         {QStringLiteral("  /dev ") + q + blanks + q + QStringLiteral("  "), blanks, true, opens},
         {QStringLiteral("/dev"), last, true, opens},
-        {QStringLiteral("/Dev"), QString(), true, news},
+        {QStringLiteral("/Dev"), last, true, opens},
+        {QStringLiteral("/DEV ") + blanks, blanks, true, opens},
+        {devel, devel, false, opens},
+        {devel + QStringLiteral(" /dev"), devel, true, opens},
+        {QStringLiteral("sub/rel.rld"), relative, false, opens},
+        {QStringLiteral("./sub/../sub/rel.rld /dev"), relative, true, opens},
         {q + path(QStringLiteral("missing.rld")) + q, QString(), false, news},
         {QString(), last, false, opens},
     };
@@ -115,6 +125,10 @@ TEST_F(StartupTest, CommandLines)
         FileCore fc;
         fc.Form_Load(c.command);
         EXPECT_EQ(fc.CurFile, c.opened);
+        if (!c.opened.isEmpty()) {
+            EXPECT_TRUE(fc.Caption.contains(QStringLiteral("(") + c.opened + QStringLiteral(")")))
+                << fc.Caption.toStdString();
+        }
         EXPECT_EQ(fc.ShowDevItems, c.devItems);
         QStringList steps;
         for (const QString &s : fc.log)
@@ -123,6 +137,7 @@ TEST_F(StartupTest, CommandLines)
         EXPECT_EQ(steps, c.steps);
         fc.HeldFile.release();
     }
+    QDir::setCurrent(startedIn);
 }
 
 TEST_F(StartupTest, StatisticsLoadFromTheDataFolder)

@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDialog>
 #include <QFileDialog>
+#include <QMainWindow>
 #include <QPalette>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -95,6 +97,90 @@ TEST(QtPromptsFileDialog, OpenAndSaveSetUp)
     EXPECT_EQ(open.fileMode(), QFileDialog::ExistingFile);
     // A file name holding a folder opens the dialog in it.
     EXPECT_EQ(QDir(open.directory()).canonicalPath(), QDir(dir.filePath(QStringLiteral("sub"))).canonicalPath());
+}
+
+TEST(QtPromptsFileDialog, ASavedNameWithoutExtensionGetsTheFiltersOne)
+{
+    const QString db = QStringLiteral("Ravelune Database (*.rld)|*.rld|All files (*.*)|*.*");
+    const QString html = QStringLiteral("HTML File (*.htm;*.html)|*.htm;*.html|All files (*.*)|*.*");
+    const struct {
+        QString path, filter;
+        int index;
+        QString saved;
+    } cases[] = {
+        {QStringLiteral("/m/music"), db, 1, QStringLiteral("/m/music.rld")},
+        {QStringLiteral("/m/music.rld"), db, 1, QStringLiteral("/m/music.rld")},
+        {QStringLiteral("/m/music.bak"), db, 1, QStringLiteral("/m/music.bak")},   // an extension of its own
+        {QStringLiteral("/m.d/music"), db, 1, QStringLiteral("/m.d/music.rld")},    // a dot in the folder only
+        {QStringLiteral("/m/music"), db, 2, QStringLiteral("/m/music")},            // any file
+        {QStringLiteral("/m/report"), html, 1, QStringLiteral("/m/report.htm")},
+        {QStringLiteral("/m/music"), db, 7, QStringLiteral("/m/music")},            // no such entry
+        {QString(), db, 1, QString()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(withFilterExtension(c.path, c.filter, c.index), c.saved) << c.path.toStdString() << " " << c.index;
+
+    // The dialog adds it itself, following the chosen entry.
+    QFileDialog save;
+    FileRequest r{QStringLiteral("Save"), db, 1, {}, {}};
+    qtprompt::prepareFileDialog(save, r, true);
+    EXPECT_EQ(save.defaultSuffix(), QStringLiteral("rld"));
+    save.selectNameFilter(save.nameFilters().value(1));
+    emit save.filterSelected(save.nameFilters().value(1));
+    EXPECT_EQ(save.defaultSuffix(), QString());
+}
+
+TEST(QtPromptsFileDialog, ADialogStartsInTheOpenDatabasesFolderElseHome)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    int owner = 0;
+    QString folder;
+    setDialogFolderSource(&owner, [&] { return folder; });
+    const struct {
+        QString folder;
+        QString start;
+    } cases[] = {
+        {dir.path(), dir.path()},
+        {QString(), QDir::homePath()},                               // a database never saved
+        {dir.filePath(QStringLiteral("gone")), QDir::homePath()},    // its folder is gone
+    };
+    for (const auto &c : cases) {
+        folder = c.folder;
+        QFileDialog open;
+        FileRequest o{QStringLiteral("Open"), QStringLiteral("All files (*.*)|*.*"), 1, {}, {}};
+        qtprompt::prepareFileDialog(open, o, false);
+        EXPECT_EQ(QDir(open.directory()).canonicalPath(), QDir(c.start).canonicalPath()) << c.folder.toStdString();
+    }
+    int other = 0;
+    clearDialogFolderSource(&other);   // not its own: stays
+    folder = dir.path();
+    EXPECT_EQ(dialogStartFolder(), dir.path());
+    clearDialogFolderSource(&owner);
+    EXPECT_EQ(dialogStartFolder(), QDir::homePath());
+}
+
+TEST(QtPromptsMessage, ABoxBelongsToAShownFramedWindow)
+{
+    QMainWindow main;
+    main.show();
+    QWidget splash(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    splash.show();
+    QApplication::setActiveWindow(&splash);
+    EXPECT_EQ(qtprompt::ownerWindow(), &main) << "not the splash window, which closes by itself";
+
+    QWidget hidden;
+    QApplication::setActiveWindow(&hidden);
+    EXPECT_EQ(qtprompt::ownerWindow(), &main) << "not a window that is not shown";
+
+    QDialog modal(&main);
+    modal.setModal(true);
+    modal.show();
+    EXPECT_EQ(qtprompt::ownerWindow(), &modal);
+    modal.hide();
+    main.hide();
+    splash.hide();
+    EXPECT_EQ(qtprompt::ownerWindow(), nullptr);
 }
 
 TEST(QtPromptsMessage, BoxTakesTextTitleIconButtonsAndDefault)
