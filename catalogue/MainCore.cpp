@@ -27,6 +27,13 @@ void copyFileOver(const QString &from, const QString &to)
         throw RvError(RvError::PathFileAccess,
                       QStringLiteral("Path/File access error: '%1' (%2)").arg(from, src.errorString()));
 }
+// TF, where extracted copies go; before start-up has set it (or when it
+// could make none) the instance's own folder: never the current or the
+// shared temporary folder.
+QString extractFolder(const QString &TF, const PWAD &archive)
+{
+    return TF.isEmpty() ? archive.TempFolder() : TF;
+}
 } // namespace
 
 MainCore::MainCore() : lvArtist(kArtistHeaders), lvTrack(kTrackHeaders)
@@ -182,7 +189,7 @@ QString MainCore::GetObject(QString &ArtistTrack, const QString &src)
         const QString ext = SafeExt(r.ext);
         if (ArtistTrack == QLatin1String("Track"))
             ArtistTrack = NextTF(ext);
-        const QString d = paths::join(TF, ArtistTrack + u'.' + ext);
+        const QString d = paths::join(extractFolder(TF, PWAD), ArtistTrack + u'.' + ext);
         if (r.kind == ObjectRef::Pending)
             copyFileOver(r.path, d);
         else
@@ -217,7 +224,13 @@ QString MainCore::GetLyricsNotes(const QString &src)
 QString MainCore::NextTF(const QString &extension)
 {
     const QString ext = SafeExt(extension);
-    auto file = [&](int n) { return paths::join(TF, QStringLiteral("Track%1.%2").arg(n).arg(ext)); };
+    QString folder;
+    try {
+        folder = extractFolder(TF, PWAD);
+    } catch (const std::exception &) {
+        return QStringLiteral("Track0"); // the copy itself then fails and says why
+    }
+    auto file = [&](int n) { return paths::join(folder, QStringLiteral("Track%1.%2").arg(n).arg(ext)); };
     int n = 0;
     while (QFileInfo::exists(file(n)))
         ++n;

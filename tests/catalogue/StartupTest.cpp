@@ -57,7 +57,8 @@ TEST_F(StartupTest, FirstStartWritesTheDefaultsAndMakesANewDatabase)
     EXPECT_FALSE(core.ShowDevItems);
     EXPECT_EQ(core.CF.GetValue(QStringLiteral("Title")), QStringLiteral("New Database 1"));
     EXPECT_EQ(core.Caption, QStringLiteral("New Database 1 - Ravelune"));
-    EXPECT_EQ(core.TF, paths::privateTemp(QStringLiteral("Ravelune")));
+    EXPECT_EQ(core.TF, paths::instanceTemp(QStringLiteral("Ravelune")));
+    EXPECT_EQ(QFileInfo(core.TF).absolutePath(), paths::privateTemp(QStringLiteral("Ravelune")));
     EXPECT_TRUE(QFileInfo(core.TF).isDir());
     EXPECT_EQ(core.HelpFile, paths::join(paths::dataFolder(), QStringLiteral("Ravelune.chm")));
     EXPECT_TRUE(core.PicFilter.startsWith(QStringLiteral("All Picture Files (*.bmp;*.dib;*.gif;")));
