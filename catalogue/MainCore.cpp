@@ -71,9 +71,12 @@ void MainCore::TrackAdd(const QString &ArtID, const QString &TrkName, const QStr
                         const QString &Added)
 {
     const QString tid = CF.GetValue(QStringLiteral("NextTID") + ArtID);
+    // Checked before anything changes: at the end of the range the track
+    // is refused (Overflow) rather than given an id or position in use.
+    const qint64 nextTid = fmt::nextId(fmt::parseCount(tid));
     const int row = lvArtist.find(SIAID, ArtID);
+    const qint64 n = row >= 0 ? fmt::nextId(fmt::parseCount(lvArtist.text(row, SIATracks))) : 0;
     if (row >= 0) {
-        const qint64 n = fmt::parseCount(lvArtist.text(row, SIATracks)) + 1;
         lvArtist.setText(row, SIATracks, fmt::count(n));
         CF.SetValue(ArtID + QStringLiteral("TID") + QString::number(n), tid);
     }
@@ -86,7 +89,7 @@ void MainCore::TrackAdd(const QString &ArtID, const QString &TrkName, const QStr
     CF.SetValue(ArtID + QStringLiteral("Added") + tid, Added);
     CF.SetValue(ArtID + QStringLiteral("Lyrics") + tid, Lyrics);
     CF.SetValue(ArtID + QStringLiteral("Notes") + tid, Notes);
-    CF.SetValue(QStringLiteral("NextTID") + ArtID, fmt::parseCount(tid) + 1);
+    CF.SetValue(QStringLiteral("NextTID") + ArtID, nextTid);
     Changed = true;
 }
 

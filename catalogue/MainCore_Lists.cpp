@@ -262,6 +262,13 @@ void MainCore::mnuAAdd_Click()
         if (a != MsgAnswer::Yes)
             return;
     }
+    qint64 nextAid = 0;
+    try {
+        nextAid = fmt::nextId(fmt::parseCount(CF.GetValue(QStringLiteral("NextAID"))));
+    } catch (const std::exception &e) {
+        services::prompts().message(errorInfo(e).text(), QStringLiteral("Add Artist"), MsgIcon::Critical, MsgButtons::OK);
+        return;
+    }
     Aid = CF.GetValue(QStringLiteral("NextAID"));
     ArtistAdd(name);
     const int r = lvArtist.find(SIAID, Aid);
@@ -269,7 +276,7 @@ void MainCore::mnuAAdd_Click()
         lvArtist.setCurrentRow(r);
         lvArtist.setHighlighted(r, false);
     }
-    CF.SetValue(QStringLiteral("NextAID"), fmt::parseCount(CF.GetValue(QStringLiteral("NextAID"))) + 1);
+    CF.SetValue(QStringLiteral("NextAID"), nextAid);
     MenuCheck();
     Changed = true;
 }
