@@ -15,4 +15,11 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     resize(800, 600);
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain()
+{
+    // The event filters read this window's controls: they go first, or the
+    // events of controls being destroyed would reach controls already gone.
+    delete findChild<QObject *>(QStringLiteral("ListHooks"), Qt::FindDirectChildrenOnly);
+    delete m_hooks;
+    m_hooks = nullptr;
+}
