@@ -153,7 +153,8 @@ ReportList *MainCore::StatsRows() { return Stats ? &Stats->lvStats : nullptr; }
 
 QString MainCore::PlayLength(const QString &ref) const
 {
-    return num2timeRef(ref, CurTFile);
+    // Measured where every track list's lengths are: off this thread.
+    return num2timeRefs(QStringList{ref}, CurTFile).value(0);
 }
 
 void MainCore::FillTrackList(const QString &aid, qint64 count, bool playLengths)
