@@ -426,8 +426,9 @@ void MainCore::SaveFile(const QString &Elif)
         auto text = [&](const QString &key, const char *lump) {
             if (!storecheck::isReferenceKey(key) || done.contains(key))
                 return;
+            // An absent key (a damaged file's track) gets no text of its own.
             const QString r = CF.GetValue(key);
-            if (r.isEmpty())
+            if (r.isEmpty() || !CF.Contains(key))
                 return;
             const QByteArray data = TextBytes(GetLyricsNotes(r));
             ++L;

@@ -253,6 +253,14 @@ void MainCore::SelectArtist(int row)
 
 void MainCore::mnuAAdd_Click()
 {
+    // No name is asked for when there is no number left for the artist.
+    qint64 nextAid = 0;
+    try {
+        nextAid = fmt::nextId(fmt::parseCount(CF.GetValue(QStringLiteral("NextAID"))));
+    } catch (const std::exception &e) {
+        services::prompts().message(errorInfo(e).text(), QStringLiteral("Add Artist"), MsgIcon::Critical, MsgButtons::OK);
+        return;
+    }
     const QString name = OneLine(services::prompts().input(QStringLiteral("Add an artist:"), QStringLiteral("Add Artist")));
     if (name.isEmpty())
         return;
@@ -262,13 +270,6 @@ void MainCore::mnuAAdd_Click()
             QStringLiteral("Duplicate Artist"), MsgIcon::Question, MsgButtons::YesNo, 2);
         if (a != MsgAnswer::Yes)
             return;
-    }
-    qint64 nextAid = 0;
-    try {
-        nextAid = fmt::nextId(fmt::parseCount(CF.GetValue(QStringLiteral("NextAID"))));
-    } catch (const std::exception &e) {
-        services::prompts().message(errorInfo(e).text(), QStringLiteral("Add Artist"), MsgIcon::Critical, MsgButtons::OK);
-        return;
     }
     Aid = CF.GetValue(QStringLiteral("NextAID"));
     ArtistAdd(name);
