@@ -108,7 +108,7 @@ TEST_F(DamagedDatabaseTest, FilesThatOpenSaveToFilesThatOpenTheSame)
         {"an artist's count of 0 with its track still there", "Tracks1=0\n"},
         {"objects of an artist not in the list", "7Filename1=F112|150|wma\nPicture7=F262|80|jpg\n7Notes4=F342|5|txt\n"},
         {"a gap in the track list", "Tracks1=3\n1TID3=2\n1Filename2=F112|150|mp3\n"},
-        {"a track listed twice", "Tracks1=2\n1TID2=1\n"},
+        {"a track listed twice", "Picture1=F262|80|jpg\nTracks1=2\n1TID2=1\n"},
         {"an artist listed twice", "Artists=2\nAID2=1\n"},
         {"a gap in the artist list", "Artists=2\nAID1=\nAID2=1\n"},
         {"an object under a track id that is no number", "Tracks1=2\n1TID2=x\n1Filenamex=F999999|5|mp3\n"},
