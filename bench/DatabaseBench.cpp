@@ -4,6 +4,7 @@
 //   RV_DB_STATS (20000 statistics rows), RV_DB_MUSIC_MIB (500 MiB embedded).
 #include <benchmark/benchmark.h>
 
+#include "bench/DatabaseBench.h"
 #include "catalogue/MainCore.h"
 #include "catalogue/StatsCore.h"
 #include "platform/Paths.h"
@@ -274,3 +275,11 @@ BENCHMARK(BM_Music_Open)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 BENCHMARK(BM_Music_Save)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Music_PlainCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Music_PlainCopySynced)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+const QString &databaseBenchCatalogue(const ReportList **stats)
+{
+    Fixture &fx = catalogue();
+    if (stats)
+        *stats = &fx.stats.lvStats;
+    return fx.file;
+}

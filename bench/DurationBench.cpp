@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <ctime>
 
 namespace {
 
@@ -167,5 +168,198 @@ void BM_TrackListExtractedLengths(benchmark::State &state)
     });
 }
 BENCHMARK(BM_TrackListExtractedLengths)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Play lengths of MP3 files on disk, each against the bare reads it needs.
+
+namespace {
+
+QByteArray mp3Frame(int bitrateIndex, QRandomGenerator &g)
+{
+    static constexpr int kbps[15] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+    QByteArray f(144 * kbps[bitrateIndex] * 1000 / 44100, '\0');
+    for (qsizetype i = 4; i < f.size(); ++i)
+        f[i] = char(g.bounded(256));
+    f[0] = char(0xFF);
+    f[1] = char(0xFB);
+    f[2] = char(bitrateIndex << 4);
+    f[3] = char(0x44);
+    return f;
+}
+
+QByteArray be(quint32 v)
+{
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[i] = char(v >> (24 - 8 * i));
+    return b;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+}
+
+// Files as encoders write them: a tag with a picture, a Xing frame with the
+// encoder's tag, VBR frames and, for every third, an ID3v1 block.
+struct HeaderFiles {
+    static constexpr int Count = 500;
+    QTemporaryDir dir;
+    QStringList paths;
+
+    HeaderFiles()
+    {
+        QRandomGenerator g(2);
+        for (int i = 0; i < Count; ++i) {
+            QByteArray picture(2048 + 512 * (i % 5), '\0');
+            for (auto &c : picture)
+                c = char(g.bounded(256));
+            QByteArray o("ID3\x03\x00\x00\x00\x00", 8);
+            o += char(picture.size() >> 7);
+            o += char(picture.size() & 0x7F);
+            o += picture;
+            QByteArray xing = mp3Frame(9, g);
+            const QByteArray block = "Xing" + be(15) + be(60) + be(60 * 417) + QByteArray(100, '\x10') + be(50) +
+                                     QByteArray("LAME3.100") + QByteArray(12, '\0') + QByteArray("\x24\x03\xE8", 3);
+            xing.replace(36, block.size(), block);
+            o += xing;
+            for (int f = 0; f < 59; ++f)
+                o += mp3Frame(5 + g.bounded(10), g);
+            if (i % 3 == 0)
+                o += QByteArray("TAG") + QByteArray(125, ' ');
+            paths << dir.filePath(QStringLiteral("t%1.mp3").arg(i));
+            writeFile(paths.last(), o);
+        }
+    }
+};
+
+HeaderFiles &headerFiles()
+{
+    static HeaderFiles h;
+    return h;
+}
+
+// Ten minutes of VBR frames with no Xing block.
+struct BareVbrFile {
+    QTemporaryDir dir;
+    QString path;
+
+    BareVbrFile()
+    {
+        QRandomGenerator g(3);
+        QByteArray o;
+        for (int f = 0; f < 600 * 44100 / 1152 + 1; ++f)
+            o += mp3Frame(5 + g.bounded(10), g);
+        path = dir.filePath(QStringLiteral("bare.mp3"));
+        writeFile(path, o);
+    }
+};
+
+BareVbrFile &bareVbrFile()
+{
+    static BareVbrFile b;
+    return b;
+}
+
+// The reads a reader that trusts the first frame it finds needs: the head
+// (tag header and first frame) and the last 128 bytes of each file.
+void headAndTail(const QStringList &paths)
+{
+    char buf[2048];
+    for (const QString &p : paths) {
+        const MediaSource src(p);
+        src.readAt(0, buf, sizeof buf);
+        src.readAt(src.size() - 128, buf, 128);
+    }
+}
+
+// Reading a whole file once.
+void readWhole(const QString &path)
+{
+    const MediaSource src(path);
+    std::vector<char> buf(256 * 1024);
+    for (quint64 at = 0; at < src.size(); at += buf.size())
+        src.readAt(at, buf.data(), qint64(buf.size()));
+}
+
+// CPU seconds of this thread (the kernel's time in its reads included).
+template <typename Fill>
+double cpuSeconds(Fill fill)
+{
+    const auto now = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    };
+    const double t0 = now();
+    fill();
+    return now() - t0;
+}
+
+// Times `work` against `floor`, each timed run paired with one of the floor
+// (see againstBlank); the ratio is the counter `name`. Both read the same
+// bytes from the page cache, so the ratio is taken over CPU time, which the
+// load of a shared machine does not stretch as it does the wall clock.
+template <typename Work, typename Floor>
+void againstFloor(benchmark::State &state, const char *name, Work work, Floor floor)
+{
+    double total = 0, base = 0;
+    floor();
+    for (auto _ : state) {
+        state.PauseTiming();
+        base += cpuSeconds(floor);
+        state.ResumeTiming();
+        total += cpuSeconds(work);
+    }
+    state.counters[name] = total / base;
+}
+
+void BM_HeaderFilesReads(benchmark::State &state)
+{
+    auto &h = headerFiles();
+    for (auto _ : state)
+        headAndTail(h.paths);
+}
+BENCHMARK(BM_HeaderFilesReads)->Unit(benchmark::kMillisecond);
+
+// Files with a Xing block: against the reads alone (x_reads).
+void BM_HeaderFilesLengths(benchmark::State &state)
+{
+    auto &h = headerFiles();
+    double sum = 0;
+    againstFloor(
+        state, "x_reads",
+        [&] {
+            for (const QString &p : h.paths)
+                sum += getMP3Duration(p);
+        },
+        [&] { headAndTail(h.paths); });
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_HeaderFilesLengths)->Unit(benchmark::kMillisecond);
+
+void BM_BareVbrRead(benchmark::State &state)
+{
+    auto &b = bareVbrFile();
+    for (auto _ : state)
+        readWhole(b.path);
+}
+BENCHMARK(BM_BareVbrRead)->Unit(benchmark::kMillisecond);
+
+// Ten minutes of VBR without a block, walked frame by frame: against
+// reading the file once (x_read).
+void BM_BareVbrLength(benchmark::State &state)
+{
+    auto &b = bareVbrFile();
+    double sum = 0;
+    againstFloor(
+        state, "x_read", [&] { sum += getMP3Duration(b.path); }, [&] { readWhole(b.path); });
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_BareVbrLength)->Unit(benchmark::kMillisecond);
 
 } // namespace

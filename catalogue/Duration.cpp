@@ -59,6 +59,17 @@ public:
     }
 
     qint64 size() const { return m_size; }
+    // The size of the blocks read by at().
+    void setBlock(qint64 block) { m_block = block; }
+
+    // The n bytes (at most a block) from pos, which lie inside the window,
+    // where the reader holds them.
+    const unsigned char *span(qint64 pos, qint64 n)
+    {
+        if (pos < m_bufStart || pos + n > m_bufStart + m_buf.size())
+            fill(pos, std::max(m_block, n));
+        return reinterpret_cast<const unsigned char *>(m_buf.constData()) + (pos - m_bufStart);
+    }
 
     // The byte at pos, or -1 past the end of the window.
     int at(qint64 pos)
@@ -66,7 +77,7 @@ public:
         if (pos < 0 || pos >= m_size)
             return -1;
         if (pos < m_bufStart || pos >= m_bufStart + m_buf.size())
-            fill(pos, Block);
+            fill(pos, m_block);
         return static_cast<unsigned char>(m_buf[pos - m_bufStart]);
     }
 
@@ -111,15 +122,26 @@ private:
         return b.left(n);
     }
 
+    // Reads into the block already held where it can: a walk through a
+    // whole stream then costs no allocation per block.
     void fill(qint64 pos, qint64 block)
     {
-        m_buf = readDirect(pos, std::min(block, m_size - pos));
+        const qint64 n = std::min(block, m_size - pos);
+        const quint64 at = quint64(m_base + pos);
+        if (m_ahead && m_ahead->covers(at, n)) {
+            m_buf = readDirect(pos, n);
+        } else {
+            m_buf.resize(n);
+            if (m_src.readAt(at, m_buf.data(), n) < n)
+                throw std::runtime_error("read");
+        }
         m_bufStart = pos;
     }
 
     const MediaSource &m_src;
     qint64 m_base, m_size;
     ReadAhead *m_ahead;
+    qint64 m_block = Block;
     QByteArray m_buf;
     qint64 m_bufStart = 0;
 };
@@ -132,6 +154,14 @@ struct FrameHeader {
     int layer = 1;     // 3 Layer I, 2 Layer II, 1 Layer III
     int bitrateIndex = 0;
     int sampleRateIndex = 0;
+    int padding = 0;
+    int channelMode = 0; // 3 mono
+
+    // Whether another header belongs to the same stream.
+    bool sameStream(const FrameHeader &o) const
+    {
+        return version == o.version && layer == o.layer && sampleRateIndex == o.sampleRateIndex;
+    }
 };
 
 // Four header bytes that form a valid frame header: the sync, and version,
@@ -144,6 +174,8 @@ bool parseHeader(int b1, int b2, int b3, int b4, FrameHeader &h)
     h.layer = (b2 >> 1) & 3;
     h.bitrateIndex = b3 >> 4;
     h.sampleRateIndex = (b3 >> 2) & 3;
+    h.padding = (b3 >> 1) & 1;
+    h.channelMode = b4 >> 6;
     return h.version != 1 && h.layer != 0 && h.bitrateIndex != 15 && h.sampleRateIndex != 3;
 }
 
@@ -163,89 +195,310 @@ int samplesPerFrame(const FrameHeader &h)
     return 1152;
 }
 
-// Bits per second of a bitrate code. Free format ("0000") and the invalid
-// code ("1111") read as code "1001".
-int bitrate(const FrameHeader &h)
+// Kilobits per second of a bitrate index; 0 for free format.
+int kbps(const FrameHeader &h, int index)
 {
     static constexpr int v1l1[16] = {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0};
     static constexpr int v1l2[16] = {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0};
     static constexpr int v1l3[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
     static constexpr int v2l1[16] = {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0};
     static constexpr int v2l23[16] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0};
-    int code = h.bitrateIndex;
-    if (code == 0 || code == 15)
-        code = 9;
     const int *table = h.version == 3 ? (h.layer == 3 ? v1l1 : h.layer == 2 ? v1l2 : v1l3)
                                       : (h.layer == 3 ? v2l1 : v2l23);
-    return table[code] * 1000;
+    return table[index & 15];
 }
 
-quint32 bigEndian32(const QByteArray &b, int at)
+// Bits per second of a bitrate code. Free format ("0000") and the invalid
+// code ("1111") read as code "1001".
+int bitrate(const FrameHeader &h)
+{
+    const int code = h.bitrateIndex == 0 || h.bitrateIndex == 15 ? 9 : h.bitrateIndex;
+    return kbps(h, code) * 1000;
+}
+
+// Bytes of a frame at a bitrate index (padding left out); 0 when free format.
+qint64 frameBytes(const FrameHeader &h, int index, int padding)
+{
+    const qint64 bps = qint64(kbps(h, index)) * 1000;
+    const int sr = sampleRate(h);
+    if (h.layer == 3)
+        return (12 * bps / sr + padding) * 4;
+    const int perBit = h.layer == 1 && h.version != 3 ? 72 : 144;
+    return perBit * bps / sr + padding;
+}
+
+qint64 frameBytes(const FrameHeader &h)
+{
+    return frameBytes(h, h.bitrateIndex, h.padding);
+}
+
+quint32 bigEndian32(const QByteArray &b, qsizetype at)
 {
     quint32 v = 0;
-    for (int i = 0; i < 4; ++i)
+    for (qsizetype i = 0; i < 4; ++i)
         v = (v << 8) | static_cast<unsigned char>(b[at + i]);
     return v;
 }
 
-// Size of a leading ID3v2 tag (header, body and footer), 0 when the window
-// does not begin with one.
-qint64 id3v2Size(WindowReader &r)
+quint32 littleEndian32(const QByteArray &b, qsizetype at)
 {
-    const QByteArray h = r.read(0, 10);
+    quint32 v = 0;
+    for (qsizetype i = 3; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+    return v;
+}
+
+// The frame header at pos, when one is there.
+bool headerAt(WindowReader &r, qint64 pos, FrameHeader &h)
+{
+    return r.at(pos) == 0xFF && parseHeader(0xFF, r.at(pos + 1), r.at(pos + 2), r.at(pos + 3), h);
+}
+
+// Size of an ID3v2 tag at pos (header, body and footer) that lies wholly in
+// [pos, end); 0 when there is none.
+qint64 id3v2Size(WindowReader &r, qint64 pos, qint64 end)
+{
+    if (r.at(pos) != 'I' || end - pos < 10)
+        return 0;
+    const QByteArray h = r.read(pos, 10);
     if (h.size() < 10 || !h.startsWith("ID3"))
         return 0;
     const auto u = [&](int i) { return static_cast<unsigned char>(h[i]); };
     if (u(3) == 0xFF || u(4) == 0xFF || (u(6) | u(7) | u(8) | u(9)) & 0x80)
         return 0;
     const qint64 body = (qint64(u(6)) << 21) | (qint64(u(7)) << 14) | (qint64(u(8)) << 7) | qint64(u(9));
-    return 10 + body + ((u(5) & 0x10) ? 10 : 0);
+    const qint64 size = 10 + body + ((u(5) & 0x10) ? 10 : 0);
+    return size <= end - pos ? size : 0;
+}
+
+// The end of the audio bytes in [start, end): end less the tags that
+// follow the audio (ID3v1, APEv2, Lyrics3, in any order).
+qint64 trailingTagsStart(WindowReader &r, qint64 start, qint64 end)
+{
+    for (bool more = true; more;) {
+        more = false;
+        const qint64 n = std::min<qint64>(end - start, 160);
+        if (n < 9)
+            break;
+        const QByteArray tail = r.read(end - n, n);
+        if (tail.size() != n)
+            break;
+        const auto endsWith = [&](qint64 back, const char *what) {
+            return n >= back && tail.mid(n - back).startsWith(what);
+        };
+        if (endsWith(128, "TAG")) {
+            end -= 128;
+            // An extended block of 227 bytes before it.
+            if (end - start >= 227 && r.read(end - 227, 4) == "TAG+")
+                end -= 227;
+            more = true;
+        } else if (endsWith(32, "APETAGEX")) {
+            const qint64 footer = n - 32;
+            const qint64 size = littleEndian32(tail, footer + 12);
+            const bool header = littleEndian32(tail, footer + 20) & 0x80000000u;
+            const qint64 whole = size + (header ? 32 : 0);
+            if (size < 32 || whole > end - start)
+                break;
+            end -= whole;
+            more = true;
+        } else if (endsWith(9, "LYRICS200") && n >= 15) {
+            bool ok = false;
+            const qint64 size = tail.mid(n - 15, 6).toLongLong(&ok);
+            if (!ok || size < 0 || size + 15 > end - start)
+                break;
+            end -= size + 15;
+            more = true;
+        } else if (endsWith(9, "LYRICSEND")) {
+            // Version 1: at most 5100 bytes of lyrics after "LYRICSBEGIN".
+            const qint64 span = std::min<qint64>(end - start, 5100 + 20);
+            const QByteArray lyrics = r.read(end - span, span);
+            const qsizetype at = lyrics.lastIndexOf("LYRICSBEGIN");
+            if (lyrics.size() != span || at < 0)
+                break;
+            end -= span - at;
+            more = true;
+        }
+    }
+    return end;
+}
+
+// Frames and samples counted by walking the frame headers of one stream
+// from pos to end. Damaged bytes between frames are skipped to the next
+// header of the same stream; a frame cut off by the end is not counted.
+struct Walk {
+    qint64 frames = 0;
+    qint64 samples = 0;
+    qint64 bytes = 0;
+};
+
+Walk walkFrames(WindowReader &r, const FrameHeader &first, qint64 pos, qint64 end)
+{
+    // Every frame of the stream shares the first one's version, layer and
+    // sample rate: its length follows from its bitrate index and padding
+    // bit alone, looked up rather than worked out per frame.
+    qint64 length[16][2] = {};
+    for (int i = 1; i < 15; ++i)
+        for (int pad = 0; pad < 2; ++pad)
+            length[i][pad] = frameBytes(first, i, pad);
+    const int spf = samplesPerFrame(first);
+    const int syncBits = 0xE0 | (first.version << 3) | (first.layer << 1);
+    const int rateBits = first.sampleRateIndex << 2;
+
+    Walk w;
+    // The whole stream is read: in big blocks.
+    r.setBlock(256 * 1024);
+    while (pos + 4 <= end) {
+        const unsigned char *b = r.span(pos, 4);
+        qint64 len = 0;
+        if (b[0] == 0xFF && (b[1] & 0xFE) == syncBits && (b[2] & 0x0C) == rateBits)
+            len = length[b[2] >> 4][(b[2] >> 1) & 1];
+        if (len < 4) {
+            ++pos; // damaged bytes: on to the next header of the stream
+            continue;
+        }
+        if (pos + len > end)
+            break;
+        ++w.frames;
+        w.samples += spf;
+        w.bytes += len;
+        pos += len;
+    }
+    return w;
+}
+
+// Whether a frame at pos starts a stream: the header of the next frame
+// follows where this one says it ends.
+bool confirmed(WindowReader &r, const FrameHeader &h, qint64 pos, qint64 end)
+{
+    const qint64 len = frameBytes(h);
+    FrameHeader next;
+    return len >= 4 && pos + len + 4 <= end && headerAt(r, pos + len, next) && next.sameStream(h);
+}
+
+// The samples an encoder added before and after the music, from the tag it
+// writes after a Xing or Info block (at `at` in block).
+struct Trim {
+    int delay = 0;
+    int padding = 0;
+};
+
+Trim encoderTrim(const QByteArray &block, qsizetype at)
+{
+    if (at < 0 || at + 24 > block.size())
+        return {};
+    const QByteArray enc = block.mid(at, 4);
+    if (enc != "LAME" && enc != "Lavf" && enc != "Lavc" && !enc.startsWith("L3.9"))
+        return {};
+    const auto u = [&](qsizetype i) { return int(static_cast<unsigned char>(block[at + i])); };
+    return {(u(21) << 4) | (u(22) >> 4), ((u(22) & 0x0F) << 8) | u(23)};
+}
+
+double seconds(qint64 samples, const FrameHeader &h)
+{
+    return double(std::max<qint64>(samples, 0)) / sampleRate(h);
 }
 
 double mp3Duration(WindowReader &r)
 {
     const qint64 L = r.size();
 
-    // The audio bytes: the window less a leading ID3v2 tag and a trailing
-    // ID3v1 block.
-    const qint64 start = std::min(id3v2Size(r), L);
-    qint64 end = L;
-    if (end - start >= 128 && r.read(end - 128, 3) == "TAG")
-        end -= 128;
-
-    // The first valid frame header in the audio bytes.
-    FrameHeader h;
+    // The audio bytes: the window less the tags after the audio, and
+    // everything before the first frame whose header the next frame's
+    // header confirms (leading tags, junk, false syncs in pictures).
+    qint64 end = trailingTagsStart(r, 0, L);
+    qint64 tagsEnd = 0;           // after the leading ID3v2 tags
+    qint64 firstValid = -1;       // the first header that parses
+    FrameHeader h, firstValidHeader;
     qint64 p = -1;
-    for (qint64 q = start; q + 3 < end; ++q) {
-        if (r.at(q) != 0xFF)
+    for (qint64 q = 0; q + 3 < end;) {
+        if (const qint64 tag = id3v2Size(r, q, end)) {
+            q += tag;
+            if (firstValid < 0)
+                tagsEnd = q;
             continue;
-        if (parseHeader(0xFF, r.at(q + 1), r.at(q + 2), r.at(q + 3), h)) {
-            p = q;
-            break;
         }
+        if (headerAt(r, q, h)) {
+            if (firstValid < 0) {
+                firstValid = q;
+                firstValidHeader = h;
+            }
+            if (confirmed(r, h, q, end)) {
+                p = q;
+                break;
+            }
+        }
+        ++q;
     }
 
-    if (p >= 0) {
-        // The 155 bytes after the first two header bytes may hold a Xing
-        // (VBR) or Info (CBR) block; its frame count gives the length.
-        QByteArray block = r.read(p + 2, 155);
-        block.append(QByteArray(155 - block.size(), '\0'));
-        if (block.toLower().contains("xing") || block.contains("Info")) {
-            qsizetype i = block.indexOf("Xing");
-            if (i < 0)
-                i = block.indexOf("Info");
-            if (i > 0)
-                block = block.mid(i).leftJustified(155, ' ');
-            const quint32 frames = bigEndian32(block, 8);
-            const quint32 bytes = bigEndian32(block, 12);
-            if (frames > 0 && bytes > 0)
-                return double(frames) * samplesPerFrame(h) / sampleRate(h);
-        }
-    } else {
-        h = FrameHeader(); // no frame: header byte 3 counts as 0
+    // With no frame that another confirms (a single frame, or none), the
+    // first header that parses stands for the stream, and the audio is all
+    // that follows the leading tags; with no header at all, 128 kbps.
+    const bool alone = p < 0;
+    if (alone) {
+        if (firstValid < 0)
+            return 8.0 * double(end - tagsEnd) / 128000.0;
+        p = firstValid;
+        h = firstValidHeader;
+    }
+    const qint64 audioStart = alone ? tagsEnd : p;
+
+    // The first frame may hold a Xing (VBR) or Info (CBR) block, or a VBRI
+    // block, with the frame count of the stream.
+    const QByteArray block = r.read(p, std::clamp<qint64>(frameBytes(h), 160, 512));
+    qsizetype x = block.indexOf("Xing");
+    if (x < 0)
+        x = block.indexOf("Info");
+    const qint64 audio = end - audioStart;
+    qint64 frames = -1, bytes = -1;
+    Trim trim;
+    if (x >= 4 && x + 8 <= block.size()) {
+        const quint32 flags = bigEndian32(block, x + 4);
+        qsizetype at = x + 8;
+        const auto field = [&](quint32 bit, qint64 &out) {
+            if (!(flags & bit))
+                return;
+            if (at + 4 <= block.size())
+                out = bigEndian32(block, at);
+            at += 4;
+        };
+        field(1, frames);
+        field(2, bytes);
+        if (flags & 4)
+            at += 100; // seek table
+        if (flags & 8)
+            at += 4; // quality
+        trim = encoderTrim(block, at);
+    } else if (const qsizetype v = block.indexOf("VBRI"); v >= 4 && v + 18 <= block.size()) {
+        bytes = bigEndian32(block, v + 10);
+        frames = bigEndian32(block, v + 14);
     }
 
-    return 8.0 * double(end - start) / bitrate(h);
+    // A zero byte count marks the block as damaged.
+    if (frames > 0 && bytes != 0) {
+        // A count that needs more bytes than there are after the leading
+        // tags (a cut or damaged file): the frames that are there.
+        const qint64 need = bytes > 0 ? bytes : frames * frameBytes(h, 1, 0);
+        if (need <= L - tagsEnd)
+            return seconds(frames * samplesPerFrame(h) - trim.delay - trim.padding, h);
+        // The block's own frame is not music; the padding went with the end.
+        const Walk w = walkFrames(r, h, p + frameBytes(h), end);
+        return seconds(w.samples - trim.delay, h);
+    }
+
+    // No count: a stream whose first frames differ in bitrate (VBR without a
+    // header) is timed by walking every frame; else all frames are taken to
+    // have the rate of the first.
+    constexpr qint64 Probe = 16;
+    FrameHeader g;
+    qint64 pos = p;
+    bool variable = false;
+    for (qint64 i = 0; i < Probe && !variable && headerAt(r, pos, g) && g.sameStream(h); ++i) {
+        variable = g.bitrateIndex != h.bitrateIndex;
+        pos += std::max<qint64>(frameBytes(g), 4);
+    }
+    if (variable && !alone)
+        return seconds(walkFrames(r, h, p, end).samples, h);
+    return 8.0 * double(audio) / bitrate(h);
 }
 
 // ---------------------------------------------------------------------------

@@ -125,7 +125,11 @@ void MainCore::SetObject(int Embed01, const QString &FilenamePicture, const QStr
 {
     if (pos.isEmpty())
         pos = Tid;
-    const QString key = Aid + FilenamePicture + pos;
+    SetObjectAt(Aid + FilenamePicture + pos, Embed01, SrcFile);
+}
+
+void MainCore::SetObjectAt(const QString &key, int Embed01, const QString &SrcFile)
+{
     if (Embed01 == 0) {
         CF.SetValue(key, SrcFile.isEmpty() ? QString() : QStringLiteral("L") + SrcFile);
     } else if (Embed01 == 1) {
@@ -157,7 +161,11 @@ void MainCore::SetLyricsNotes(const QString &srctxt, const QString &LyricsNotes,
 {
     if (pos.isEmpty())
         pos = Tid;
-    const QString key = Aid + LyricsNotes + pos;
+    SetLyricsNotesAt(Aid + LyricsNotes + pos, srctxt);
+}
+
+void MainCore::SetLyricsNotesAt(const QString &key, const QString &srctxt)
+{
     if (srctxt.isEmpty()) {
         CF.SetValue(key, QString());
         return;

@@ -5,6 +5,7 @@
 #include "catalogue/PWAD.h"
 #include "catalogue/ReportList.h"
 #include "catalogue/Playback.h"
+#include "platform/Prompts.h"
 
 #include <QString>
 
@@ -35,6 +36,9 @@ public:
     QString CurTFile;   // the temporary copy of the open database
     QString CurFile;    // the open database file; empty when never saved
     QString PicFilter;
+    // The shared file dialog of the editing dialogs: each sets its title,
+    // filter and file name; the filter entry stays as the user last left it.
+    FileRequest FLE;
     QString Aid, Tid;   // the selected artist and track
     bool Changed = false;
 
@@ -57,9 +61,13 @@ public:
     // pos of artist Aid. An empty pos means Tid and receives it.
     void SetObject(int Embed01, const QString &FilenamePicture, const QString &SrcFile, QString &pos);
     void SetObject(int Embed01, const QString &FilenamePicture, const QString &SrcFile);
+    // The same for the reference under key (an artist picture, or a track
+    // named by its own AID and TID).
+    void SetObjectAt(const QString &key, int Embed01, const QString &SrcFile);
     // Stores the lyrics or notes of track pos of artist Aid.
     void SetLyricsNotes(const QString &srctxt, const QString &LyricsNotes, QString &pos);
     void SetLyricsNotes(const QString &srctxt, const QString &LyricsNotes);
+    void SetLyricsNotesAt(const QString &key, const QString &srctxt);
     // A local path holding the object of src; ArtistTrack ("Artist" or
     // "Track") names the extracted copy and receives the rotating name.
     QString GetObject(QString &ArtistTrack, const QString &src);
@@ -198,6 +206,9 @@ public:
     // The statistics rows kept in step with renames and removals (Stats's
     // lvStats); none while no statistics table is attached.
     ReportList *StatsRows();
+    // The open database's statistics row of (aid, tid) in StatsRows(), found
+    // through the index playback keeps; -1 when there is none.
+    int StatsRow(const QString &aid, const QString &tid);
 
     // Command enabling and list sorting -----------------------------------
     enum class ListState { Empty, Selected, Unselected };
@@ -287,6 +298,9 @@ public:
     // Menus, toolbar, batches and layout ----
     int BOOn = 0;       // the batch position the batch chooser picked; 0 none
     bool QS = false;    // the search window was opened by the quick-search box
+    // The search window is open: the main window's menus, lists, picture
+    // frame and toolbar stay disabled whatever command enabling decides.
+    bool SearchLocked = false;
 
     // The number of entries of a batch's contents (its "{" characters).
     static int BatchCount(const QString &BStr);

@@ -148,6 +148,13 @@ void MainCore::StopPlay() { StopPlayIfSet(); }
 
 ReportList *MainCore::StatsRows() { return Stats ? &Stats->lvStats : nullptr; }
 
+int MainCore::StatsRow(const QString &aid, const QString &tid)
+{
+    if (!Stats)
+        return -1;
+    return m_statsIndex.find(&Stats->lvStats, Stats->SIOpen, Stats->SIAID, Stats->SITID, aid, tid);
+}
+
 // ---------------------------------------------------------------------------
 // Selecting an artist
 

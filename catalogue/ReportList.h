@@ -23,6 +23,9 @@ public:
     // Appends a row with the given Text; the other cells are empty.
     int addRow(const QString &text, const QString &key = {});
     int addRow(const QStringList &cells, const QString &key = {});
+    // Appends rows in one insert (each as addRow would, outside kept-sorted
+    // mode; in it, each goes to its place).
+    void addRows(const QVector<QStringList> &rows);
     void removeRow(int row);
     void clear();
     // How many times clear() has run: a caller that filled the list can tell
@@ -89,6 +92,7 @@ private:
     };
     template <typename Less> void reorder(Less less);
     void indexDirty() const;
+    void indexInserted(int at);
 
     QStringList m_headers;
     QVector<Row> m_rows;
@@ -103,4 +107,6 @@ private:
     quint64 m_clears = 0;
     QVector<int> m_rightAligned;
     int sortedPlace(const QString &keyText, int skipRow) const;
+    // The row at from goes to position to, the rows between shifting by one.
+    void moveRow(int from, int to);
 };

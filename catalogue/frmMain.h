@@ -25,6 +25,8 @@ class QToolBar;
 class QToolButton;
 class QProgressBar;
 class frmStats;
+class frmSearch;
+class frmView;
 
 // The main window: the open database (MainCore) with its lists, menus,
 // players and panels.
@@ -59,6 +61,11 @@ public:
     void mnuTCopy_Click() override;
     void mnuTCut_Click() override;
     void mnuTPaste_Click() override;
+    // The music scan, the add-track dialog for the artist the track list
+    // shows, and the tag window for its highlighted row.
+    void mnuToolsFind_Click() override;
+    void mnuTAdd_Click() override;
+    void mnuTag_Click() override;
     void ShowArtistPicture(const QString &path) override;   // into imgHid, fitted into picArtist
     void ShowWebsite(const QString &text) override;
     void ClearTrackPicture() override;
@@ -162,6 +169,7 @@ public:
 
     void mnuExit_Click();
     void mnuToolsStats_Click() override;   // shows the statistics window, modeless
+    void mnuFileExportHTML_Click() override;   // the report dialog, modal (frmMain_Report.cpp)
     void mnuContents_Click();
     void mnuAbout_Click();
     void mnuSF_Click();
@@ -176,8 +184,15 @@ public:
     // The release of a mouse button over the background list.
     void lvBG_MouseUp(Qt::MouseButton button, const QPoint &globalPos);
 
+    // The search window: loaded hidden (its load step run) on first touch,
+    // shown by the search command, unloaded by its close or at shut-down.
+    frmSearch *SearchWindow();
+    bool SearchLoaded() const;
+    virtual void ShowSearchWindow();
+    void UnloadSearch() override;
+    void SearchPlayer(bool Randomly, bool FromTop) override;
+
     // Windows of other features; no-ops until they land.
-    virtual void ShowSearchWindow() {}
     virtual void ShowBatchManager() {}
     virtual void ShowBatchChooser() {}
 
@@ -193,9 +208,22 @@ private:
     QVector<QAction *> m_tbCommands;
     QSet<QString> m_unavailable;
     QPointer<QWidget> m_hookedBG;
+    QPointer<frmSearch> m_search;
+    // Disables what the open search window keeps from the main window.
+    void applySearchLock();
     QWidget *m_client = nullptr;
     QObject *m_hooks = nullptr;   // shortcut gate, quick-search box, background list
     friend class MenuHooks;
 
 public:
+    // Pictures dialog, picture viewer and edit-track-details dialog -------
+    // The viewer of the right clicks on the two pictures: one instance,
+    // reused and raised, unloaded at shut-down.
+    QPointer<frmView> View;
+    void ShowPictureViewer(const QString &caption, const QString &path) override;
+    void UnloadView() override;
+    // The left click on either picture: the pictures dialog, modal.
+    void picArtist_LeftClick();
+    void picTrack_LeftClick();
+    void mnuTEdit_Click() override;
 };

@@ -102,6 +102,11 @@ public:
                 } catch (const std::exception &e) {
                     reportFailure(e);   // a picture that cannot be extracted
                 }
+            } else if (static_cast<QMouseEvent *>(ev)->button() == Qt::LeftButton) {
+                // The modal dialog opens once the press is over.
+                QTimer::singleShot(0, m_w, [w = m_w, artist = obj == m_w->picArtist] {
+                    artist ? w->picArtist_LeftClick() : w->picTrack_LeftClick();
+                });
             }
         }
         return QObject::eventFilter(obj, ev);
@@ -290,5 +295,7 @@ void frmMain::ApplyMenuState()
         lblArtist->setText(lblArtistCaption);
     if (lblTrack)
         lblTrack->setText(lblTrackCaption);
+    if (SearchLocked)
+        applySearchLock();
     Form_Resize();
 }

@@ -107,9 +107,13 @@ const MenuEntry kMenus[] = {
 const char *const kSubmenus[] = {"mnuFile", "mnuTools", "mnuPlay", "mnuArtist", "mnuTrack", "mnuBatchT", "mnuHelp"};
 
 // Commands whose window comes with a later feature.
-const char *const kUnavailable[] = {"mnuFileExportHTML", "mnuFileCF", "mnuOptions", "mnuToolsFind",
-                                    "mnuRes",            "mnuMFR",    "mnuSearch",  "mnuBatches",
-                                    "mnuTAdd",           "mnuTEdit",  "mnuTag"};
+const char *const kUnavailable[] = {
+    "mnuFileCF",
+    "mnuOptions",
+    "mnuRes",
+    "mnuMFR",
+    "mnuBatches",
+};
 
 struct ToolEntry {
     int index;
@@ -568,6 +572,13 @@ void frmMain::mnuSearch_Click()
 {
     if (!commandAvailable(QStringLiteral("mnuSearch")))
         return;
+    SearchLocked = true;
+    applySearchLock();
+    ShowSearchWindow();
+}
+
+void frmMain::applySearchLock()
+{
     for (QMenu *m : {mnuFile, mnuPlay, mnuArtist, mnuTrack})
         m->menuAction()->setEnabled(false);
     mnuSearch->setEnabled(false);
@@ -577,11 +588,11 @@ void frmMain::mnuSearch_Click()
     fraPics->setEnabled(false);
     tb1->setEnabled(false);
     tb1->hide();
-    ShowSearchWindow();
 }
 
 void frmMain::SearchWindowClosed()
 {
+    SearchLocked = false;
     for (QMenu *m : {mnuFile, mnuPlay, mnuArtist, mnuTrack})
         m->menuAction()->setEnabled(true);
     mnuSearch->setEnabled(true);
@@ -593,6 +604,7 @@ void frmMain::SearchWindowClosed()
     tb1->show();
     MenuCheck();
     BLCheck();
+    PlayMode = 0;
     QS = false;
 }
 

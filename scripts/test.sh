@@ -1,9 +1,30 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds (program, tests and benchmarks) and runs
-# every test headless. Exits non-zero on any failure.
+# every test headless; then builds the suite again with clang under
+# AddressSanitizer and UndefinedBehaviorSanitizer (its own build folder),
+# runs it stopping at the first report, and runs each fuzz target for a few
+# seconds from its seeds. Exits non-zero on any failure.
+#   RAVELUNE_SANITIZE=0   skips the sanitizer and fuzz part
+#   RAVELUNE_FUZZ_SECONDS seconds per fuzz target (default 10)
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_missing
 build
 export QT_QPA_PLATFORM=offscreen
-cd "$BUILD"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+(cd "$BUILD" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600)
+
+[ "${RAVELUNE_SANITIZE:-1}" = 0 ] && exit 0
+SAN_BUILD="${RAVELUNE_SAN_BUILD_DIR:-$ROOT/build-asan}"
+# Leaks of the libraries below us are suppressed (the file says which);
+# every other report ends the test that made it. The test lists are read
+# at build time, so the settings hold for the build too.
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:strict_string_checks=1:check_initialization_order=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$ROOT/tests/sanitizers/ubsan.supp"
+export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/lsan.supp:print_suppressions=0"
+if [ ! -f "$SAN_BUILD/build.ninja" ]; then
+  cmake -S "$ROOT" -B "$SAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++ -DRAVELUNE_FUZZ=ON -DRAVELUNE_BENCH=OFF \
+    -DRAVELUNE_FUZZ_SECONDS="${RAVELUNE_FUZZ_SECONDS:-10}"
+fi
+cmake --build "$SAN_BUILD" --parallel "$(nproc)"
+cd "$SAN_BUILD"
+ctest --output-on-failure --parallel "$(nproc)" --timeout 900

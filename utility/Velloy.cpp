@@ -1,6 +1,7 @@
 #include "utility/Velloy.h"
 #include "utility/IniFile.h"
 #include "utility/VelloyBuild.h"
+#include "platform/Environment.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -258,27 +259,6 @@ QString Velloy::HTML2PT(QString &HTML) const
     return s;
 }
 
-QString Velloy::Env2Str(const QString &EStr) const
-{
-    QString result = EStr;
-    qsizetype scan = 0;
-    while (scan < EStr.size()) {
-        const qsizetype open = EStr.indexOf(u'%', scan);
-        if (open < 0)
-            break;
-        const qsizetype close = EStr.indexOf(u'%', open + 1);
-        if (close < 0)
-            break;
-        const QString name = EStr.mid(open + 1, close - open - 1);
-        if (name.contains(u' ')) {
-            scan = close;   // the closing "%" may open a reference
-            continue;
-        }
-        const QString value = name.isEmpty() ? QString() : qEnvironmentVariable(name.toLocal8Bit().constData());
-        result.replace(u'%' + name + u'%', value, Qt::CaseSensitive);
-        scan = close + 1;
-    }
-    return result;
-}
+QString Velloy::Env2Str(const QString &EStr) const { return environment::expand(EStr); }
 
 } // namespace velloy

@@ -2,6 +2,7 @@
 #include "FileFixture.h"
 
 #include "catalogue/PWAD.h"
+#include "catalogue/frmMain.h"
 #include "platform/Errors.h"
 
 #include <QElapsedTimer>
@@ -383,6 +384,10 @@ TEST_F(DatabaseFileTest, DamagedTruncatedAndForeignFilesEndInANewDatabase)
     w.SetLumpField(QByteArray("Title=X\n1Filename1=F12|999999|mp3\nArtists=0\n"), 5, 1);
     const QString pastEnd = path(QStringLiteral("pastend.rld"));
     w.WriteArchive(pastEnd);
+    // One whose artist picture points past its end.
+    w.SetLumpField(QByteArray("Title=X\nPicture1=F12|999999|jpg\nArtists=0\n"), 5, 1);
+    const QString picturePastEnd = path(QStringLiteral("picpastend.rld"));
+    w.WriteArchive(picturePastEnd);
     // One that claims more artists than it has keys.
     w.SetLumpField(QByteArray("Title=X\nArtists=2000000000\n"), 5, 1);
     const QString tooMany = path(QStringLiteral("toomany.rld"));
@@ -395,6 +400,7 @@ TEST_F(DatabaseFileTest, DamagedTruncatedAndForeignFilesEndInANewDatabase)
     const QString binary = path(QStringLiteral("binary.rld"));
     w.WriteArchive(binary);
     QByteArray badDir = bytes;
+    ASSERT_GT(badDir.size(), 12) << "a saved database has its whole header";
     badDir[11] = char(0x7f);
     const QString dirPast = path(QStringLiteral("dirpast.rld"));
     writeFile(dirPast, badDir);
@@ -410,6 +416,7 @@ TEST_F(DatabaseFileTest, DamagedTruncatedAndForeignFilesEndInANewDatabase)
         {path(QStringLiteral("text.rld")), QByteArray("just some text, not an archive\n"), 321},
         {path(QStringLiteral("search.rls")), QByteArray("RVLS") + bytes.mid(4), 321},
         {pastEnd, {}, 321},
+        {picturePastEnd, {}, 321},
         {tooMany, {}, 321},
         {noLumps, {}, 5},
         {binary, {}, 321},
@@ -466,6 +473,42 @@ TEST_F(DatabaseFileTest, BatchChooserRunsAfterOpeningWithBatchesWhenAsked)
         c->BOO = boo;
         c->OpenFile(f);
         EXPECT_EQ(c->log.contains(QStringLiteral("BatchChooser")), boo == 1);
+    }
+}
+
+namespace {
+// A main window whose batch chooser only records that it was shown.
+class ChooserMain : public frmMain {
+public:
+    int chooserShown = 0;
+    void ShowBatchChooser() override { ++chooserShown; }
+    void ShowNewDatabaseWindow() override {}
+};
+} // namespace
+
+TEST_F(DatabaseFileTest, TheMainWindowShowsTheBatchChooserOnlyForADatabaseWithBatches)
+{
+    fillSample(core);
+    const QString withBatches = path(QStringLiteral("batches.rld"));
+    core.SaveFile(withBatches);
+    core.CF.SetValue(QStringLiteral("Batches"), QStringLiteral("0"));
+    const QString noBatches = path(QStringLiteral("nobatches.rld"));
+    core.SaveFile(noBatches);
+    core.HeldFile.release();
+
+    struct Case {
+        QString file;
+        int boo;
+        bool shown;
+    };
+    const Case cases[] = {{withBatches, 1, true}, {withBatches, 0, false}, {noBatches, 1, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QFileInfo(c.file).fileName().toStdString() + " BatchesOnOpen " + std::to_string(c.boo));
+        ChooserMain w;
+        w.BOO = c.boo;
+        w.OpenFile(c.file);
+        ASSERT_EQ(w.CurFile, c.file);
+        EXPECT_EQ(w.chooserShown, c.shown ? 1 : 0);
     }
 }
 
@@ -530,9 +573,16 @@ TEST_F(DatabaseFileTest, OpeningReconcilesTheStatistics)
     EXPECT_EQ(s.cells(3).mid(0, 2), (QStringList{QStringLiteral("Third"), QString()}));
     EXPECT_EQ(stats.OrigTitle, QStringLiteral("Mine"));
 
-    // A new database gives the open rows their title back and clears "Open".
+    // A new database gives the open rows their stored title back, also
+    // after an unsaved change of description gave them another, and clears
+    // "Open".
+    prompts.answerInput(QStringLiteral("Unsaved description"));
+    c->mnuDesc_Click();
+    ASSERT_EQ(s.text(0, 0), QStringLiteral("Unsaved description"));
     c->NewFile();
     EXPECT_EQ(s.text(0, 0), QStringLiteral("Mine"));
+    EXPECT_EQ(s.text(1, 0), QStringLiteral("Previous"));
+    EXPECT_EQ(s.text(2, 0), QStringLiteral("Mine"));
     for (int r = 0; r < s.count(); ++r)
         EXPECT_EQ(s.text(r, stats.SIOpen), QString());
 }
@@ -546,6 +596,7 @@ TEST_F(DatabaseFileTest, AFailedWriteKeepsTheOldFileAndEveryObjectReadable)
     addTrack(core, QStringLiteral("2"), QStringLiteral("late"), bytesOf(900, 'z'));
     core.CF.SetValue(QStringLiteral("Title"), QStringLiteral("Renamed"));
     core.Changed = true;
+    const QString copyBefore = core.CurTFile;
 
     // The folder of the target does not exist: the new file cannot be made.
     const QString bad = path(QStringLiteral("no/such/folder/x.rld"));
@@ -567,6 +618,24 @@ TEST_F(DatabaseFileTest, AFailedWriteKeepsTheOldFileAndEveryObjectReadable)
     EXPECT_EQ(core.GetLyricsNotes(core.CF.GetValue(QStringLiteral("1Lyrics1"))), QStringLiteral("la la ü"));
     EXPECT_FALSE(core.CF.Contains(QStringLiteral("Artists")));
     EXPECT_EQ(stats.OrigTitle, QStringLiteral("New Database 1")) << "the title the file still has";
+    // The objects are read from a rescue copy, not from the copy of the old
+    // file with the references put back: the rescue copy is the database
+    // as it was gathered, and the new track's reference points into it.
+    EXPECT_NE(core.CurTFile, copyBefore);
+    EXPECT_TRUE(core.CF.GetValue(QStringLiteral("2Filename1")).startsWith(u'F'));
+    {
+        auto rescue = another();
+        rescue->Stats = nullptr;
+        rescue->OpenFile(core.CurTFile);
+        ASSERT_EQ(rescue->CurFile, core.CurTFile);
+        EXPECT_EQ(rescue->CF.GetValue(QStringLiteral("Title")), QStringLiteral("Renamed"));
+        EXPECT_EQ(objectBytes(*rescue, rescue->CF.GetValue(QStringLiteral("2Filename1"))), bytesOf(900, 'z'));
+        EXPECT_EQ(objectBytes(*rescue, rescue->CF.GetValue(QStringLiteral("1Filename1"))), bytesOf(5000, 'm'));
+        EXPECT_EQ(namesOf(lumpsOf(core.CurTFile)),
+                  (QStringList{QStringLiteral("APICTURE"), QStringLiteral("MUSIC"), QStringLiteral("MP3"),
+                               QStringLiteral("LYRICS"), QStringLiteral("NOTES"), QStringLiteral("MUSIC"),
+                               QStringLiteral("NOTES"), QStringLiteral("MUSIC"), QStringLiteral("RAVELUNE")}));
+    }
     // And the next save goes through.
     core.SaveFile(f);
     EXPECT_FALSE(core.Changed);
@@ -681,7 +750,7 @@ TEST_F(DatabaseFileTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewDatabase)
     // Round 0 lets the child finish and measures how long its save takes;
     // the kills of the later rounds are spread over that time.
     qint64 span = 0;
-    int olds = 0, news = 0;
+    int olds = 0, news = 0, killedDuringSave = 0;
     for (int round = 0; round < 25; ++round) {
         int ready[2];
         ASSERT_EQ(::pipe(ready), 0);
@@ -691,13 +760,13 @@ TEST_F(DatabaseFileTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewDatabase)
             ::close(ready[0]);
             ::write(ready[1], "s", 1);
             core.SaveFile(f);
+            ::write(ready[1], "d", 1);
             ::_exit(0);
         }
         // The kill comes at a random moment after the child began to save.
         ::close(ready[1]);
         char started = 0;
         ASSERT_EQ(::read(ready[0], &started, 1), 1);
-        ::close(ready[0]);
         QElapsedTimer t;
         t.start();
         int status = 0;
@@ -709,6 +778,15 @@ TEST_F(DatabaseFileTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewDatabase)
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &status, 0);
         }
+        // The child says when its save is done; killed before that, it was
+        // killed during the save.
+        char done = 0;
+        const bool saveDone = ::read(ready[0], &done, 1) == 1;
+        ::close(ready[0]);
+        if (round == 0)
+            ASSERT_TRUE(saveDone && WIFEXITED(status)) << "the measuring round saves to the end";
+        else if (WIFSIGNALED(status) && !saveDone)
+            ++killedDuringSave;
 
         auto c = another();
         c->OpenFile(f);
@@ -728,6 +806,8 @@ TEST_F(DatabaseFileTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewDatabase)
             core.CF.SetValue(QStringLiteral("Title"), QStringLiteral("NEW"));
         }
     }
+    EXPECT_GT(killedDuringSave, 0) << "no kill landed while a save was running";
+    RecordProperty("killed_during_save", killedDuringSave);
     RecordProperty("span_us", int(span));
     RecordProperty("old", olds);
     RecordProperty("new", news);

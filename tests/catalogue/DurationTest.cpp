@@ -121,12 +121,12 @@ TEST_F(Duration, WorkedValuesAndTableRules)
         // A Xing block with a zero count falls back to the table.
         {"xingzero.mp3", xingFrame(header(3, 1, 11, 0), 36, 0, 5000000), 480000, 20.0, "0:20"},
         {"xingzerobytes.mp3", xingFrame(header(3, 1, 11, 0), 36, 500, 0), 480000, 20.0, "0:20"},
-        // "XING" in another casing: the counts come from characters 9-16 of
-        // the unshifted block (file bytes 10-17), not from after the tag.
+        // "XING" in another casing is no block (audio bytes may spell it):
+        // the bytes around it are not counts, and the table rate holds.
         {"xing-upper.mp3",
          mpeg1L3At128 + QByteArray(6, '\0') + be32(12000) + be32(5000000) + QByteArray(18, '\0') + "XING" +
              be32(0x0F) + be32(1) + be32(1),
-         5010000, 12000 * 1152 / 44100.0, "5:13"},
+         5010000, 8 * 5010000 / 128000.0, "5:13"},
         // The texts around minute and hour boundaries.
         {"just-under.mp3", mpeg1L3At128, 959984, 59.999, "0:59"},
         {"minute.mp3", mpeg1L3At128, 960000, 60.0, "1:00"},
@@ -198,7 +198,9 @@ TEST_F(Duration, FixturesWithinOnePercent)
         double seconds;
         const char *text;
     } cases[] = {
-        {"cbr128-44k-3s.mp3", 3.030188, "0:03"},      {"vbr-xing-44k-4s.mp3", 4.048980, "0:04"},
+        // The VBR file's 155 frames hold 4.04898 s; its encoder's tag takes
+        // off 576 + 1584 samples of delay and padding: 4 s decoded.
+        {"cbr128-44k-3s.mp3", 3.030188, "0:03"},      {"vbr-xing-44k-4s.mp3", 4.0, "0:04"},
         {"mpeg2-cbr32-22k-5s.mp3", 5.067750, "0:05"}, {"id3v2-cover-cbr128-3s.mp3", 3.030204, "0:03"},
         {"id3v1-tagged-2s.mp3", 2.045500, "0:02"},    {"id3v1-latin1-genre255.mp3", 2.045500, "0:02"},
         {"wma-3s.wma", 3.018000, "0:03"},
@@ -448,4 +450,161 @@ TEST_F(Duration, ShortDatabaseCopy)
     EXPECT_EQ(num2timeRef(ref, copy), QStringLiteral("0:00"));
     EXPECT_EQ(MP3PL(copy, 4, quint64(object.size()), QStringLiteral("wma")), QString());
     EXPECT_EQ(num2timeRef(ref, db), QStringLiteral("?"));
+}
+
+namespace {
+
+// One MPEG-1 Layer III frame at 44100 Hz of the given bitrate index (9 is
+// 128 kbps: 417 bytes), filled with `fill`.
+QByteArray frame(int bitrateIndex, char fill = '\0')
+{
+    static constexpr int kbps[15] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+    const int bytes = 144 * kbps[bitrateIndex] * 1000 / 44100;
+    return header(3, 1, bitrateIndex, 0) + QByteArray(bytes - 4, fill);
+}
+
+QByteArray frames(const QList<int> &bitrateIndexes)
+{
+    QByteArray b;
+    for (int i : bitrateIndexes)
+        b += frame(i);
+    return b;
+}
+
+QByteArray repeated(int bitrateIndex, int n)
+{
+    return frames(QList<int>(n, bitrateIndex));
+}
+
+// A 128 kbps frame whose side information is followed by `block`.
+QByteArray blockFrame(const QByteArray &block)
+{
+    QByteArray f = mpeg1L3At128 + QByteArray(32, '\0') + block;
+    return f + QByteArray(417 - f.size(), '\0');
+}
+
+QByteArray le32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[i] = char((v >> (8 * i)) & 0xFF);
+    return b;
+}
+
+// An APEv2 tag with a header and one item.
+QByteArray apeTag()
+{
+    const QByteArray item = le32(5) + le32(0) + QByteArray("Title\0Words", 11);
+    const auto part = [&](quint32 flags) {
+        return QByteArray("APETAGEX") + le32(2000) + le32(quint32(item.size() + 32)) + le32(1) + le32(flags) +
+               QByteArray(8, '\0');
+    };
+    return part(0xA0000000u) + item + part(0x80000000u);
+}
+
+QByteArray lyrics3v2()
+{
+    const QByteArray body = QByteArray("LYRICSBEGIN") + "LYR00011Hello world";
+    return body + QByteArray::number(body.size()).rightJustified(6, '0') + "LYRICS200";
+}
+
+QByteArray lyrics3v1()
+{
+    return QByteArray("LYRICSBEGIN") + "some words\xFF\xFB\x90" + "LYRICSEND";
+}
+
+} // namespace
+
+// Files as encoders write them: the frame counts of their Xing, Info or
+// VBRI blocks less the encoder's delay and padding, to the sample; streams
+// without a block walked frame by frame when their bitrates differ; tags
+// before and after the audio, and junk before it, are not audio.
+TEST_F(Duration, EncodedFilesToTheSample)
+{
+    const QByteArray vbr = readFile(testData(QStringLiteral("lame-vbr-2s.mp3")));
+    const QByteArray cbrBare = readFile(testData(QStringLiteral("cbr-noheader-2s.mp3")));
+    const QByteArray vbrBare = readFile(testData(QStringLiteral("vbr-noheader-2s.mp3")));
+    ASSERT_FALSE(vbr.isEmpty() || cbrBare.isEmpty() || vbrBare.isEmpty());
+    // A picture in a tag holding a frame header, and junk with false syncs.
+    const QByteArray picture = QByteArray("\x89PNG", 4) + frame(9, 'p') + header(3, 1, 9, 0) + QByteArray(300, 'p');
+    const QByteArray junk = QByteArray("\xFF\xFB\x90\x44junk\xFF\xFB\x90", 11) + QByteArray(500, '\x11');
+    const double walked = 78 * 1152 / 44100.0; // the frames of the bare VBR stream
+
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        double seconds;
+    } cases[] = {
+        {"lame-vbr-2s.mp3", vbr, 2.0},
+        {"lame-cbr-2s.mp3", readFile(testData(QStringLiteral("lame-cbr-2s.mp3"))), 2.0},
+        {"ffmpeg-vbr-2s.mp3", readFile(testData(QStringLiteral("ffmpeg-vbr-2s.mp3"))), 2.0},
+        {"lame-vbr-22k-2s.mp3", readFile(testData(QStringLiteral("lame-vbr-22k-2s.mp3"))), 2.0},
+        {"vbr-noheader-2s.mp3", vbrBare, walked},
+        {"cbr-noheader-2s.mp3", cbrBare, 8 * 16300 / 64000.0},
+        // Two tags in a row, junk before a tag, false syncs in a picture.
+        {"two-tags.mp3", id3v2(picture) + id3v2(QByteArray(700, 't')) + vbrBare, walked},
+        {"junk-then-tag.mp3", junk + id3v2(picture) + vbrBare, walked},
+        {"junk.mp3", junk + cbrBare, 8 * 16300 / 64000.0},
+        // Tags after the audio, in either order.
+        {"trailing-tags.mp3", cbrBare + apeTag() + lyrics3v2() + id3v1(), 8 * 16300 / 64000.0},
+        {"trailing-tags-vbr.mp3", vbrBare + lyrics3v1() + apeTag() + id3v1(), walked},
+        // A cut file: the frames present (42 after the Xing frame) less the
+        // delay; a cut stream without a block, the whole frames present.
+        {"cut.mp3", vbr.left(6000), (42 * 1152 - 576) / 44100.0},
+        // Damaged bytes in the middle of a stream without a block.
+        {"damaged.mp3", frames({9, 14, 5}) + QByteArray(333, '\x22') + frames({9, 9}), 5 * 1152 / 44100.0},
+    };
+    for (const auto &c : cases) {
+        const QString p = make(QString::fromLatin1(c.name), c.bytes);
+        EXPECT_NEAR(getMP3Duration(p), c.seconds, 1e-9) << c.name;
+    }
+}
+
+// Hand-made blocks: which Xing fields exist is said by its flags, a VBRI
+// block gives the count too, and a count needing more bytes than the file
+// holds gives the frames that are there.
+TEST_F(Duration, HeaderBlocks)
+{
+    const QByteArray lameTag = QByteArray("LAME3.100") + QByteArray(12, '\0') + QByteArray("\x24\x03\xE8", 3);
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        double seconds;
+    } cases[] = {
+        // Frames only: the next four bytes are not a byte count.
+        {"xing-frames.mp3", blockFrame("Xing" + be32(1) + be32(100) + be32(7)) + repeated(9, 100),
+         100 * 1152 / 44100.0},
+        // Bytes only: no frame count, so the rate of the frames.
+        {"xing-bytes.mp3", blockFrame("Xing" + be32(2) + be32(500000) + be32(9)) + repeated(9, 99),
+         8 * 417 * 100 / 128000.0},
+        // Frames, seek table and quality, then the encoder's delay (576) and
+        // padding (1000).
+        {"xing-toc.mp3", blockFrame("Xing" + be32(13) + be32(100) + QByteArray(100, '\x05') + be32(57) + lameTag) +
+                             repeated(9, 100),
+         (100 * 1152 - 1576) / 44100.0},
+        {"info-trim.mp3", blockFrame("Info" + be32(15) + be32(100) + be32(41700) + QByteArray(100, '\x05') +
+                                     be32(57) + lameTag) + repeated(9, 100),
+         (100 * 1152 - 1576) / 44100.0},
+        // VBRI: version, delay, quality, bytes, frames.
+        {"vbri.mp3",
+         blockFrame(QByteArray("VBRI\0\x01\x04\x60\0\x4B", 10) + be32(417 * 50) + be32(49)) +
+             frames({9, 14, 5, 9, 9}) + repeated(9, 44),
+         49 * 1152 / 44100.0},
+        // Counts larger than the file holds.
+        {"xing-cut.mp3", blockFrame("Xing" + be32(3) + be32(100000) + be32(41700000)) + repeated(9, 10),
+         10 * 1152 / 44100.0},
+        {"xing-cut-no-bytes.mp3", blockFrame("Xing" + be32(1) + be32(100000)) + frames({9, 14, 5}),
+         3 * 1152 / 44100.0},
+        {"vbri-cut.mp3", blockFrame(QByteArray("VBRI\0\x01\x04\x60\0\x4B", 10) + be32(417 * 5000) + be32(4999)) +
+                             repeated(9, 4),
+         4 * 1152 / 44100.0},
+        // Bitrates that differ among the first frames, and a stream whose
+        // first frames agree (timed by their rate).
+        {"vbr-bare.mp3", frames({9, 14, 1, 9, 5, 5, 11, 9}), 8 * 1152 / 44100.0},
+        {"cbr-bare.mp3", repeated(9, 20) + frames({14, 1}), 8 * 417 * 20 / 128000.0 + 8 * (1044 + 104) / 128000.0},
+    };
+    for (const auto &c : cases) {
+        const QString p = make(QString::fromLatin1(c.name), c.bytes);
+        EXPECT_NEAR(getMP3Duration(p), c.seconds, 1e-9) << c.name;
+    }
 }

@@ -145,8 +145,7 @@ TEST_F(MenuTreeTest, InitialStates)
 
     // Commands whose window is not here yet are shown but disabled, and
     // stay so whatever enables them.
-    for (const char *name : {"mnuFileExportHTML", "mnuFileCF", "mnuOptions", "mnuToolsFind", "mnuRes", "mnuMFR",
-                             "mnuSearch", "mnuBatches", "mnuTAdd", "mnuTEdit", "mnuTag"}) {
+    for (const char *name : {"mnuFileCF", "mnuOptions", "mnuRes", "mnuMFR", "mnuBatches"}) {
         SCOPED_TRACE(name);
         QAction *a = w.menuItem(QString::fromLatin1(name));
         EXPECT_FALSE(a->isEnabled());
@@ -154,11 +153,13 @@ TEST_F(MenuTreeTest, InitialStates)
         EXPECT_FALSE(a->isEnabled());
         EXPECT_FALSE(w.commandAvailable(QString::fromLatin1(name)));
     }
-    for (const int index : {10, 11, 17, 18})
-        EXPECT_FALSE(w.tbButton(index)->isEnabled()) << index;
+    EXPECT_FALSE(w.tbButton(11)->isEnabled());
+    for (const char *name : {"mnuSearch", "mnuFileExportHTML", "mnuToolsFind", "mnuTAdd", "mnuTEdit", "mnuTag"})
+        EXPECT_TRUE(w.commandAvailable(QString::fromLatin1(name))) << name;
+    EXPECT_TRUE(w.tbButton(10)->isEnabled());
     for (const char *name : {"mnuNew", "mnuOpen", "mnuSave", "mnuSaveAs", "mnuExit", "mnuDesc", "mnuPlayC",
                              "mnuATCount", "mnuToolsStats", "mnuAAdd", "mnuTCopy", "mnuBatchTNew", "mnuContents",
-                             "mnuAbout", "mnuSF"})
+                             "mnuAbout", "mnuSF", "mnuFileExportHTML"})
         EXPECT_TRUE(w.menuItem(QString::fromLatin1(name))->isEnabled()) << name;
 
     // The feature that brings its window makes the command available.
@@ -221,7 +222,7 @@ TEST_F(MenuTreeTest, ToolbarTooltipsAndCommands)
 
     w.tbButton(5)->trigger();
     w.tbButton(6)->trigger();
-    w.tb1_ButtonClick(17);   // Add Track: no window yet, nothing runs
+    w.tb1_ButtonClick(11);   // Batches: no window yet, nothing runs
     EXPECT_EQ(w.calls, (QStringList{"mnuPlayC", "mnuPlayT"}));
 }
 
@@ -273,12 +274,7 @@ TEST_F(MenuTreeTest, SearchDatabaseLocksTheWindowUntilTheSearchWindowCloses)
     ProbeMain w;
     w.show();
 
-    // With no search window the command does nothing.
-    w.mnuSearch_Click();
-    EXPECT_TRUE(w.calls.isEmpty());
     EXPECT_TRUE(w.tb1->isVisibleTo(&w));
-
-    w.setCommandAvailable(QStringLiteral("mnuSearch"), true);
     w.setCommandAvailable(QStringLiteral("mnuBatches"), true);
     w.mnuSearch_Click();
     EXPECT_EQ(w.calls, QStringList{"search window"});
@@ -359,7 +355,8 @@ TEST_F(MenuTreeTest, QuickSearchBox)
     QApplication::sendEvent(box, &out);
     EXPECT_EQ(box->text(), QStringLiteral("love"));
 
-    // Enter runs Search Database once there is a search window.
+    // Enter runs Search Database (only while the command is available).
+    w.setCommandAvailable(QStringLiteral("mnuSearch"), false);
     QTest::keyClick(box, Qt::Key_Return);
     EXPECT_FALSE(w.QS);
     EXPECT_TRUE(w.calls.isEmpty());

@@ -65,6 +65,12 @@ TEST_F(PWADTest, LumpsLieBackToBackFromByte12InTheFixedLayout)
     EXPECT_EQ(r.ReadLumpByName(p, QStringLiteral("Five")), QByteArray("ABCDE"));
     EXPECT_EQ(r.ReadLumpByName(p, QStringLiteral("CATALOGU")), QByteArray("1234567"));
     EXPECT_THROW(r.ReadLumpByName(p, QStringLiteral("None")), RvError);
+    // Names are found whatever the letter case of either side.
+    const struct {
+        const char *name, *data;
+    } byName[] = {{"five", "ABCDE"}, {"FIVE", "ABCDE"}, {"fIvE", "ABCDE"}, {"catalogu", "1234567"}, {"CataLogu", "1234567"}};
+    for (const auto &c : byName)
+        EXPECT_EQ(r.ReadLumpByName(p, QLatin1String(c.name)), QByteArray(c.data)) << c.name;
     EXPECT_THROW(r.GetLumpField(1, 3), RvError);
     EXPECT_THROW(r.GetLumpField(1, 0), RvError);
     EXPECT_THROW(r.GetLumpField(3, 1), RvError);

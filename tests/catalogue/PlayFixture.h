@@ -23,7 +23,15 @@ public:
     void ClearPlayers() override { StopPlayers(); }
 
     QStringList artistPictures, trackPictures;
-    void ShowArtistPicture(const QString &path) override { artistPictures << path; }
+    // An artist whose track list something else empties while its selection
+    // runs (its count still says it has tracks).
+    QString emptiedAid;
+    void ShowArtistPicture(const QString &path) override
+    {
+        artistPictures << path;
+        if (!emptiedAid.isEmpty() && Aid == emptiedAid)
+            lvTrack.clear();
+    }
     void ShowTrackPicture(const QString &path) override { trackPictures << path; }
     QList<std::pair<bool, bool>> searchPlays;   // (Randomly, FromTop) of each call
     void SearchPlayer(bool Randomly, bool FromTop) override { searchPlays << std::pair{Randomly, FromTop}; }

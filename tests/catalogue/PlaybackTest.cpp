@@ -203,7 +203,7 @@ TEST_F(PlayTest, AnErrorEndsTheTrackChangeWithTheTrackErrorMessage)
 struct Advance {
     const char *name;
     int mode;
-    QString startArtist;   // of A (2 tracks), B (none), C (none), D (1 track)
+    QString startArtist;   // of A (2 tracks), B (none), C (none), D (1 track), E (2 tracks)
     int startTrack;        // row
     double position;       // of the current track (10 s long) at the tick
     QString playedArtist;  // what plays afterwards ("" nothing new)
@@ -217,7 +217,8 @@ TEST_F(PlayTest, TheWatcherAdvancesByPlayMode)
         {"mode 1, next track of the artist", 1, "A", 0, 6, "A", 2, 1},
         {"mode 1, not yet within 5 s of the end", 1, "A", 0, 5.9, "", 0, 1},
         {"mode 1, empty artists skipped", 1, "A", 1, 6, "D", 1, 1},
-        {"mode 1, the last track of the last artist ends the pass", 1, "D", 0, 9, "", 0, 0},
+        {"mode 1, the very next artist has tracks", 1, "D", 0, 6, "E", 1, 1},
+        {"mode 1, the last track of the last artist ends the pass", 1, "E", 1, 9, "", 0, 0},
         {"mode 3, next track", 3, "A", 0, 6, "A", 2, 3},
         {"mode 3, the last track: no wrap", 3, "A", 1, 6, "", 0, 3},
         {"mode 0, nothing", 0, "A", 0, 9.5, "", 0, 0},
@@ -233,6 +234,7 @@ TEST_F(PlayTest, TheWatcherAdvancesByPlayMode)
         aids[QStringLiteral("B")] = artist(QStringLiteral("B"), 0, 10);
         aids[QStringLiteral("C")] = artist(QStringLiteral("C"), 0, 10);
         aids[QStringLiteral("D")] = artist(QStringLiteral("D"), 1, 10);
+        aids[QStringLiteral("E")] = artist(QStringLiteral("E"), 2, 10);
         m.SP = 1;   // a stop on selection would show: the program's own picks must not stop
         clickArtist(aids[c.startArtist]);
         clickTrack(c.startTrack);
@@ -311,6 +313,57 @@ TEST_F(PlayTest, AStopOfTheCurrentPlayerMovesOnOnlyInAPlayMode)
     }
 }
 
+TEST_F(PlayTest, TheFadingPlayersStopNeverMovesTheModeOn)
+{
+    struct Case {
+        const char *name;
+        int tracks;        // of the one artist; the second track plays, the first fades
+        bool endsItself;   // the fading track reaches its own end during the fade
+    };
+    const Case cases[] = {
+        {"a next track waits, the fade ends", 3, false},
+        {"a next track waits, the faded track ends by itself", 3, true},
+        {"the last track of the last artist, the fade ends", 2, false},
+        {"the last track of the last artist, the faded track ends by itself", 2, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m.lvArtist.clear();
+        m.StopPlayers();
+        m.timRedVol.stop();
+        const QString a = artist(QStringLiteral("F%1").arg(c.name), c.tracks, 60);
+        clickArtist(a);
+        clickTrack(0);
+        cur().setVolume(30);
+        at(40);
+        clickTrack(1);
+        m.PlayMode = 1;
+        ASSERT_TRUE(m.timRedVol.isActive());
+        const int current = m.cwmp;
+        at(20);
+
+        for (int step = 0; m.timRedVol.isActive() && step < 200; ++step) {
+            m.timRedVol_Timer();
+            if (c.endsItself && step == 10) {
+                prev().advance(30);
+                ASSERT_EQ(prev().playState(), MediaPlayer::Stopped);
+            }
+            m.timWMP_Timer();
+        }
+        ASSERT_FALSE(m.timRedVol.isActive());
+        EXPECT_TRUE(prev().url().isEmpty()) << "the faded player is stopped and released";
+        for (int tick = 0; tick < 5; ++tick)
+            m.timWMP_Timer();
+
+        EXPECT_EQ(m.PlayMode, 1);
+        EXPECT_EQ(m.cwmp, current);
+        EXPECT_EQ(cur().url(), file(a, 2)) << "the current track plays on";
+        EXPECT_EQ(cur().position(), 20);
+        EXPECT_EQ(m.lvTrack.currentRow(), 1);
+        EXPECT_FALSE(m.AutoPlay);
+    }
+}
+
 TEST_F(PlayTest, ATrackPlayedToItsEndInModeOneIsFollowed)
 {
     const QString a = artist(QStringLiteral("A"), 2, 10);
@@ -345,6 +398,26 @@ TEST_F(PlayTest, TheRandomPickDrawsOnlyArtistsWithTracks)
     EXPECT_EQ(m.Aid, b);
     EXPECT_EQ(cur().url(), file(b, 3));
     EXPECT_EQ(prev().url(), file(d, 2)) << "not stopped by the program's own pick";
+    EXPECT_FALSE(m.AutoPlay);
+}
+
+TEST_F(PlayTest, TheRandomPickNeverDrawsAgainAnArtistFoundEmptyInThisPick)
+{
+    // The first artist's list comes out empty although its count says two;
+    // every draw would take it again.
+    const QString emptied = artist(QStringLiteral("A"), 2);
+    const QString b = artist(QStringLiteral("B"), 2);
+    m.emptiedAid = emptied;
+    int draws = 0;
+    m.Rnd = [&] {
+        if (++draws > 100)
+            m.PlayMode = 0;   // the user ends a pick that would never end
+        return 0.0;
+    };
+    m.mnuPlayR_Click();
+    EXPECT_EQ(m.PlayMode, 2);
+    EXPECT_EQ(m.Aid, b);
+    EXPECT_EQ(cur().url(), file(b, 1));
     EXPECT_FALSE(m.AutoPlay);
 }
 
@@ -728,6 +801,47 @@ TEST_F(PlayTest, TheMainWindowPlaysThroughItsMenusAndToolbarAndStops)
     w.ResetState(false);
     EXPECT_FALSE(w.fraInfo->isVisibleTo(&w));
     w.timWMP.stop();
+}
+
+TEST_F(PlayTest, SavingAndANewDatabaseStopBothPlayers)
+{
+    for (const bool save : {true, false}) {
+        SCOPED_TRACE(save ? "save" : "new");
+        frmMain w;
+        w.TF = m.TF;
+        w.pwmp = 1;
+        w.CF.SetValue(QStringLiteral("Title"), QStringLiteral("Both"));
+        w.CF.SetValue(QStringLiteral("NextAID"), QStringLiteral("1"));
+        w.Aid = QStringLiteral("1");
+        w.ArtistAdd(QStringLiteral("Band"));
+        for (int t = 1; t <= 2; ++t) {
+            const QString f = path(QStringLiteral("both%1.mp3").arg(t));
+            writeFile(f, "x");
+            factory.setDuration(f, 60);
+            w.TrackAdd(QStringLiteral("1"), QStringLiteral("Song %1").arg(t), QStringLiteral("L") + f, QString(),
+                       QStringLiteral("1"), QString(), QString(), QString(), QStringLiteral("2020/01/02 03:04:05"));
+        }
+        w.lvArtist.setCurrentRow(0);
+        w.lvArtist_ItemClick();
+        for (int t = 0; t < 2; ++t) {
+            w.lvTrack.setCurrentRow(t);
+            w.lvTrack_ItemClick();
+            w.WMP[w.cwmp].setPosition(10);
+        }
+        // The second track plays, the first fades out beside it.
+        ASSERT_FALSE(w.WMP[0].url().isEmpty());
+        ASSERT_FALSE(w.WMP[1].url().isEmpty());
+        w.SP = 0;   // stopping does not hang on the option
+        if (save)
+            w.SaveFile(path(QStringLiteral("both.rld")));
+        else
+            w.NewFile();
+        EXPECT_TRUE(w.WMP[0].url().isEmpty());
+        EXPECT_TRUE(w.WMP[1].url().isEmpty());
+        w.timRedVol.stop();
+        w.timWMP.stop();
+        w.HeldFile.release();
+    }
 }
 
 } // namespace

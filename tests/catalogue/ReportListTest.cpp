@@ -159,3 +159,28 @@ TEST(ReportList, SelectionFollowsTheRowsThroughASort)
     for (const QList<QVariant> &args : std::as_const(current))
         EXPECT_TRUE(args.at(0).toModelIndex().isValid());
 }
+
+TEST(ReportList, IndexStaysRightAcrossSortedInsertsInTheMiddle)
+{
+    std::unique_ptr<ReportList> l(makeList());
+    l->setKeptSorted(true, 0, false);
+    for (const char *n : {"m", "c", "x"})
+        l->addRow({QString::fromLatin1(n), QString(), QString::fromLatin1(n)});
+    ASSERT_EQ(l->find(2, QStringLiteral("x")), 2);   // index built
+    // Each insert lands before rows already indexed; a duplicate ID text
+    // inserted above its first row becomes the answer, one below does not.
+    const struct {
+        const char *name, *id;
+    } inserts[] = {{"a", "a"}, {"k", "k"}, {"b", "x"}, {"z", "c"}, {"n", "n"}};
+    for (const auto &ins : inserts) {
+        l->addRow({QString::fromLatin1(ins.name), QString(), QString::fromLatin1(ins.id)});
+        for (int r = 0; r < l->count(); ++r) {
+            const QString id = l->text(r, 2);
+            int first = 0;
+            while (l->text(first, 2) != id)
+                ++first;
+            EXPECT_EQ(l->find(2, id), first) << "after inserting " << ins.name << ", id " << id.toStdString();
+        }
+    }
+    EXPECT_EQ(column(*l, 0), (QStringList{"a", "b", "c", "k", "m", "n", "x", "z"}));
+}

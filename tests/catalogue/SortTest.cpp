@@ -134,6 +134,45 @@ TEST_F(Sorting, RenamedRowMovesToItsPlace)
     EXPECT_EQ(m.lvArtist.find(m.SIAID, a), 2);
 }
 
+TEST_F(Sorting, AddedOrRenamedRowGoesToItsPlaceInEitherDirection)
+{
+    struct Case {
+        const char *name;
+        int clicks;            // on the name column: 0 A to Z, 1 Z to A
+        bool rename;           // Alpha renamed to Charlie, else Charlie added
+        QStringList order;
+    };
+    const QStringList az{QStringLiteral("Bravo"), QStringLiteral("Charlie"), QStringLiteral("Delta")};
+    const QStringList za{QStringLiteral("Delta"), QStringLiteral("Charlie"), QStringLiteral("Bravo")};
+    const Case cases[] = {
+        {"added, A to Z", 0, false, az},
+        {"added, Z to A", 1, false, za},
+        {"renamed, A to Z", 0, true, az},
+        {"renamed, Z to A", 1, true, za},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m.lvArtist.clear();
+        m.lvArtist.setKeptSorted(true, 0, false);
+        modLVSort::SortFlag = false;
+        artist(QStringLiteral("Delta"));
+        artist(QStringLiteral("Bravo"));
+        const QString alpha = c.rename ? artist(QStringLiteral("Alpha")) : QString();
+        for (int i = 0; i < c.clicks; ++i)
+            m.lvArtist_ColumnClick(0);
+        if (c.rename) {
+            const int row = m.lvArtist.find(m.SIAID, alpha);
+            m.lvArtist.setCurrentRow(row);
+            ASSERT_TRUE(m.lvArtist_AfterLabelEdit(row, QStringLiteral("Charlie")));
+            EXPECT_EQ(m.lvArtist.find(m.SIAID, alpha), 1);
+        } else {
+            artist(QStringLiteral("Charlie"));
+        }
+        EXPECT_EQ(names(m.lvArtist), c.order);
+        EXPECT_EQ(m.lvArtist.text(m.lvArtist.currentRow()), QStringLiteral("Charlie"));
+    }
+}
+
 TEST_F(Sorting, TrackListKeepsTheOrderChosenForItWhenRebuilt)
 {
     const QString a = artist(QStringLiteral("A"));

@@ -156,6 +156,7 @@ TEST_F(StartupTest, ShutDownAnsweringCancelKeepsEverything)
 TEST_F(StartupTest, ShutDownAnsweringNoCleansUpAndRemembersTheFile)
 {
     const QString f = saved(QStringLiteral("y.rld"), QStringLiteral("Y db"));
+    const QByteArray stored = readFile(f);
     core.Form_Load(f);
     ASSERT_EQ(core.CurFile, f);
     stats.lvStats.addRow(QStringList{QStringLiteral("Y db"), QStringLiteral("Y"), QStringLiteral("Someone"),
@@ -187,7 +188,7 @@ TEST_F(StartupTest, ShutDownAnsweringNoCleansUpAndRemembersTheFile)
     s.LoadFromFile(statsFile());
     EXPECT_EQ(s.GetValue(QStringLiteral("Lines")), QStringLiteral("1"));
     EXPECT_EQ(s.GetValue(QStringLiteral("DB1")), QStringLiteral("Y db"));
-    EXPECT_EQ(readFile(f).size(), QFileInfo(f).size());
+    EXPECT_EQ(readFile(f), stored) << "answering No leaves the database file as it was";
     // A second close does nothing more.
     EXPECT_TRUE(core.Form_Unload());
 }

@@ -101,6 +101,11 @@ TEST_F(StatsTableTest, ADamagedFileIsKeptAndNeverOverwritten)
         {"fewer rows than Lines", (QStringLiteral("Lines=3\n") + row(1, QStringLiteral("A"), QStringLiteral("1"))).toUtf8(), 1},
         {"Lines at the top of the range",
          (QStringLiteral("Lines=9223372036854775807\n") + row(1, QStringLiteral("A"), QStringLiteral("1"))).toUtf8(), 1},
+        {"a row lacking one of its cell keys",
+         QString(QStringLiteral("Lines=1\n") + row(1, QStringLiteral("A"), QStringLiteral("1")))
+             .remove(QStringLiteral("SIPC1=1\n"))
+             .toUtf8(),
+         1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

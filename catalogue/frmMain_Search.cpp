@@ -1,0 +1,39 @@
+// The main window's side of the search window: loading it, showing it,
+// unloading it and asking it for the next result to play.
+#include "catalogue/frmMain.h"
+#include "search/frmSearch.h"
+
+frmSearch *frmMain::SearchWindow()
+{
+    if (!m_search)
+        m_search = new frmSearch(*this);
+    return m_search;
+}
+
+bool frmMain::SearchLoaded() const { return !m_search.isNull(); }
+
+void frmMain::ShowSearchWindow()
+{
+    // A window loaded hidden earlier names the batches and artists of now.
+    if (m_search)
+        m_search->FillCombos();
+    frmSearch *w = SearchWindow();
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void frmMain::UnloadSearch()
+{
+    if (m_search)
+        m_search->close();
+}
+
+void frmMain::SearchPlayer(bool Randomly, bool FromTop)
+{
+    if (!m_search) {
+        PlayMode = 0;
+        return;
+    }
+    m_search->Player(Randomly, FromTop);
+}

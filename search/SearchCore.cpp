@@ -1,0 +1,668 @@
+#include "search/SearchCore.h"
+#include "search/SearchFiles.h"
+#include "search/SearchPattern.h"
+
+#include "catalogue/MainCore.h"
+#include "catalogue/ObjectRef.h"
+#include "catalogue/modGenres.h"
+#include "catalogue/modLVSort.h"
+#include "platform/Errors.h"
+#include "platform/Format.h"
+#include "platform/Services.h"
+
+#include "catalogue/FileOps.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Search Database");
+
+// The hourglass for the length of a command, whichever way it ends.
+struct Busy {
+    MainCore &m;
+    explicit Busy(MainCore &main) : m(main) { m.SetBusy(true); }
+    ~Busy() { m.SetBusy(false); }
+};
+
+// AutoPlay for the length of one Player call.
+struct AutoPlayOn {
+    bool &flag;
+    explicit AutoPlayOn(bool &f) : flag(f) { flag = true; }
+    ~AutoPlayOn() { flag = false; }
+};
+
+QString genreCell(const QString &stored)
+{
+    if (!fmt::isDigits(stored) || stored.size() > 3)
+        return {};
+    return GenreName(stored.toInt());
+}
+
+} // namespace
+
+SearchCore::SearchCore(MainCore &main)
+    : Main(main),
+      lvResults({QStringLiteral("Artist"), QStringLiteral("Track"), QStringLiteral("Artist ID"),
+                 QStringLiteral("Track ID"), QStringLiteral("Genre"), QStringLiteral("Date"),
+                 QStringLiteral("Filename"), QStringLiteral("Artist Added"), QStringLiteral("Track Added")})
+{
+    lvResults.setRightAligned(SIAID);
+    lvResults.setRightAligned(SITID);
+    // Rows that others append, move or remove: the pair set is rebuilt from
+    // the list when next asked.
+    auto dirty = [this] {
+        if (!m_ownInsert)
+            keysChanged();
+    };
+    QObject::connect(&lvResults, &QAbstractItemModel::rowsInserted, &lvResults, dirty);
+    QObject::connect(&lvResults, &QAbstractItemModel::rowsRemoved, &lvResults, dirty);
+    QObject::connect(&lvResults, &QAbstractItemModel::modelReset, &lvResults, dirty);
+    QObject::connect(&lvResults, &QAbstractItemModel::dataChanged, &lvResults, dirty);
+}
+
+SearchCore::~SearchCore() = default;
+
+void SearchCore::ShowCaption(const QString &) {}
+void SearchCore::ShowCriteria() {}
+void SearchCore::ReadCriteria() {}
+void SearchCore::ShowCombos() {}
+void SearchCore::ShowMoveState() {}
+void SearchCore::SetSearchFonts() {}
+
+QString SearchCore::FN(const QString &srcFN) { return searchfiles::FN(srcFN); }
+
+// ---------------------------------------------------------------------------
+// Load, combos, rows
+
+void SearchCore::FillCombos()
+{
+    ReadCriteria();
+    const QString batchId = Crit.batch > 0 ? BatchItems.value(Crit.batch - 1).id : QString();
+    const QString artistId = Crit.artist > 0 ? ArtistItems.value(Crit.artist - 1).id : QString();
+    BatchItems.clear();
+    ArtistItems.clear();
+    const int n = Main.BatchTotal();
+    for (int i = 1; i <= n; ++i)
+        BatchItems.push_back({Main.BatchBID(i), Main.BatchCaption(i)});
+    for (int r = 0; r < Main.lvArtist.count(); ++r)
+        ArtistItems.push_back({Main.lvArtist.text(r, Main.SIAID), Main.lvArtist.text(r)});
+    auto place = [](const QVector<ComboItem> &items, const QString &id) {
+        if (id.isEmpty())
+            return 0;
+        for (int i = 0; i < items.size(); ++i)
+            if (items[i].id == id)
+                return i + 1;
+        return 0;
+    };
+    Crit.batch = place(BatchItems, batchId);
+    Crit.artist = place(ArtistItems, artistId);
+    ShowCombos();
+}
+
+void SearchCore::Form_Load(int playBatchIndex, const QString &quickSearch)
+{
+    SetSearchFonts();
+    FillCombos();
+    Crit.batch = Crit.artist = Crit.genre = 0;
+    ShowCriteria();
+    if (playBatchIndex > 0) {
+        const QString bid = Main.BatchBID(playBatchIndex);
+        for (int i = 0; i < BatchItems.size(); ++i)
+            if (BatchItems[i].id == bid)
+                Crit.batch = i + 1;
+        ShowCriteria();
+        cmdSearch_Click();
+    }
+    if (Main.QS) {
+        ReadCriteria();
+        Crit.track = quickSearch;
+        ShowCriteria();
+        cmdSearch_Click();
+    }
+}
+
+QStringList SearchCore::ResultRow(const QString &aid, const QString &tid, const QString &artist,
+                                  const QString &artistAdded) const
+{
+    const ConfigFile &cf = Main.CF;
+    QStringList row(9);
+    row[0] = artist;
+    row[SITrack] = cf.GetValue(aid + QStringLiteral("Track") + tid);
+    row[SIAID] = aid;
+    row[SITID] = tid;
+    row[SIGenre] = genreCell(cf.GetValue(aid + QStringLiteral("Genre") + tid));
+    row[SIDate] = cf.GetValue(aid + QStringLiteral("Date") + tid);
+    row[SIFilename] = FN(cf.GetValue(aid + QStringLiteral("Filename") + tid));
+    row[SIAAdded] = artistAdded;
+    row[SITAdded] = cf.GetValue(aid + QStringLiteral("Added") + tid);
+    return row;
+}
+
+QStringList SearchCore::ResultRow(const QString &aid, const QString &tid) const
+{
+    const int r = Main.lvArtist.find(Main.SIAID, aid);
+    if (r < 0)
+        return ResultRow(aid, tid, QString(), QString());
+    return ResultRow(aid, tid, Main.lvArtist.text(r), Main.lvArtist.text(r, Main.SIAAdded));
+}
+
+void SearchCore::AppendRows(const QVector<QStringList> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    if (!m_keysDirty)
+        for (const QStringList &r : rows)
+            ++m_keys[pairKey(r.value(SIAID), r.value(SITID))];
+    m_ownInsert = true;
+    lvResults.addRows(rows);
+    m_ownInsert = false;
+}
+
+bool SearchCore::CheckExist(const QString &S1, const QString &S2, int SA)
+{
+    if (SA == 1)
+        return false;
+    if (m_keysDirty) {
+        m_keys.clear();
+        for (int r = 0; r < lvResults.count(); ++r)
+            ++m_keys[pairKey(lvResults.text(r, SIAID), lvResults.text(r, SITID))];
+        m_keysDirty = false;
+    }
+    return m_keys.contains(pairKey(S1, S2));
+}
+
+void SearchCore::SetResultCaption(int rows)
+{
+    Caption = kTitle + QStringLiteral(" (") + fmt::count(rows) + QStringLiteral(" result(s), ") + fmt::count(Cleared)
+              + QStringLiteral(" removed)");
+    ShowCaption(Caption);
+}
+
+// ---------------------------------------------------------------------------
+// Search
+
+int SearchCore::activeCriteria() const
+{
+    const Criteria &c = Crit;
+    return int(c.batch > 0) + int(c.artist > 0) + int(!c.track.isEmpty()) + int(c.genre > 0)
+           + int(!c.date.isEmpty()) + int(!c.filename.isEmpty()) + int(!c.lyrics.isEmpty()) + int(!c.notes.isEmpty());
+}
+
+void SearchCore::cmdSearch_Click()
+{
+    ReadCriteria();
+    lvResults.setKeptSorted(false);
+    Busy busy(Main);
+    Main.PlayMode = 0;
+    if (Crit.clear) {
+        lvResults.clear();
+        Results = 0;
+        Cleared = 0;
+    }
+
+    // Batch: its entries in order; a damaged piece is passed over.
+    if (Crit.batch > 0 && Crit.batch <= BatchItems.size()) {
+        const QString bc = Main.CF.GetValue(QStringLiteral("BC") + BatchItems[Crit.batch - 1].id);
+        QVector<QStringList> rows;
+        for (QStringView piece : QStringView(bc).split(u'}', Qt::SkipEmptyParts)) {
+            const qsizetype us = piece.indexOf(u'_');
+            if (us < 0)
+                continue;
+            const QString aid = piece.left(us).mid(1).toString();
+            const QString tid = piece.mid(us + 1).toString();
+            if (aid.isEmpty())
+                continue;
+            if (!CheckExist(aid, tid, 0)) {
+                rows.push_back(ResultRow(aid, tid));
+                ++m_keys[pairKey(aid, tid)];
+            }
+        }
+        AppendRows(rows);
+    }
+
+    // Artist: every track of the artist the item names.
+    if (Crit.artist > 0 && Crit.artist <= ArtistItems.size()) {
+        const QString aid = ArtistItems[Crit.artist - 1].id;
+        const int r = Main.lvArtist.find(Main.SIAID, aid);
+        if (r >= 0) {
+            const QString name = Main.lvArtist.text(r), added = Main.lvArtist.text(r, Main.SIAAdded);
+            const qint64 count = fmt::parseCount(Main.lvArtist.text(r, Main.SIATracks));
+            QVector<QStringList> rows;
+            CheckExist(aid, QString(), 0);   // the pair set is current from here
+            for (qint64 j = 1; j <= count; ++j) {
+                const QString tid = Main.CF.GetValue(aid + QStringLiteral("TID") + QString::number(j));
+                if (!m_keys.contains(pairKey(aid, tid))) {
+                    rows.push_back(ResultRow(aid, tid, name, added));
+                    ++m_keys[pairKey(aid, tid)];
+                }
+            }
+            AppendRows(rows);
+        }
+    }
+
+    const std::pair<const char *, QString> passes[] = {
+        {"Track", Crit.track},
+        {"Genre", Crit.genre > 0 ? QString::number(Crit.genre - 1) : QString()},
+        {"Date", Crit.date},
+        {"Filename", Crit.filename},
+        {"Lyrics", Crit.lyrics},
+        {"Notes", Crit.notes},
+    };
+    for (const auto &[id, val] : passes) {
+        QString v = val;
+        ProcSearch(QString::fromLatin1(id), v);
+    }
+
+    Results = lvResults.count();
+    SetResultCaption(Results);
+    if (lvResults.count() > 0) {
+        if (lvResults.currentRow() < 0)
+            lvResults.setCurrentRow(0);
+        lvResults.setHighlighted(lvResults.currentRow(), false);
+    }
+}
+
+QString SearchCore::lyricsText(const QString &ref, QFile &db) const
+{
+    const ObjectRef r = ObjectRef::parse(ref);
+    switch (r.kind) {
+    case ObjectRef::Pending:
+        return MainCore::BytesText(Main.PWAD.ReadWholeFile(r.path));
+    case ObjectRef::Embedded: {
+        if (!db.isOpen() && !db.open(QIODevice::ReadOnly))
+            return {};
+        if (r.offset + r.length > quint64(db.size()) || !db.seek(qint64(r.offset)))
+            return {};
+        return MainCore::BytesText(db.read(qint64(r.length)));
+    }
+    default:
+        return {};
+    }
+}
+
+void SearchCore::ProcSearch(const QString &ID, QString &Val)
+{
+    if (Val.isEmpty())
+        return;
+    Busy busy(Main);
+    const int SA = (lvResults.count() > 0 ? 1 : 0) + activeCriteria();
+    const bool genre = ID == QLatin1String("Genre");
+    const bool lyrics = ID == QLatin1String("Lyrics") || ID == QLatin1String("Notes");
+    const bool filename = ID == QLatin1String("Filename");
+    const bool fold = !genre && !Crit.matchCase;
+
+    SearchPattern pattern;
+    if (!genre) {
+        if (fold)
+            Val = Val.toLower();
+        if (!pattern.prepare(QStringLiteral("*") + Val + QStringLiteral("*"))) {
+            Main.SetBusy(false);
+            services::prompts().message(
+                QStringLiteral("There was an error in the text you specified for searching - '") + Val
+                    + QStringLiteral("'.  Please look at the helpfile under Search Database for help on how to search.  "
+                                     "The search will continue with the other fields."),
+                QStringLiteral("Search Error"), MsgIcon::Exclamation, MsgButtons::OK);
+            if (lvResults.count() == 0) {
+                Caption = kTitle;
+                ShowCaption(Caption);
+            } else {
+                SetResultCaption(lvResults.count());
+            }
+            return;
+        }
+    }
+
+    QFile db(Main.CurTFile);   // one open copy of the database for the whole pass
+    const ConfigFile &cf = Main.CF;
+    const ReportList &artists = Main.lvArtist;
+    if (SA != 1)
+        CheckExist(QString(), QString(), 0);   // the pair set is current from here
+    QVector<QStringList> rows;
+    QString value;
+    for (int a = 0; a < artists.count(); ++a) {
+        const QString aid = artists.text(a, Main.SIAID);
+        const qint64 n = fmt::parseCount(artists.text(a, Main.SIATracks));
+        const QString tidKey = aid + QStringLiteral("TID");
+        const QString fieldKey = aid + ID;
+        QString name, added;
+        for (qint64 j = 1; j <= n; ++j) {
+            const QString tid = cf.GetValue(tidKey + QString::number(j));
+            value = cf.GetValue(fieldKey + tid);
+            bool hit;
+            if (genre) {
+                hit = value == Val;
+            } else {
+                if (lyrics) {
+                    try {
+                        value = lyricsText(value, db);
+                    } catch (const std::exception &) {
+                        value.clear();   // a damaged reference is an empty text
+                    }
+                } else if (filename) {
+                    value = value.startsWith(u'L') ? value.mid(1) : QString();
+                }
+                hit = pattern.matches(fold ? value.toLower() : value);
+            }
+            if (!hit || (SA != 1 && m_keys.contains(pairKey(aid, tid))))
+                continue;
+            if (name.isNull()) {
+                name = artists.text(a);
+                added = artists.text(a, Main.SIAAdded);
+            }
+            rows.push_back(ResultRow(aid, tid, name, added));
+            if (SA != 1)
+                ++m_keys[pairKey(aid, tid)];
+        }
+    }
+    AppendRows(rows);
+}
+
+bool SearchCore::cmdReset_Click()
+{
+    if (services::prompts().message(QStringLiteral("Are you sure you want to reset this search?"),
+                                    QStringLiteral("Reset Search"), MsgIcon::Question, MsgButtons::YesNo)
+        != MsgAnswer::Yes)
+        return false;
+    Main.PlayMode = 0;
+    Crit = Criteria();
+    ShowCriteria();
+    lvResults.clear();
+    Results = Cleared = 0;
+    Caption = kTitle;
+    ShowCaption(Caption);
+    MoveEnabled = true;
+    ShowMoveState();
+    lvResults.setKeptSorted(false, 0, false);
+    return true;
+}
+
+void SearchCore::Form_Unload()
+{
+    Main.PlayMode = 0;
+    if (Main.QS)
+        Main.QS = false;
+}
+
+// ---------------------------------------------------------------------------
+// Playing
+
+void SearchCore::lvResults_ColumnClick(int col)
+{
+    MoveEnabled = false;
+    ShowMoveState();
+    modLVSort::ColumnClick(lvResults, col, {SIAID, SITID});
+}
+
+void SearchCore::playRow(int row)
+{
+    Main.PlayMode = 0;
+    Main.MenuEnabled[QStringLiteral("mnuTag")] = false;
+    Main.ApplyMenuState();
+    const qint64 a = fmt::parseCount(lvResults.text(row, SIAID));
+    int ar = Main.lvArtist.find(Main.SIAID, QString::number(a));
+    for (int r = 0; ar < 0 && r < Main.lvArtist.count(); ++r)
+        if (fmt::parseCount(Main.lvArtist.text(r, Main.SIAID)) == a)
+            ar = r;
+    if (ar >= 0) {
+        Main.lvArtist.setCurrentRow(ar);
+        Main.lvArtist_ItemClick();
+        const qint64 t = fmt::parseCount(lvResults.text(row, SITID));
+        for (int r = 0; r < Main.lvTrack.count(); ++r)
+            if (fmt::parseCount(Main.lvTrack.text(r, Main.SITID)) == t) {
+                Main.lvTrack.setCurrentRow(r);
+                Main.lvTrack_ItemClick();
+                break;
+            }
+    }
+    if (Main.lvTrack.count() > 0)
+        Main.MenuEnabled[QStringLiteral("mnuTag")] = true;
+    // The main window's lock (SearchLocked) keeps its track menu and
+    // picture frame disabled whatever the track selection enabled.
+    Main.ApplyMenuState();
+    Main.Form_Resize();
+}
+
+void SearchCore::lvResults_DblClick()
+{
+    if (lvResults.count() == 0) {
+        Main.PlayMode = 0;
+        return;
+    }
+    int row = lvResults.currentRow();
+    if (row < 0)
+        lvResults.setCurrentRow(row = 0);
+    playRow(row);
+}
+
+void SearchCore::Player(bool Randomly, bool FromTop)
+{
+    if (lvResults.count() == 0) {
+        Main.PlayMode = 0;
+        return;
+    }
+    AutoPlayOn autoPlay(Main.AutoPlay);
+    int m = Main.PlayMode;
+
+    bool lastFound = false;
+    if (!lastPlayedAid.isEmpty()) {
+        for (int r = 0; r < lvResults.count(); ++r)
+            if (lvResults.text(r, SIAID) == lastPlayedAid && lvResults.text(r, SITID) == lastPlayedTid) {
+                lvResults.setCurrentRow(r);
+                lastFound = true;
+                break;
+            }
+    }
+    if (lvResults.currentRow() < 0)
+        lvResults.setCurrentRow(0);
+
+    int played = -1;
+    if (!Randomly) {
+        if (FromTop) {
+            played = 0;
+        } else {
+            const int i = lvResults.currentRow();
+            if (i < lvResults.count() - 1)
+                played = i + 1;
+        }
+    } else {
+        // The row played last goes; when it is no longer listed, the row
+        // that happens to be current is not taken for it.
+        if (Main.PlayMode == 5 && Crit.removeRandom && (lastPlayedAid.isEmpty() || lastFound)) {
+            lvResults.removeRow(lvResults.currentRow());
+            ++Cleared;
+            SetResultCaption(Results);
+        }
+        Main.PlayMode = 5;
+        m = 5;
+        const int n = lvResults.count();
+        if (n > 0) {
+            const double x = Main.Rnd ? Main.Rnd() : QRandomGenerator::global()->generateDouble();
+            played = std::clamp(int(std::floor(x * n)), 0, n - 1);
+        }
+    }
+    if (played < 0)
+        return;
+    lvResults.setCurrentRow(played);
+    playRow(played);
+    lastPlayedAid = lvResults.text(played, SIAID);
+    lastPlayedTid = lvResults.text(played, SITID);
+    Main.PlayMode = m;
+}
+
+void SearchCore::mnuPlayTop_Click()
+{
+    lastPlayedAid.clear();
+    Main.PlayMode = 4;
+    Player(false, true);
+}
+
+void SearchCore::mnuPlayCurTrack_Click()
+{
+    if (lvResults.count() == 0)
+        return;
+    lastPlayedAid.clear();
+    int row = lvResults.currentRow();
+    if (row < 0)
+        row = 0;
+    if (!lvResults.isHighlighted(row)) {
+        lvResults.setCurrentRow(row);
+        playRow(row);
+    } else if (Main.WMP[Main.cwmp].playState() != 3) {
+        playRow(row);
+    }
+    Main.PlayMode = 4;
+}
+
+void SearchCore::mnuPlayRand_Click()
+{
+    lastPlayedAid.clear();
+    Player(true, false);
+}
+
+void SearchCore::mnuPlayStop_Click()
+{
+    Main.PlayMode = 0;
+    MediaPlayer &p = Main.WMP[Main.cwmp];
+    if (!p.url().isEmpty() && p.playState() != 1)
+        p.stop();
+}
+
+// ---------------------------------------------------------------------------
+// Result files
+
+QStringList SearchCore::filenameCells() const
+{
+    QStringList cells;
+    cells.reserve(lvResults.count());
+    for (int r = 0; r < lvResults.count(); ++r)
+        cells << lvResults.text(r, SIFilename);
+    return cells;
+}
+
+QString SearchCore::heldFile() const { return Main.HeldFile.held() ? Main.HeldFile.path() : QString(); }
+
+void SearchCore::CopyFiles(const QString &f, bool lnk)
+{
+    if (lvResults.count() == 0) {
+        services::prompts().message(QStringLiteral("Please search for some tracks before using this function"),
+                                    QStringLiteral("No Search Results"), MsgIcon::Exclamation, MsgButtons::OK);
+        return;
+    }
+    try {
+        {
+            Busy busy(Main);
+            searchfiles::CopyFiles(filenameCells(), f, lnk, heldFile());
+        }
+        services::prompts().message(lnk ? QStringLiteral("Shortcuts successfully created in '") + f + u'\''
+                                        : QStringLiteral("File list successfully copied to '") + f + u'\'',
+                                    QStringLiteral("Copy Files"), MsgIcon::Information, MsgButtons::OK);
+    } catch (const std::exception &e) {
+        services::prompts().message(QStringLiteral("An error has occurred: ") + errorInfo(e).text(),
+                                    QStringLiteral("File Copying Error"), MsgIcon::Critical, MsgButtons::OK);
+    }
+}
+
+void SearchCore::mnuFileCopyfiles_Click()
+{
+    const QString f = services::prompts().folder(QStringLiteral("&Choose folder to copy files to:"));
+    if (!f.isEmpty())
+        CopyFiles(f, false);
+}
+
+void SearchCore::mnuFileCreateshortcuts_Click()
+{
+    const QString f = services::prompts().folder(QStringLiteral("Choose folder to create shortcuts in:"));
+    if (!f.isEmpty())
+        CopyFiles(f, true);
+}
+
+void SearchCore::mnuFileCD_Click()
+{
+    QString f;
+    try {
+        f = searchfiles::StagingFolder();
+    } catch (const std::exception &e) {
+        services::prompts().message(QStringLiteral("An error has occurred: ") + errorInfo(e).text(),
+                                    QStringLiteral("File Copying Error"), MsgIcon::Critical, MsgButtons::OK);
+        return;
+    }
+    CopyFiles(f, false);
+}
+
+void SearchCore::mnuFileM3U_Click()
+{
+    std::optional<QByteArray> text;
+    {
+        Busy busy(Main);
+        text = searchfiles::M3UText(filenameCells());
+    }
+    if (!text) {
+        services::prompts().message(QStringLiteral("There are no filenames to save to a playlist"),
+                                    QStringLiteral("Export M3U Playlist"), MsgIcon::Exclamation, MsgButtons::OK);
+        return;
+    }
+    FileRequest req{QStringLiteral("Export M3U Playlist"),
+                    QStringLiteral("M3U Playlist (*.m3u)|*.m3u|All files (*.*)|*.*"), 1, QString(), QString()};
+    const QString path = services::prompts().saveFile(req);
+    if (path.isEmpty())
+        return;
+    try {
+        searchfiles::RefuseHeldFile(path, heldFile());
+        fileops::writeAtomically(path, *text);
+    } catch (const std::exception &e) {
+        services::prompts().message(QStringLiteral("An error occurred when exporting the file - '") + path
+                                        + QStringLiteral("'.  ") + errorInfo(e).text(),
+                                    QStringLiteral("Export Error"), MsgIcon::Critical, MsgButtons::OK);
+    }
+}
+
+void SearchCore::mnuFileExport_Click()
+{
+    FileRequest req{QStringLiteral("Save Ravelune Search"),
+                    QStringLiteral("Ravelune Search (*.rls)|*.rls|All files (*.*)|*.*"), 1, QString(), QString()};
+    const QString path = services::prompts().saveFile(req);
+    if (path.isEmpty())
+        return;
+    ReadCriteria();
+    const searchfiles::SavedSearch s{Crit.track, Crit.genre, Crit.date, Crit.filename,
+                                     Crit.lyrics, Crit.notes, Crit.matchCase};
+    try {
+        searchfiles::WriteSavedSearch(path, s, heldFile());
+    } catch (const std::exception &e) {
+        services::prompts().message(QStringLiteral("An error occurred when saving the file - '") + path
+                                        + QStringLiteral("'.  ") + errorInfo(e).text(),
+                                    QStringLiteral("Export Error"), MsgIcon::Critical, MsgButtons::OK);
+    }
+}
+
+void SearchCore::mnuFileImport_Click()
+{
+    FileRequest req{QStringLiteral("Open Ravelune Search"),
+                    QStringLiteral("Ravelune Search (*.rls)|*.rls|All files (*.*)|*.*"), 1, QString(), QString()};
+    const QString path = services::prompts().openFile(req);
+    if (path.isEmpty())
+        return;
+    try {
+        // Every lump is read and checked before any criterion changes.
+        const searchfiles::SavedSearch s = searchfiles::ReadSavedSearch(path);
+        ReadCriteria();
+        Crit.track = s.track;
+        Crit.genre = s.genre;
+        Crit.date = s.date;
+        Crit.filename = s.filename;
+        Crit.lyrics = s.lyrics;
+        Crit.notes = s.notes;
+        Crit.matchCase = s.matchCase;
+        ShowCriteria();
+    } catch (const std::exception &e) {
+        services::prompts().message(QStringLiteral("An error occurred when opening the file - '") + path
+                                        + QStringLiteral("'.  ") + errorInfo(e).text(),
+                                    QStringLiteral("Import Error"), MsgIcon::Critical, MsgButtons::OK);
+    }
+}

@@ -1,0 +1,125 @@
+#pragma once
+#include "catalogue/ReportList.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class MainCore;
+
+// The search window without its widgets: the criteria, the search passes,
+// the result rows, playing them and the result files. frmSearch is this
+// plus its controls, which mirror Crit; tests drive it alone.
+class SearchCore {
+public:
+    explicit SearchCore(MainCore &main);
+    virtual ~SearchCore();
+    SearchCore(const SearchCore &) = delete;
+    SearchCore &operator=(const SearchCore &) = delete;
+
+    MainCore &Main;
+
+    // Result list column numbers (sub-items; column 0 is the artist name).
+    int SITrack = 1, SIAID = 2, SITID = 3, SIGenre = 4, SIDate = 5, SIFilename = 6, SIAAdded = 7, SITAdded = 8;
+    ReportList lvResults;
+    int Results = 0;   // rows at the last search
+    int Cleared = 0;   // rows removed since the list was last emptied
+    QString Caption = QStringLiteral("Search Database");
+
+    // The criteria as the controls hold them. batch and artist are combo
+    // indexes (0: not searched); genre is the genre combo's index (0: none,
+    // n: genre n - 1).
+    struct Criteria {
+        int batch = 0, artist = 0;
+        QString track;
+        int genre = 0;
+        QString date, filename, lyrics, notes;
+        bool matchCase = false;
+        bool clear = true;          // "&Clear results before each search"
+        bool removeRandom = true;   // "Rem&ove random tracks played"
+    };
+    Criteria Crit;
+
+    // The items of cmbBatch and cmbArtist after their first, each carrying
+    // the BID or AID it stands for, so a search finds what the item names
+    // even after the main window's lists changed.
+    struct ComboItem {
+        QString id;
+        QString text;
+    };
+    QVector<ComboItem> BatchItems, ArtistItems;
+
+    // Load step with the main window's batch-combo index and quick-search
+    // text (read only when its QS is set).
+    void Form_Load(int playBatchIndex, const QString &quickSearch);
+    // Fills both combos from the open database; a choice made stays on the
+    // item of the same id (or goes back to item 0 when that is gone).
+    void FillCombos();
+    void cmdSearch_Click();
+    // One field pass ("Track", "Genre", "Date", "Filename", "Lyrics",
+    // "Notes"); Val comes back lower-cased when Match case is off.
+    void ProcSearch(const QString &ID, QString &Val);
+    bool CheckExist(const QString &S1, const QString &S2, int SA);
+    // True when answered Yes.
+    bool cmdReset_Click();
+    // The search window's part of unloading: the search play modes end.
+    void Form_Unload();
+
+    // The cells of the result row of track (aid, tid) with the given artist
+    // name and Added text: Track, Date, Track Added as stored, the Genre
+    // name of a whole number 0-150 (else empty), the Filename cell by FN.
+    QStringList ResultRow(const QString &aid, const QString &tid, const QString &artist,
+                          const QString &artistAdded) const;
+    // The row of track (aid, tid) with its artist found in the main
+    // window's artist list (name and Added empty when it is not there).
+    QStringList ResultRow(const QString &aid, const QString &tid) const;
+    // Appends rows in one insert; CheckExist knows them at once.
+    void AppendRows(const QVector<QStringList> &rows);
+    // "Search Database (n result(s), m removed)".
+    void SetResultCaption(int rows);
+    static QString FN(const QString &srcFN);
+
+    // Playing -------------------------------------------------------------
+    void lvResults_ColumnClick(int col);
+    bool MoveEnabled = true;   // "Move &up", "Move &down", buttons 8, 9: off after a column sort
+    void lvResults_DblClick();
+    void Player(bool Randomly, bool FromTop);
+    void mnuPlayTop_Click();
+    void mnuPlayCurTrack_Click();
+    void mnuPlayRand_Click();
+    void mnuPlayStop_Click();
+    QString lastPlayedAid, lastPlayedTid;
+
+    // Result files --------------------------------------------------------
+    void mnuFileImport_Click();
+    void mnuFileExport_Click();
+    void mnuFileCopyfiles_Click();
+    void mnuFileCD_Click();
+    void mnuFileCreateshortcuts_Click();
+    void mnuFileM3U_Click();
+    void CopyFiles(const QString &f, bool lnk);
+
+    // Window hooks (no-ops here): the caption, the controls taking Crit, the
+    // controls read into Crit, the combos refilled from the items, the Move
+    // commands' state, fonts.
+    virtual void ShowCaption(const QString &text);
+    virtual void ShowCriteria();
+    virtual void ReadCriteria();
+    virtual void ShowCombos();
+    virtual void ShowMoveState();
+    virtual void SetSearchFonts();
+
+private:
+    QStringList filenameCells() const;
+    QString heldFile() const;
+    void keysChanged() { m_keysDirty = true; }
+    static QString pairKey(const QString &aid, const QString &tid) { return aid + QChar(0x1f) + tid; }
+    int activeCriteria() const;
+    QString lyricsText(const QString &ref, class QFile &db) const;
+    void playRow(int row);
+
+    QHash<QString, int> m_keys;   // (AID, TID) of the rows, with their counts
+    bool m_keysDirty = false;
+    bool m_ownInsert = false;
+};

@@ -1,0 +1,57 @@
+#pragma once
+#include <QString>
+#include <QStringView>
+#include <QVector>
+
+// The search window's wildcard patterns. A pattern is prepared once (which
+// finds every fault in it) and then matched against any number of texts; the
+// whole text must fit the whole pattern. Characters are compared by their
+// code (a surrogate pair is one character), so case counts unless the caller
+// lower-cased both sides.
+//
+//   pattern  ::= item*
+//   item     ::= '*'            any run of characters, line breaks included, also none
+//              | '?'            any one character
+//              | '#'            one ASCII digit 0-9 (no other script's digits)
+//              | '[' list ']'   one character of the list; '[]' matches the empty text
+//              | '[' '!' list ']'  one character not in the list ('[!]': any one character)
+//              | other          that character itself; ']' outside a list is itself
+//   list     ::= entry*
+//   entry    ::= c '-' d        every code from c to d; c > d makes the pattern invalid
+//              | c              '-' first or last, and '!' not first, stand for themselves
+//
+// There is no escape character: '[', '?', '#' and '*' are matched literally
+// as [[], [?], [#] and [*]. A '[' with no ']' after it makes the pattern
+// invalid.
+//
+// Matching resumes from the last '*' that was passed, with no recursion, so
+// it takes at most (text length x pattern length) steps; a literal after a
+// '*' is found by a forward scan rather than one step at a time.
+class SearchPattern {
+public:
+    SearchPattern() = default;
+    // Prepares pattern; false (with error() set) when it is invalid.
+    bool prepare(QStringView pattern);
+    bool valid() const { return m_valid; }
+    QString error() const { return m_error; }
+    bool matches(QStringView text) const;
+
+private:
+    enum Kind : quint8 { Star, Any, Digit, Literal, Set };
+    struct Token {
+        Kind kind;
+        bool negate = false;
+        char32_t ch = 0;   // Literal
+        int first = 0;     // Set: ranges m_ranges[first .. first + count)
+        int count = 0;
+    };
+    struct Range {
+        char32_t lo, hi;
+    };
+    bool fits(const Token &t, char32_t c) const;
+
+    QVector<Token> m_tokens;
+    QVector<Range> m_ranges;
+    bool m_valid = false;
+    QString m_error;
+};

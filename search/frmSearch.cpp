@@ -1,0 +1,442 @@
+#include "search/frmSearch.h"
+#include "catalogue/frmMain.h"
+#include "catalogue/modGenres.h"
+#include "platform/Errors.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QToolBar>
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+int px(int twips) { return twips / kTwipsPerPixel; }
+
+struct MenuEntry {
+    const char *menu;      // the submenu it stands in
+    const char *name;      // nullptr: a separator
+    const char *caption;
+    const char *key;
+    bool available;        // false: its feature is not part of the program yet
+};
+
+// The menus in order. Batch commands, adding, moving and removing rows, the
+// statistics and the tag window come with their own features.
+const MenuEntry kMenus[] = {
+    {"mnuFile", "mnuFileImport", "&Open search settings...", "F2", true},
+    {"mnuFile", "mnuFileExport", "&Save search settings...", "F3", true},
+    {"mnuFile", nullptr, nullptr, nullptr, true},
+    {"mnuFileFilenamelist", "mnuFileCopyfiles", "Copy &files to folder...", "Ctrl+G", true},
+    {"mnuFileFilenamelist", "mnuFileCD", "Copy files to Windows temporary &CD burning folder", "Ctrl+J", true},
+    {"mnuFileFilenamelist", "mnuFileCreateshortcuts", "Create &shortcuts...", "Ctrl+H", true},
+    {"mnuFileFilenamelist", "mnuFileM3U", "Export &M3U playlist...", "Ctrl+M", true},
+    {"mnuFile", nullptr, nullptr, nullptr, true},
+    {"mnuFile", "mnuFileTag", "&ID3 Tag Information...", "Ctrl+I", false},
+    {"mnuFile", nullptr, nullptr, nullptr, true},
+    {"mnuFile", "mnuFileClose", "&Close", "F4", true},
+    {"mnuSearch", "mnuSearchSearch", "&Search", "F5", true},
+    {"mnuSearch", "mnuSearchReset", "&Reset", "F6", true},
+    {"mnuSearch", nullptr, nullptr, nullptr, true},
+    {"mnuSearch", "mnuSearchAdd", "&Add Tracks to Search...", "Ctrl+L", false},
+    {"mnuSearch", "mnuSearchUp", "Move &up", "Ctrl+U", false},
+    {"mnuSearch", "mnuSearchDown", "Move &down", "Ctrl+D", false},
+    {"mnuSearch", "mnuSearchRemove", "Remove &item", "F7", false},
+    {"mnuSearch", nullptr, nullptr, nullptr, true},
+    {"mnuSearch", "mnuSearchStats", "Add tracks from &Ravelune Statistics...", "Ctrl+K", false},
+    {"mnuPlay", "mnuPlayTop", "From &top", "F8", true},
+    {"mnuPlay", "mnuPlayCurTrack", "From &current Track", "F9", true},
+    {"mnuPlay", "mnuPlayRand", "&Randomly", "F11", true},
+    {"mnuPlay", nullptr, nullptr, nullptr, true},
+    {"mnuPlay", "mnuPlayStop", "&Stop", "F12", true},
+    {"mnuBatch", "mnuBatchNew", "Add all to &new batch...", "Ctrl+N", false},
+    {"mnuBatch", "mnuBatchSel", "Add all to &selected batch", "Ctrl+S", false},
+    {"mnuBatch", "mnuBatchSet", "Set all &to selected batch", "Ctrl+T", false},
+    {"mnuBatch", nullptr, nullptr, nullptr, true},
+    {"mnuBatch", "mnuBatch1New", "&Add selected track to new batch...", "Ctrl+A", false},
+    {"mnuBatch", "mnuBatch1Sel", "Add selected track to selected &batch", "Ctrl+B", false},
+    {"mnuBatch", "mnuBatchRem", "&Remove selected track from selected batch", "Ctrl+R", false},
+    {"mnuBatch", nullptr, nullptr, nullptr, true},
+    {"mnuBatch", "mnuBatchClear", "&Clear all tracks from selected batch", "Ctrl+E", false},
+};
+
+struct ToolEntry {
+    int index;
+    const char *tooltip;
+    const char *command;
+    const char *theme;
+    const char *fallback;   // a picture of the main toolbar's set, or none
+};
+
+const ToolEntry kTools[] = {
+    {1, "Play from top (F8)", "mnuPlayTop", "media-skip-backward", "play-top"},
+    {2, "Play from current Track (F9)", "mnuPlayCurTrack", "media-playback-start", "play-current"},
+    {3, "Play randomly (F11)", "mnuPlayRand", "media-playlist-shuffle", "play-random"},
+    {5, "Stop playing (F12)", "mnuPlayStop", "media-playback-stop", ""},
+    {7, "Add Tracks to Search... (Ctrl+L)", "mnuSearchAdd", "list-add", "track-add"},
+    {8, "Move up (Ctrl+U)", "mnuSearchUp", "go-up", ""},
+    {9, "Move down (Ctrl+D)", "mnuSearchDown", "go-down", ""},
+    {10, "Remove item (F7)", "mnuSearchRemove", "list-remove", "track-remove"},
+};
+
+} // namespace
+
+// Twips inside fraSearch; cmdClose's left is set by the resize rule.
+const frmSearch::Place frmSearch::kPlaces[] = {
+    {"Label2", 120, 300, 1080, 255},      {"cmbBatch", 1260, 270, 3000, 315},
+    {"Label1", 120, 690, 1080, 255},      {"cmbArtist", 1260, 660, 3000, 315},
+    {"lblTrack", 120, 1080, 1080, 255},   {"txtTrack", 1260, 1050, 3000, 315},
+    {"lblGenre", 120, 1470, 1080, 255},   {"cmbGenre", 1260, 1440, 3000, 315},
+    {"lblDate", 120, 1860, 1080, 255},    {"txtDate", 1260, 1830, 3000, 315},
+    {"lblFilename", 120, 2250, 1080, 255}, {"txtFilename", 1260, 2220, 3000, 315},
+    {"lblLyrics", 4440, 300, 900, 255},   {"txtLyrics", 5400, 270, 3000, 855},
+    {"lblNotes", 4440, 1200, 900, 255},   {"txtNotes", 5400, 1170, 3000, 855},
+    {"chkCase", 4440, 2100, 3960, 270},   {"chkClear", 4440, 2400, 3960, 270},
+    {"chkRandom", 4440, 2700, 3960, 270}, {"lblInfo", 120, 2640, 4200, 255},
+    {"cmdSearch", 120, 3000, 1215, 360},  {"cmdReset", 1440, 3000, 1215, 360},
+    {"cmdClose", 0, 3000, 1215, 360},
+    {nullptr, 0, 0, 0, 0},
+};
+
+frmSearch::frmSearch(frmMain &main) : QMainWindow(&main, Qt::Window), SearchCore(main), MainWindow(main)
+{
+    setObjectName(QStringLiteral("frmSearch"));
+    setWindowTitle(Caption);
+    setAttribute(Qt::WA_DeleteOnClose);
+    buildControls();
+    buildMenus();
+    buildToolbar();
+    setMinimumSize(px(8640), px(kFrameHeight + 2400));
+    resize(px(9600), px(7800));
+    Form_Load(main.cmbPlayBatch ? main.cmbPlayBatch->currentIndex() : 0,
+              main.txtQSearch ? main.txtQSearch->text() : QString());
+}
+
+frmSearch::~frmSearch() = default;
+
+void frmSearch::buildControls()
+{
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client);
+    fraSearch = new QGroupBox(QStringLiteral("Search Options"), client);
+    fraSearch->setObjectName(QStringLiteral("fraSearch"));
+
+    auto label = [this](QLabel *&l, const char *name, const char *caption) {
+        l = new QLabel(QString::fromUtf8(caption), fraSearch);
+        l->setObjectName(QString::fromLatin1(name));
+    };
+    auto combo = [this](QComboBox *&c, const char *name) {
+        c = new QComboBox(fraSearch);
+        c->setObjectName(QString::fromLatin1(name));
+    };
+    auto line = [this](QLineEdit *&e, const char *name) {
+        e = new QLineEdit(fraSearch);
+        e->setObjectName(QString::fromLatin1(name));
+    };
+    auto box = [this](QPlainTextEdit *&e, const char *name) {
+        e = new QPlainTextEdit(fraSearch);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        e->setTabChangesFocus(true);
+    };
+    auto check = [this](QCheckBox *&c, const char *name, const char *caption, bool on) {
+        c = new QCheckBox(QString::fromUtf8(caption), fraSearch);
+        c->setObjectName(QString::fromLatin1(name));
+        c->setChecked(on);
+    };
+    auto button = [this](QPushButton *&b, const char *name, const char *caption) {
+        b = new QPushButton(QString::fromUtf8(caption), fraSearch);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+    };
+
+    // Made in tab order.
+    label(Label2, "Label2", "&Batch:");
+    combo(cmbBatch, "cmbBatch");
+    label(Label1, "Label1", "&Artist:");
+    combo(cmbArtist, "cmbArtist");
+    label(lblTrack, "lblTrack", "&Track name:");
+    line(txtTrack, "txtTrack");
+    label(lblGenre, "lblGenre", "&Genre:");
+    combo(cmbGenre, "cmbGenre");
+    label(lblDate, "lblDate", "&Date:");
+    line(txtDate, "txtDate");
+    label(lblFilename, "lblFilename", "F&ilename:");
+    line(txtFilename, "txtFilename");
+    label(lblLyrics, "lblLyrics", "&Lyrics:");
+    box(txtLyrics, "txtLyrics");
+    label(lblNotes, "lblNotes", "&Notes:");
+    box(txtNotes, "txtNotes");
+    check(chkCase, "chkCase", "&Match case", false);
+    check(chkClear, "chkClear", "&Clear results before each search", true);
+    check(chkRandom, "chkRandom", "Rem&ove random tracks played", true);
+    label(lblInfo, "lblInfo", "Wildcards can be used e.g. '*' and '?'");
+    button(cmdSearch, "cmdSearch", "&Search");
+    button(cmdReset, "cmdReset", "&Reset");
+    button(cmdClose, "cmdClose", "Close");
+    Label2->setBuddy(cmbBatch);
+    Label1->setBuddy(cmbArtist);
+    lblTrack->setBuddy(txtTrack);
+    lblGenre->setBuddy(cmbGenre);
+    lblDate->setBuddy(txtDate);
+    lblFilename->setBuddy(txtFilename);
+    lblLyrics->setBuddy(txtLyrics);
+    lblNotes->setBuddy(txtNotes);
+    QWidget *order[] = {cmbBatch, cmbArtist, txtTrack, cmbGenre, txtDate, txtFilename, txtLyrics,
+                        txtNotes, chkCase,   chkClear,  chkRandom, cmdSearch, cmdReset, cmdClose};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    for (const Place *p = kPlaces; p->name; ++p)
+        if (auto *w = fraSearch->findChild<QWidget *>(QString::fromLatin1(p->name)))
+            w->setGeometry(px(p->left), px(p->top), px(p->width), px(p->height));
+
+    tb1 = new QToolBar(client);
+    tb1->setObjectName(QStringLiteral("tb1"));
+    tb1->setMovable(false);
+    tb1->setIconSize(QSize(16, 16));
+
+    lvResultsView = new ListView(&lvResults, client);
+    lvResultsView->setObjectName(QStringLiteral("lvResults"));
+    lvResultsView->setSortingEnabled(false);
+    lvResultsView->header()->setSortIndicatorShown(false);
+
+    connect(cmdSearch, &QPushButton::clicked, this, [this] { cmdSearch_Click(); });
+    connect(cmdReset, &QPushButton::clicked, this, [this] { cmdReset_Click(); });
+    connect(cmdClose, &QPushButton::clicked, this, &frmSearch::cmdClose_Click);
+    // The window's cancel button: Esc closes it.
+    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(esc, &QShortcut::activated, this, &frmSearch::cmdClose_Click);
+    connect(lvResultsView->header(), &QHeaderView::sectionClicked, this,
+            [this](int col) { lvResults_ColumnClick(col); });
+    connect(lvResultsView, &QAbstractItemView::doubleClicked, this, [this] { lvResults_DblClick(); });
+}
+
+void frmSearch::buildMenus()
+{
+    QHash<QString, QMenu *> menus;
+    auto top = [&](QMenu *&m, const char *name, const char *caption) {
+        m = menuBar()->addMenu(QString::fromUtf8(caption));
+        m->setObjectName(QString::fromLatin1(name));
+        menus.insert(m->objectName(), m);
+        m_items.insert(m->objectName(), m->menuAction());
+    };
+    top(mnuFile, "mnuFile", "&File");
+    mnuFileFilenamelist = nullptr;
+    top(mnuSearch, "mnuSearch", "S&earch");
+    top(mnuPlay, "mnuPlay", "&Play");
+    top(mnuBatch, "mnuBatch", "Batc&h");
+    for (const MenuEntry &e : kMenus) {
+        const QString menuName = QString::fromLatin1(e.menu);
+        if (!menus.contains(menuName)) {
+            // The "&Filename list" submenu stands where its first item does.
+            mnuFileFilenamelist = mnuFile->addMenu(QStringLiteral("&Filename list"));
+            mnuFileFilenamelist->setObjectName(menuName);
+            menus.insert(menuName, mnuFileFilenamelist);
+            m_items.insert(menuName, mnuFileFilenamelist->menuAction());
+        }
+        QMenu *m = menus.value(menuName);
+        if (!e.name) {
+            m->addSeparator();
+            continue;
+        }
+        QAction *a = m->addAction(QString::fromUtf8(e.caption));
+        a->setObjectName(QString::fromLatin1(e.name));
+        a->setShortcut(QKeySequence(QString::fromLatin1(e.key)));
+        a->setShortcutContext(Qt::WindowShortcut);
+        a->setEnabled(e.available);
+        m_items.insert(a->objectName(), a);
+    }
+    auto item = [this](QAction *&a, const char *name) { a = m_items.value(QString::fromLatin1(name)); };
+    item(mnuFileImport, "mnuFileImport");
+    item(mnuFileExport, "mnuFileExport");
+    item(mnuFileCopyfiles, "mnuFileCopyfiles");
+    item(mnuFileCD, "mnuFileCD");
+    item(mnuFileCreateshortcuts, "mnuFileCreateshortcuts");
+    item(mnuFileM3U, "mnuFileM3U");
+    item(mnuFileTag, "mnuFileTag");
+    item(mnuFileClose, "mnuFileClose");
+    item(mnuSearchSearch, "mnuSearchSearch");
+    item(mnuSearchReset, "mnuSearchReset");
+    item(mnuSearchAdd, "mnuSearchAdd");
+    item(mnuSearchUp, "mnuSearchUp");
+    item(mnuSearchDown, "mnuSearchDown");
+    item(mnuSearchRemove, "mnuSearchRemove");
+    item(mnuSearchStats, "mnuSearchStats");
+    item(mnuPlayTop, "mnuPlayTop");
+    item(mnuPlayCurTrack, "mnuPlayCurTrack");
+    item(mnuPlayRand, "mnuPlayRand");
+    item(mnuPlayStop, "mnuPlayStop");
+    item(mnuBatchNew, "mnuBatchNew");
+    item(mnuBatchSel, "mnuBatchSel");
+    item(mnuBatchSet, "mnuBatchSet");
+    item(mnuBatch1New, "mnuBatch1New");
+    item(mnuBatch1Sel, "mnuBatch1Sel");
+    item(mnuBatchRem, "mnuBatchRem");
+    item(mnuBatchClear, "mnuBatchClear");
+
+    const std::pair<QAction *, void (SearchCore::*)()> handlers[] = {
+        {mnuFileImport, &SearchCore::mnuFileImport_Click},
+        {mnuFileExport, &SearchCore::mnuFileExport_Click},
+        {mnuFileCopyfiles, &SearchCore::mnuFileCopyfiles_Click},
+        {mnuFileCD, &SearchCore::mnuFileCD_Click},
+        {mnuFileCreateshortcuts, &SearchCore::mnuFileCreateshortcuts_Click},
+        {mnuFileM3U, &SearchCore::mnuFileM3U_Click},
+        {mnuSearchSearch, &SearchCore::cmdSearch_Click},
+        {mnuPlayTop, &SearchCore::mnuPlayTop_Click},
+        {mnuPlayCurTrack, &SearchCore::mnuPlayCurTrack_Click},
+        {mnuPlayRand, &SearchCore::mnuPlayRand_Click},
+        {mnuPlayStop, &SearchCore::mnuPlayStop_Click},
+    };
+    for (const auto &[a, h] : handlers)
+        connect(a, &QAction::triggered, this, [this, h = h] { (this->*h)(); });
+    connect(mnuSearchReset, &QAction::triggered, this, [this] { cmdReset_Click(); });
+    connect(mnuFileClose, &QAction::triggered, this, &frmSearch::cmdClose_Click);
+}
+
+void frmSearch::buildToolbar()
+{
+    m_tb.fill(nullptr, 11);
+    int next = 1;
+    for (const ToolEntry &e : kTools) {
+        while (next < e.index) {
+            m_tb[next++] = tb1->addSeparator();
+        }
+        QAction *cmd = m_items.value(QString::fromLatin1(e.command));
+        const QIcon fallback = *e.fallback ? QIcon(QStringLiteral(":/toolbar/%1.png").arg(QLatin1String(e.fallback)))
+                                           : QIcon();
+        QAction *b = tb1->addAction(QIcon::fromTheme(QString::fromLatin1(e.theme), fallback), QString());
+        b->setToolTip(QString::fromUtf8(e.tooltip));
+        b->setObjectName(QStringLiteral("tb%1").arg(e.index));
+        b->setEnabled(cmd && cmd->isEnabled());
+        // A button follows its menu item's enabled state.
+        if (cmd)
+            connect(cmd, &QAction::changed, b, [b, cmd] { b->setEnabled(cmd->isEnabled()); });
+        connect(b, &QAction::triggered, this, [this, i = e.index] { tb1_ButtonClick(i); });
+        m_tb[e.index] = b;
+        next = e.index + 1;
+    }
+}
+
+QAction *frmSearch::menuItem(const QString &name) const { return m_items.value(name); }
+
+QAction *frmSearch::tbButton(int index) const { return m_tb.value(index); }
+
+void frmSearch::tb1_ButtonClick(int index)
+{
+    for (const ToolEntry &e : kTools)
+        if (e.index == index)
+            if (QAction *a = menuItem(QString::fromLatin1(e.command)); a && a->isEnabled())
+                a->activate(QAction::Trigger);
+}
+
+void frmSearch::Form_Resize()
+{
+    // Every step on its own: one that cannot be done leaves the others.
+    QWidget *client = centralWidget();
+    if (!client)
+        return;
+    const int w = client->width(), h = client->height();
+    fraSearch->setGeometry(0, 0, w, px(kFrameHeight));
+    const int tbTop = fraSearch->height();
+    tb1->setGeometry(0, tbTop, w, tb1->sizeHint().height());
+    const int top = tbTop + tb1->height();
+    lvResultsView->setGeometry(0, top, w, std::max(0, h - top));
+    cmdClose->move(fraSearch->width() - (cmdClose->width() + cmdSearch->x()), cmdClose->y());
+}
+
+void frmSearch::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmSearch::SetSearchFonts()
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{cmbBatch, cmbArtist, txtTrack, cmbGenre, txtDate, txtFilename,
+                                                      txtLyrics, txtNotes, lvResultsView})
+        MainWindow.SetFont(w, false);
+}
+
+void frmSearch::ShowCaption(const QString &text) { setWindowTitle(text); }
+
+void frmSearch::ShowCombos()
+{
+    auto fill = [](QComboBox *c, const QString &first, const QVector<ComboItem> &items, int pick) {
+        c->blockSignals(true);
+        c->clear();
+        c->addItem(first);
+        for (const ComboItem &i : items)
+            c->addItem(i.text, i.id);
+        c->setCurrentIndex(pick);
+        c->blockSignals(false);
+    };
+    fill(cmbBatch, QStringLiteral("<Don't search Batches>"), BatchItems, Crit.batch);
+    fill(cmbArtist, QStringLiteral("<Don't search Artists>"), ArtistItems, Crit.artist);
+    if (cmbGenre->count() == 0) {
+        cmbGenre->addItem(QStringLiteral("<Don't search Genres>"));
+        for (int g = 0; g < modGenres::GenreCount; ++g)
+            cmbGenre->addItem(GenreName(g), g);
+        cmbGenre->setCurrentIndex(Crit.genre);
+    }
+}
+
+void frmSearch::ShowCriteria()
+{
+    cmbBatch->setCurrentIndex(Crit.batch);
+    cmbArtist->setCurrentIndex(Crit.artist);
+    txtTrack->setText(Crit.track);
+    cmbGenre->setCurrentIndex(Crit.genre);
+    txtDate->setText(Crit.date);
+    txtFilename->setText(Crit.filename);
+    // Line breaks are CR LF in the criteria; the boxes hold LF.
+    txtLyrics->setPlainText(QString(Crit.lyrics).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    txtNotes->setPlainText(QString(Crit.notes).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    chkCase->setChecked(Crit.matchCase);
+    chkClear->setChecked(Crit.clear);
+    chkRandom->setChecked(Crit.removeRandom);
+}
+
+void frmSearch::ReadCriteria()
+{
+    Crit.batch = std::max(0, cmbBatch->currentIndex());
+    Crit.artist = std::max(0, cmbArtist->currentIndex());
+    Crit.track = txtTrack->text();
+    Crit.genre = std::max(0, cmbGenre->currentIndex());
+    Crit.date = txtDate->text();
+    Crit.filename = txtFilename->text();
+    Crit.lyrics = txtLyrics->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    Crit.notes = txtNotes->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    Crit.matchCase = chkCase->isChecked();
+    Crit.clear = chkClear->isChecked();
+    Crit.removeRandom = chkRandom->isChecked();
+}
+
+void frmSearch::ShowMoveState()
+{
+    // Moving rows by hand comes with its own feature; until then it stays off.
+    for (QAction *a : {mnuSearchUp, mnuSearchDown})
+        a->setEnabled(false);
+}
+
+void frmSearch::cmdClose_Click() { close(); }
+
+void frmSearch::closeEvent(QCloseEvent *event)
+{
+    if (!m_unloaded) {
+        m_unloaded = true;
+        Form_Unload();
+        MainWindow.SearchWindowClosed();
+    }
+    event->accept();
+}

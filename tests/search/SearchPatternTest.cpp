@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include "search/SearchPattern.h"
+
+#include <QString>
+
+namespace {
+
+// A criterion as the search matches it: lower-cased with Match case off,
+// wrapped in "*" on both sides.
+struct Case {
+    const char *criterion;
+    bool matchCase;
+    const char *value;
+    int expect;   // 1 found, 0 not found, -1 the pattern is invalid
+};
+
+const Case kCases[] = {
+    {"love", false, "Lovely Day", 1},
+    {"love", false, "GLOVE", 1},
+    {"love", false, "glove", 1},
+    {"love", true, "Lovely Day", 0},
+    {"love", true, "GLOVE", 0},
+    {"love", true, "glove", 1},
+    {"##", true, "Track 12", 1},
+    {"##", true, "Track 7", 0},
+    {"#", true, "Track \xd9\xa3", 0},   // an Arabic-Indic digit is no 0-9
+    {"[!a-z]", true, "abc", 0},
+    {"[!a-z]", true, "abc1", 1},
+    {"[*]", true, "a*b", 1},
+    {"[*]", true, "ab", 0},
+    {"[[]", true, "x[y", 1},
+    {"[[]", true, "xy", 0},
+    {"]", true, "a]b", 1},
+    {"a[]b", true, "xaby", 1},
+    {"a[]b", true, "xacby", 0},
+    {"[a-]", true, "x-y", 1},
+    {"[a-]", true, "xay", 1},
+    {"[a-]", true, "xby", 0},
+    {"[-a]", true, "-", 1},
+    {"[a!b]", true, "!", 1},
+    {"[a!b]", true, "b", 1},
+    {"[a!b]", true, "c", 0},
+    {"a?c", true, "ac", 0},
+    {"a?c", true, "abc", 1},
+    {"first*second", true, "first line\r\nsecond line", 1},
+    {"first?second", true, "first\r\nsecond", 0},
+    {"first??second", true, "first\r\nsecond", 1},
+    {"[Z-a]", true, "x_y", 1},
+    {"[Z-a]", true, "xy", 0},
+    {"[Z-a]", false, "x_y", -1},   // lower-cased it is [z-a], a descending range
+    {"[abc", true, "abc", -1},
+    {"a[", true, "a[", -1},
+    {"[]]", true, "]", 1},         // "[]" then a "]" of its own
+    {"[!]", true, "", 0},          // one character of any kind
+    {"[!]", true, "q", 1},
+    {"?", true, "\xf0\x9f\x8e\xb5", 1},   // a surrogate pair is one character
+    {"x?y", true, "x\xf0\x9f\x8e\xb5y", 1},
+    {"", true, "", 1},
+    {"*", true, "", 1},
+    {"a*a*b", true, "aaaa", 0},
+    {"a*a*b", true, "aaab", 1},
+    {"ab*ab", true, "xabyyabz", 1},
+    {"a?b*b", true, "aabab", 1},
+};
+
+TEST(SearchPattern, CriteriaTable)
+{
+    for (const Case &c : kCases) {
+        QString criterion = QString::fromUtf8(c.criterion);
+        QString value = QString::fromUtf8(c.value);
+        if (!c.matchCase) {
+            criterion = criterion.toLower();
+            value = value.toLower();
+        }
+        SearchPattern p;
+        const bool ok = p.prepare(QStringLiteral("*") + criterion + QStringLiteral("*"));
+        SCOPED_TRACE(std::string(c.criterion) + " in " + c.value + (c.matchCase ? " (case)" : ""));
+        if (c.expect < 0) {
+            EXPECT_FALSE(ok);
+            EXPECT_FALSE(p.error().isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(ok) << p.error().toStdString();
+        EXPECT_EQ(p.matches(value), c.expect == 1);
+    }
+}
+
+TEST(SearchPattern, WholeValueMustFit)
+{
+    const struct {
+        const char *pattern, *value;
+        bool expect;
+    } cases[] = {
+        {"abc", "abc", true},     {"abc", "abcd", false},  {"ab?", "abc", true},  {"a*", "abc", true},
+        {"*c", "abc", true},      {"*b", "abc", false},    {"#*#", "1x2", true},  {"#*#", "1x", false},
+        {"[a-c][!a-c]", "cd", true}, {"[a-c][!a-c]", "cc", false},
+    };
+    for (const auto &c : cases) {
+        SearchPattern p;
+        ASSERT_TRUE(p.prepare(QString::fromUtf8(c.pattern)));
+        EXPECT_EQ(p.matches(QString::fromUtf8(c.value)), c.expect) << c.pattern << " / " << c.value;
+    }
+}
+
+// Stars over a long text without the wanted letter: the answer comes (the
+// benchmark measures how fast), and it is right.
+TEST(SearchPattern, ManyStarsOverLongText)
+{
+    SearchPattern p;
+    ASSERT_TRUE(p.prepare(u"*a*a*a*a*a*a*a*a*b*"));
+    const QString text(65536, u'a');
+    EXPECT_FALSE(p.matches(text));
+    EXPECT_TRUE(p.matches(text + u'b'));
+    EXPECT_FALSE(p.matches(QString(7, u'a') + u'b'));
+}
+
+} // namespace

@@ -1,0 +1,234 @@
+#include "search/SearchFixture.h"
+
+#include "catalogue/modGenres.h"
+
+#include <functional>
+
+namespace {
+
+struct SearchCase {
+    const char *name;
+    std::function<void(SearchCore::Criteria &)> criteria;
+    QStringList rows;
+    QString error;   // the criterion a Search Error quotes; empty when none
+};
+
+TEST_F(SearchTest, CriteriaTable)
+{
+    const QString all = QStringLiteral("1/1 1/2 1/3 1/4 2/1 2/2 3/1 3/2 3/3 3/4 3/5 3/6 3/7");
+    const std::vector<SearchCase> cases = {
+        {"no criterion", [](auto &) {}, {}, {}},
+        {"batch with a repeated and damaged entries", [](auto &c) { c.batch = 1; }, {"3/7", "1/2"}, {}},
+        {"artist and track overlapping",
+         [](auto &c) {
+             c.artist = 2;
+             c.track = QStringLiteral("o");
+         },
+         {"2/1", "2/2", "1/1", "1/2", "1/3", "1/4"},
+         {}},
+        {"genre Rock (17), not 117 or 170", [](auto &c) { c.genre = 18; }, {"1/1", "2/1"}, {}},
+        {"genre Blues (0)", [](auto &c) { c.genre = 1; }, {"2/2"}, {}},
+        {"filename star finds embedded and no-file tracks", [](auto &c) { c.filename = QStringLiteral("*"); },
+         all.split(u' '), {}},
+        {"filename mp3", [](auto &c) { c.filename = QStringLiteral("mp3"); }, {"1/1", "2/1"}, {}},
+        {"track star", [](auto &c) { c.track = QStringLiteral("*"); }, all.split(u' '), {}},
+        {"embedded lyrics, case off", [](auto &c) { c.lyrics = QStringLiteral("LOVE"); }, {"2/1"}, {}},
+        {"embedded lyrics, case on",
+         [](auto &c) {
+             c.lyrics = QStringLiteral("love");
+             c.matchCase = true;
+         },
+         {}, {}},
+        {"lyrics waiting in a file", [](auto &c) { c.lyrics = QStringLiteral("nothing"); }, {"2/2"}, {}},
+        {"notes across a line break", [](auto &c) { c.notes = QStringLiteral("first*second"); }, {"2/1"}, {}},
+        {"embedded notes", [](auto &c) { c.notes = QStringLiteral("plain"); }, {"3/2"}, {}},
+        {"date", [](auto &c) { c.date = QStringLiteral("192"); }, {"2/1", "2/2"}, {}},
+        {"invalid track criterion, later passes applied",
+         [](auto &c) {
+             c.track = QStringLiteral("[ABC");
+             c.date = QStringLiteral("192");
+             c.notes = QStringLiteral("plain");
+         },
+         {"2/1", "2/2", "3/2"},
+         QStringLiteral("[abc")},
+        {"invalid range only with case off",
+         [](auto &c) {
+             c.track = QStringLiteral("[Z-a]");
+             c.filename = QStringLiteral("wma");
+         },
+         {"1/4"},
+         QStringLiteral("[z-a]")},
+    };
+    for (const SearchCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        s.Form_Load(0, QString());
+        s.Crit = SearchCore::Criteria();
+        c.criteria(s.Crit);
+        prompts.clear();
+        if (!c.error.isEmpty())
+            prompts.answerMessage(MsgAnswer::OK);
+        m.PlayMode = 4;
+        s.cmdSearch_Click();
+        EXPECT_EQ(rows(), c.rows);
+        EXPECT_EQ(m.PlayMode, 0);
+        EXPECT_EQ(s.Results, c.rows.size());
+        EXPECT_EQ(s.Caption, QStringLiteral("Search Database (%1 result(s), 0 removed)").arg(c.rows.size()));
+        if (!c.error.isEmpty()) {
+            ASSERT_EQ(prompts.records().size(), 1);
+            const auto &r = prompts.last();
+            EXPECT_EQ(r.title, QStringLiteral("Search Error"));
+            EXPECT_EQ(r.icon, MsgIcon::Exclamation);
+            EXPECT_EQ(r.text, QStringLiteral("There was an error in the text you specified for searching - '") + c.error
+                                  + QStringLiteral("'.  Please look at the helpfile under Search Database for help on how "
+                                                   "to search.  The search will continue with the other fields."));
+        } else {
+            EXPECT_TRUE(prompts.records().isEmpty());
+        }
+        // No row shows selected after a search, but there is a current row.
+        if (s.lvResults.count() > 0) {
+            EXPECT_EQ(s.lvResults.currentRow(), 0);
+            EXPECT_FALSE(s.lvResults.isHighlighted(0));
+        }
+    }
+}
+
+TEST_F(SearchTest, RowCellsFromTheStoreAndTheArtistList)
+{
+    s.Form_Load(0, QString());
+    const int ar = m.lvArtist.find(m.SIAID, a1);
+    const QStringList r = s.ResultRow(a1, QStringLiteral("1"));
+    EXPECT_EQ(r, (QStringList{QStringLiteral("Alpha"), QStringLiteral("Lovely Day"), a1, QStringLiteral("1"),
+                              GenreName(17), QStringLiteral("1911"), path(QStringLiteral("lovely.mp3")),
+                              m.lvArtist.text(ar, m.SIAAdded), QStringLiteral("2024/01/01")}));
+    // Genre: a whole number 0-150 only.
+    EXPECT_EQ(s.ResultRow(a1, QStringLiteral("2")).at(s.SIGenre), GenreName(117));
+    EXPECT_EQ(s.ResultRow(a1, QStringLiteral("3")).at(s.SIGenre), QString());
+    EXPECT_EQ(s.ResultRow(a1, QStringLiteral("4")).at(s.SIGenre), QString());
+    EXPECT_EQ(s.ResultRow(a1, QStringLiteral("2")).at(s.SIFilename), QStringLiteral("(Embedded file)"));
+    // A track the store no longer holds: the store's own texts, no genre.
+    const QStringList gone = s.ResultRow(QStringLiteral("9"), QStringLiteral("9"));
+    EXPECT_EQ(gone.at(0), QString());
+    EXPECT_EQ(gone.at(s.SITrack), ConfigFile::NotFound);
+    EXPECT_EQ(gone.at(s.SIGenre), QString());
+    EXPECT_EQ(gone.at(s.SIFilename), QString());
+}
+
+TEST_F(SearchTest, ClearOffAddsOnlyNewRowsAndKeepsTheRemovedCount)
+{
+    s.Form_Load(0, QString());
+    s.Crit.track = QStringLiteral("glove");
+    s.cmdSearch_Click();
+    ASSERT_EQ(rows(), (QStringList{"1/2", "1/3"}));
+    s.Cleared = 2;
+    s.Crit = SearchCore::Criteria();
+    s.Crit.clear = false;
+    s.Crit.artist = 1;
+    s.cmdSearch_Click();
+    EXPECT_EQ(rows(), (QStringList{"1/2", "1/3", "1/1", "1/4"}));
+    EXPECT_EQ(s.Results, 4);
+    EXPECT_EQ(s.Cleared, 2);
+    EXPECT_EQ(s.Caption, QStringLiteral("Search Database (4 result(s), 2 removed)"));
+}
+
+TEST_F(SearchTest, DuplicateTestFollowsRowsRemovedByOthers)
+{
+    s.Form_Load(0, QString());
+    s.Crit.artist = 1;
+    s.cmdSearch_Click();
+    EXPECT_TRUE(s.CheckExist(a1, QStringLiteral("2"), 0));
+    EXPECT_FALSE(s.CheckExist(a1, QStringLiteral("2"), 1));   // a lone criterion into an empty list never looks
+    EXPECT_FALSE(s.CheckExist(a1, QStringLiteral("02"), 0));  // compared as texts
+    s.lvResults.removeRow(1);
+    EXPECT_FALSE(s.CheckExist(a1, QStringLiteral("2"), 0));
+    s.Crit.clear = false;
+    s.cmdSearch_Click();
+    EXPECT_EQ(rows(), (QStringList{"1/1", "1/3", "1/4", "1/2"}));
+}
+
+TEST_F(SearchTest, QuickSearchAndPlayBatchAtLoad)
+{
+    m.QS = true;
+    s.Form_Load(0, QStringLiteral("rock"));
+    EXPECT_EQ(s.Crit.track, QStringLiteral("rock"));
+    EXPECT_EQ(rows(), QStringList{"2/1"});
+
+    SearchProbe both(m);
+    both.Form_Load(1, QStringLiteral("g1"));
+    EXPECT_EQ(both.Crit.batch, 1);
+    QStringList got;
+    for (int r = 0; r < both.lvResults.count(); ++r)
+        got << both.lvResults.text(r, both.SIAID) + u'/' + both.lvResults.text(r, both.SITID);
+    EXPECT_EQ(got, (QStringList{"3/7", "1/2", "3/1"}));
+    EXPECT_EQ(both.captions.size(), 2);   // two searches ran
+}
+
+TEST_F(SearchTest, CombosKeepTheirIdsWhenTheMainListsChange)
+{
+    s.Form_Load(0, QString());
+    ASSERT_EQ(s.ArtistItems.size(), 3);
+    EXPECT_EQ(s.BatchItems.at(0).text, QStringLiteral("Party (5)"));
+    EXPECT_EQ(s.BatchItems.at(0).id, QStringLiteral("11"));
+    s.Crit.artist = 2;   // Beta
+    // An artist sorted before the others, added while the window is loaded.
+    const QString a4 = artist(QStringLiteral("Aardvark"));
+    track(a4, QStringLiteral("Z"), QString(), QStringLiteral("1"));
+    s.cmdSearch_Click();
+    EXPECT_EQ(rows(), (QStringList{"2/1", "2/2"}));
+    s.FillCombos();
+    EXPECT_EQ(s.Crit.artist, 3);
+    EXPECT_EQ(s.ArtistItems.at(2).id, a2);
+    EXPECT_EQ(s.ArtistItems.at(0).text, QStringLiteral("Aardvark"));
+}
+
+TEST_F(SearchTest, ResetAskedNoChangesNothingAndYesRestoresDefaults)
+{
+    s.Form_Load(0, QString());
+    s.Crit.track = QStringLiteral("o");
+    s.Crit.matchCase = true;
+    s.Crit.clear = false;
+    s.Crit.removeRandom = false;
+    s.cmdSearch_Click();
+    const QStringList before = rows();
+    prompts.answerMessage(MsgAnswer::No);
+    EXPECT_FALSE(s.cmdReset_Click());
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(prompts.last().title, QStringLiteral("Reset Search"));
+    EXPECT_EQ(prompts.last().buttons, MsgButtons::YesNo);
+
+    s.lvResults_ColumnClick(s.SIAID);
+    EXPECT_FALSE(s.MoveEnabled);
+    m.PlayMode = 5;
+    prompts.answerMessage(MsgAnswer::Yes);
+    EXPECT_TRUE(s.cmdReset_Click());
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_EQ(s.Caption, QStringLiteral("Search Database"));
+    EXPECT_TRUE(s.Crit.track.isEmpty());
+    EXPECT_FALSE(s.Crit.matchCase);
+    EXPECT_TRUE(s.Crit.clear);
+    EXPECT_TRUE(s.Crit.removeRandom);
+    EXPECT_TRUE(s.MoveEnabled);
+    EXPECT_EQ(m.PlayMode, 0);
+}
+
+TEST_F(SearchTest, ColumnSortSharesTheFlagAndKeepsOneOrder)
+{
+    s.Form_Load(0, QString());
+    s.Crit.filename = QStringLiteral("*");
+    s.cmdSearch_Click();
+    // Track ID header (sub-item 3): numeric, the first click descending.
+    s.lvResults_ColumnClick(s.SITID);
+    EXPECT_TRUE(modLVSort::SortFlag);
+    EXPECT_EQ(s.lvResults.text(0, s.SITID), QStringLiteral("1"));
+    s.lvResults_ColumnClick(s.SITID);
+    EXPECT_EQ(s.lvResults.text(0, s.SITID), QStringLiteral("7"));
+    // Track name: text, sorted by the list itself (descending now).
+    s.lvResults_ColumnClick(s.SITrack);
+    EXPECT_TRUE(s.lvResults.keptSorted());
+    EXPECT_EQ(s.lvResults.text(0, s.SITrack), QStringLiteral("Rock On"));
+    // A new search switches the list's own sorting off.
+    s.cmdSearch_Click();
+    EXPECT_FALSE(s.lvResults.keptSorted());
+    EXPECT_FALSE(s.MoveEnabled);
+}
+
+} // namespace

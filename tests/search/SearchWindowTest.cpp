@@ -1,0 +1,223 @@
+#include "support/Headless.h"
+
+#include "catalogue/frmMain.h"
+#include "platform/ScriptedMediaPlayer.h"
+#include "search/frmSearch.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+
+namespace {
+
+class SearchWindowTest : public Headless {
+protected:
+    void SetUp() override
+    {
+        Headless::SetUp();
+        services::setPlayers(&factory);
+        w = std::make_unique<frmMain>();
+        w->TF = path(QStringLiteral("tf"));
+        w->CF.SetValue(QStringLiteral("NextAID"), QStringLiteral("1"));
+        w->CF.SetValue(QStringLiteral("Batches"), QStringLiteral("1"));
+        w->CF.SetValue(QStringLiteral("BID1"), QStringLiteral("4"));
+        w->CF.SetValue(QStringLiteral("BN4"), QStringLiteral("Party"));
+        w->CF.SetValue(QStringLiteral("BC4"), QStringLiteral("{1_2}"));
+        w->Aid = QStringLiteral("1");
+        w->ArtistAdd(QStringLiteral("Alpha"));
+        for (const char *name : {"Love Song", "Other"}) {
+            const QString f = path(QString::fromLatin1(name) + QStringLiteral(".mp3"));
+            writeFile(f, "x");
+            factory.setDuration(f, 60);
+            w->TrackAdd(QStringLiteral("1"), QString::fromLatin1(name), QStringLiteral("L") + f, QString(),
+                        QStringLiteral("1"), QString(), QString(), QString(), QString());
+        }
+        w->BLCheck();
+        w->show();
+    }
+    void TearDown() override
+    {
+        w.reset();
+        services::setPlayers(nullptr);
+        Headless::TearDown();
+    }
+    frmSearch *open()
+    {
+        w->mnuSearch_Click();
+        return w->findChild<frmSearch *>();
+    }
+    ScriptedPlayerFactory factory;
+    std::unique_ptr<frmMain> w;
+};
+
+TEST_F(SearchWindowTest, ControlsCaptionsAndMenus)
+{
+    frmSearch *f = open();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->objectName(), QStringLiteral("frmSearch"));
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Search Database"));
+    EXPECT_EQ(f->fraSearch->title(), QStringLiteral("Search Options"));
+    EXPECT_EQ(f->cmbBatch->itemText(0), QStringLiteral("<Don't search Batches>"));
+    EXPECT_EQ(f->cmbBatch->itemText(1), QStringLiteral("Party (1)"));
+    EXPECT_EQ(f->cmbBatch->itemData(1).toString(), QStringLiteral("4"));
+    EXPECT_EQ(f->cmbArtist->itemText(1), QStringLiteral("Alpha"));
+    EXPECT_EQ(f->cmbArtist->itemData(1).toString(), QStringLiteral("1"));
+    EXPECT_EQ(f->cmbGenre->count(), 152);
+    EXPECT_EQ(f->cmbGenre->itemText(0), QStringLiteral("<Don't search Genres>"));
+    EXPECT_FALSE(f->chkCase->isChecked());
+    EXPECT_TRUE(f->chkClear->isChecked());
+    EXPECT_TRUE(f->chkRandom->isChecked());
+    EXPECT_EQ(f->lblInfo->text(), QStringLiteral("Wildcards can be used e.g. '*' and '?'"));
+
+    // Tab order follows the criteria down the frame.
+    const QList<QWidget *> order = {f->cmbBatch, f->cmbArtist, f->txtTrack, f->cmbGenre, f->txtDate,
+                                    f->txtFilename, f->txtLyrics, f->txtNotes, f->chkCase, f->chkClear,
+                                    f->chkRandom, f->cmdSearch, f->cmdReset, f->cmdClose};
+    for (int i = 1; i < order.size(); ++i) {
+        QWidget *next = order[i - 1]->nextInFocusChain();
+        while (!order.contains(next) && next != order[i - 1])
+            next = next->nextInFocusChain();
+        EXPECT_EQ(next, order[i]) << i;
+    }
+
+    const struct {
+        const char *name, *key;
+        bool enabled;
+    } items[] = {
+        {"mnuFileImport", "F2", true},    {"mnuFileExport", "F3", true},     {"mnuFileCopyfiles", "Ctrl+G", true},
+        {"mnuFileCD", "Ctrl+J", true},    {"mnuFileCreateshortcuts", "Ctrl+H", true},
+        {"mnuFileM3U", "Ctrl+M", true},   {"mnuFileTag", "Ctrl+I", false},   {"mnuFileClose", "F4", true},
+        {"mnuSearchSearch", "F5", true},  {"mnuSearchReset", "F6", true},    {"mnuSearchAdd", "Ctrl+L", false},
+        {"mnuSearchUp", "Ctrl+U", false}, {"mnuSearchDown", "Ctrl+D", false}, {"mnuSearchRemove", "F7", false},
+        {"mnuSearchStats", "Ctrl+K", false}, {"mnuPlayTop", "F8", true},     {"mnuPlayCurTrack", "F9", true},
+        {"mnuPlayRand", "F11", true},     {"mnuPlayStop", "F12", true},      {"mnuBatchNew", "Ctrl+N", false},
+        {"mnuBatchClear", "Ctrl+E", false},
+    };
+    for (const auto &i : items) {
+        QAction *a = f->menuItem(QString::fromLatin1(i.name));
+        ASSERT_TRUE(a) << i.name;
+        EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromLatin1(i.key))) << i.name;
+        EXPECT_EQ(a->isEnabled(), i.enabled) << i.name;
+    }
+    for (int b : {1, 2, 3, 5})
+        EXPECT_TRUE(f->tbButton(b)->isEnabled()) << b;
+    for (int b : {7, 8, 9, 10})
+        EXPECT_FALSE(f->tbButton(b)->isEnabled()) << b;
+    EXPECT_EQ(f->tbButton(1)->toolTip(), QStringLiteral("Play from top (F8)"));
+    EXPECT_TRUE(f->tbButton(4)->isSeparator());
+    EXPECT_TRUE(f->tbButton(6)->isSeparator());
+}
+
+TEST_F(SearchWindowTest, LayoutRuleAtTwoSizes)
+{
+    frmSearch *f = open();
+    ASSERT_TRUE(f);
+    for (const QSize size : {QSize(640, 520), QSize(1100, 800)}) {
+        SCOPED_TRACE(size.width());
+        f->resize(size);
+        QApplication::processEvents();
+        QWidget *client = f->centralWidget();
+        EXPECT_EQ(f->fraSearch->width(), client->width());
+        EXPECT_EQ(f->lvResultsView->width(), client->width());
+        EXPECT_EQ(f->lvResultsView->geometry().bottom(), client->height() - 1);
+        EXPECT_EQ(f->fraSearch->width() - f->cmdClose->geometry().right() - 1, f->cmdSearch->x());
+        // Every control of the frame inside it, none over another.
+        const QList<QWidget *> kids = f->fraSearch->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        for (QWidget *k : kids) {
+            EXPECT_TRUE(f->fraSearch->rect().contains(k->geometry())) << k->objectName().toStdString();
+            for (QWidget *o : kids) {
+                if (o != k)
+                    EXPECT_FALSE(k->geometry().intersects(o->geometry()))
+                        << k->objectName().toStdString() << " / " << o->objectName().toStdString();
+            }
+        }
+        EXPECT_FALSE(f->tb1->geometry().intersects(f->fraSearch->geometry()));
+        EXPECT_FALSE(f->tb1->geometry().intersects(f->lvResultsView->geometry()));
+    }
+}
+
+TEST_F(SearchWindowTest, EscClosesAndTheMainWindowComesBack)
+{
+    frmSearch *f = open();
+    ASSERT_TRUE(f);
+    EXPECT_FALSE(w->lvArtistView->isEnabled());
+    EXPECT_FALSE(w->tb1->isVisibleTo(w.get()));
+    w->PlayMode = 4;
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    QTest::keyClick(f, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(w->PlayMode, 0);
+    EXPECT_FALSE(w->SearchLocked);
+    EXPECT_TRUE(w->lvArtistView->isEnabled());
+    EXPECT_TRUE(w->mnuFile->menuAction()->isEnabled());
+    EXPECT_TRUE(w->tb1->isVisibleTo(w.get()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(w->SearchLoaded());
+}
+
+TEST_F(SearchWindowTest, PlayingAResultKeepsTheMainWindowLocked)
+{
+    frmSearch *f = open();
+    ASSERT_TRUE(f);
+    f->txtTrack->setText(QStringLiteral("love"));
+    f->cmdSearch->click();
+    ASSERT_EQ(f->lvResults.count(), 1);
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Search Database (1 result(s), 0 removed)"));
+    f->lvResults_DblClick();
+    EXPECT_EQ(w->Tid, QStringLiteral("1"));
+    EXPECT_FALSE(w->mnuTrack->menuAction()->isEnabled());
+    EXPECT_FALSE(w->fraPics->isEnabled());
+    EXPECT_FALSE(w->lvArtistView->isEnabled());
+    EXPECT_FALSE(w->lvTrackView->isEnabled());
+    EXPECT_FALSE(w->tb1->isVisibleTo(w.get()));
+    f->cmdClose->click();
+    EXPECT_TRUE(w->mnuTrack->menuAction()->isEnabled());
+}
+
+TEST_F(SearchWindowTest, QuickSearchOpensWithTheMatches)
+{
+    w->txtQSearch->setText(QStringLiteral("other"));
+    QTest::keyClick(w->txtQSearch, Qt::Key_Return);
+    frmSearch *f = w->findChild<frmSearch *>();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->txtTrack->text(), QStringLiteral("other"));
+    ASSERT_EQ(f->lvResults.count(), 1);
+    EXPECT_EQ(f->lvResults.text(0, f->SITrack), QStringLiteral("Other"));
+}
+
+TEST_F(SearchWindowTest, LoadedHiddenThenShownNamesTheListsOfNow)
+{
+    frmSearch *f = w->SearchWindow();
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(f->cmbArtist->count(), 2);
+    f->cmbArtist->setCurrentIndex(1);
+    w->Aid = QStringLiteral("2");
+    w->CF.SetValue(QStringLiteral("NextAID"), QStringLiteral("3"));
+    w->ArtistAdd(QStringLiteral("Aardvark"));
+    w->mnuSearch_Click();
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(f->cmbArtist->count(), 3);
+    EXPECT_EQ(f->cmbArtist->currentText(), QStringLiteral("Alpha"));
+    EXPECT_EQ(f->cmbArtist->currentData().toString(), QStringLiteral("1"));
+}
+
+TEST_F(SearchWindowTest, LinesOfTheTextBoxesAreCRLF)
+{
+    frmSearch *f = w->SearchWindow();
+    f->txtLyrics->setPlainText(QStringLiteral("one\ntwo"));
+    f->cmdSearch->click();
+    EXPECT_EQ(f->Crit.lyrics, QStringLiteral("one\r\ntwo"));
+}
+
+} // namespace
