@@ -157,12 +157,10 @@ Instance makeInstance(const QString &folder)
     throw RvError(RvError::PathFileAccess, QStringLiteral("Cannot create a folder in '%1'").arg(folder));
 }
 
-// A private folder made for this run alone when the usual one cannot be had.
+// The private folder used when the usual one cannot be had: one in the
+// user's own cache folder, where no other user can take its name.
 QString otherPrivateFolder(const QString &base)
 {
-    QByteArray tmpl = QFile::encodeName(join(systemTemp(), base + u'-' + userName() + QStringLiteral("-XXXXXX")));
-    if (const char *made = ::mkdtemp(tmpl.data()))
-        return QFile::decodeName(made);
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     if (cache.isEmpty() || !QDir().mkpath(cache))
         throw RvError(RvError::PathNotFound, QStringLiteral("No private temporary folder can be made"));

@@ -24,8 +24,8 @@ QString privateTemp(const QString &base);
 // instances never share a name. A running instance holds a lock on a file
 // beside its folder; making the folder first removes the folders of
 // instances that no longer run. When the private folder cannot be had,
-// another private folder is made (a new one in the temporary folder, else
-// in the user's cache folder) and the reason is kept for tempProblem; the
+// another private folder is made in the user's cache folder and the
+// reason is kept for tempProblem; the
 // shared temporary folder itself is never used. RvError when no private
 // folder can be made at all.
 QString instanceTemp(const QString &base);
