@@ -230,12 +230,12 @@ void ConfigFile::LoadFromFile(const QString &path)
 
 void ConfigFile::Increment(const QString &countKey)
 {
-    SetValue(countKey, fmt::parseCount(GetValue(countKey)) + 1);
+    SetValue(countKey, fmt::plusOne(fmt::parseCount(GetValue(countKey))));
 }
 
 void ConfigFile::Decrement(const QString &countKey)
 {
-    SetValue(countKey, fmt::parseCount(GetValue(countKey)) - 1);
+    SetValue(countKey, fmt::minusOne(fmt::parseCount(GetValue(countKey))));
 }
 
 void ConfigFile::SetAt(const QString &countKey, const QString &prefix, const QString &value)

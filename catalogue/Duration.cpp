@@ -856,10 +856,13 @@ QStringList num2timeRefs(const QStringList &refs, const QString &CurTFile)
     // calls, so they are measured on several threads at once: most of the
     // time goes to waiting on the file system. Helpers and this thread take
     // chunks of the list until it is done; each answer lands in its own slot.
-    // Nothing may leave a helper by an exception (it would end the program
-    // and leave this thread waiting): a failure is that track's "?".
+    // Other kinds go to the media length service, which can take most of a
+    // second over a damaged file: only helpers take those, one at a time and
+    // before any MP3, so the calling thread (the window's) never waits on one
+    // itself. Nothing may leave a helper by an exception (it would end the
+    // program and leave this thread waiting): a failure is that track's "?".
     static constexpr size_t Chunk = 16;
-    std::atomic<size_t> next{0};
+    std::atomic<size_t> next{0}, nextService{0};
     const auto measure = [&](size_t i, ReadAhead *ahead) noexcept {
         try {
             out[i] = refLength(parsed[i], CurT, ahead);
@@ -867,14 +870,19 @@ QStringList num2timeRefs(const QStringList &refs, const QString &CurTFile)
             out[i] = QStringLiteral("?");
         }
     };
-    const auto work = [&]() noexcept {
+    const auto work = [&](bool helper) noexcept {
+        if (helper)
+            for (size_t k = nextService.fetch_add(1); k < service.size(); k = nextService.fetch_add(1))
+                measure(service[k], nullptr);
         ReadAhead ahead;
         for (size_t k = next.fetch_add(Chunk); k < mp3.size(); k = next.fetch_add(Chunk))
             for (size_t j = k; j < std::min(k + Chunk, mp3.size()); ++j)
                 measure(mp3[j], &ahead);
     };
-    const int helpers = int(std::min<size_t>(size_t(std::max(QThread::idealThreadCount(), 1) - 1),
-                                             (mp3.size() + Chunk - 1) / Chunk - (mp3.empty() ? 0 : 1)));
+    const size_t mp3Chunks = (mp3.size() + Chunk - 1) / Chunk;
+    const size_t spare = size_t(std::max(QThread::idealThreadCount(), 1) - 1);
+    const int helpers = int(std::min(service.size() + mp3Chunks - (mp3.empty() ? 0 : 1),
+                                     service.empty() ? spare : std::max<size_t>(spare, 1)));
     // Every helper that was started is waited for before this frame goes,
     // whichever way it is left: they use its lists.
     QSemaphore done;
@@ -885,15 +893,12 @@ QStringList num2timeRefs(const QStringList &refs, const QString &CurTFile)
     } join{done};
     for (int h = 0; h < helpers; ++h) {
         measurePool().start([&]() noexcept {
-            work();
+            work(true);
             done.release();
         });
         ++join.started;
     }
-    // Other kinds go to the media length service, here on the calling thread.
-    for (size_t i : service)
-        measure(i, nullptr);
-    work();
+    work(false);
     done.acquire(join.started);
     join.started = 0;
 

@@ -82,5 +82,6 @@ QString num2timeRef(const QString &ref, const MediaSource &CurT);
 
 // The play lengths of many references, each the text num2timeRef gives for
 // it, in the same order. CurTFile is opened once for all embedded objects,
-// and the MP3 measurements are spread over several threads.
+// the MP3 measurements are spread over several threads, and the other kinds
+// are measured on helper threads only, never on the calling thread.
 QStringList num2timeRefs(const QStringList &refs, const QString &CurTFile);

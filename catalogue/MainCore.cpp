@@ -27,6 +27,13 @@ void copyFileOver(const QString &from, const QString &to)
         throw RvError(RvError::PathFileAccess,
                       QStringLiteral("Path/File access error: '%1' (%2)").arg(from, src.errorString()));
 }
+// TF, where extracted copies go; before start-up has set it (or when it
+// could make none) the instance's own folder: never the current or the
+// shared temporary folder.
+QString extractFolder(const QString &TF, const PWAD &archive)
+{
+    return TF.isEmpty() ? archive.TempFolder() : TF;
+}
 } // namespace
 
 MainCore::MainCore() : lvArtist(kArtistHeaders), lvTrack(kTrackHeaders)
@@ -64,9 +71,12 @@ void MainCore::TrackAdd(const QString &ArtID, const QString &TrkName, const QStr
                         const QString &Added)
 {
     const QString tid = CF.GetValue(QStringLiteral("NextTID") + ArtID);
+    // Checked before anything changes: at the end of the range the track
+    // is refused (Overflow) rather than given an id or position in use.
+    const qint64 nextTid = fmt::nextId(fmt::parseCount(tid));
     const int row = lvArtist.find(SIAID, ArtID);
+    const qint64 n = row >= 0 ? fmt::nextId(fmt::parseCount(lvArtist.text(row, SIATracks))) : 0;
     if (row >= 0) {
-        const qint64 n = fmt::parseCount(lvArtist.text(row, SIATracks)) + 1;
         lvArtist.setText(row, SIATracks, fmt::count(n));
         CF.SetValue(ArtID + QStringLiteral("TID") + QString::number(n), tid);
     }
@@ -79,7 +89,7 @@ void MainCore::TrackAdd(const QString &ArtID, const QString &TrkName, const QStr
     CF.SetValue(ArtID + QStringLiteral("Added") + tid, Added);
     CF.SetValue(ArtID + QStringLiteral("Lyrics") + tid, Lyrics);
     CF.SetValue(ArtID + QStringLiteral("Notes") + tid, Notes);
-    CF.SetValue(QStringLiteral("NextTID") + ArtID, fmt::parseCount(tid) + 1);
+    CF.SetValue(QStringLiteral("NextTID") + ArtID, nextTid);
     Changed = true;
 }
 
@@ -190,7 +200,7 @@ QString MainCore::GetObject(QString &ArtistTrack, const QString &src)
         const QString ext = SafeExt(r.ext);
         if (ArtistTrack == QLatin1String("Track"))
             ArtistTrack = NextTF(ext);
-        const QString d = paths::join(TF, ArtistTrack + u'.' + ext);
+        const QString d = paths::join(extractFolder(TF, PWAD), ArtistTrack + u'.' + ext);
         if (r.kind == ObjectRef::Pending)
             copyFileOver(r.path, d);
         else
@@ -225,7 +235,13 @@ QString MainCore::GetLyricsNotes(const QString &src)
 QString MainCore::NextTF(const QString &extension)
 {
     const QString ext = SafeExt(extension);
-    auto file = [&](int n) { return paths::join(TF, QStringLiteral("Track%1.%2").arg(n).arg(ext)); };
+    QString folder;
+    try {
+        folder = extractFolder(TF, PWAD);
+    } catch (const std::exception &) {
+        return QStringLiteral("Track0"); // the copy itself then fails and says why
+    }
+    auto file = [&](int n) { return paths::join(folder, QStringLiteral("Track%1.%2").arg(n).arg(ext)); };
     int n = 0;
     while (QFileInfo::exists(file(n)))
         ++n;

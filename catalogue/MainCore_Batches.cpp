@@ -2,6 +2,7 @@
 // the selected track to a batch, a new batch with it, and keeping the track
 // clipboard's batch positions in step with the batch manager.
 #include "catalogue/MainCore.h"
+#include "platform/Errors.h"
 #include "platform/Format.h"
 #include "platform/Services.h"
 
@@ -79,6 +80,13 @@ void MainCore::mnuBatchTNew_Click()
     if (!batchTrack(*this, aid, tid, row))
         return;
     const qint64 bid = fmt::parseCount(CF.GetValue(QStringLiteral("NextBID")));
+    qint64 nextBid = 0;
+    try {
+        nextBid = fmt::nextId(bid);
+    } catch (const std::exception &e) {
+        services::prompts().message(errorInfo(e).text(), QStringLiteral("New Batch"), MsgIcon::Critical, MsgButtons::OK);
+        return;
+    }
     const int n = BatchTotal() + 1;
     const QString name = services::prompts().input(
         QStringLiteral("Create new batch containing Track: ") + lvArtist.text(lvArtist.find(SIAID, aid))
@@ -92,7 +100,7 @@ void MainCore::mnuBatchTNew_Click()
     CF.SetValue(QStringLiteral("BN") + b, name);
     CF.SetValue(QStringLiteral("BC") + b, u'{' + aid + u'_' + tid + u'}');
     CF.SetValue(QStringLiteral("BA") + b, fmt::now());
-    CF.SetValue(QStringLiteral("NextBID"), bid + 1);
+    CF.SetValue(QStringLiteral("NextBID"), nextBid);
     Changed = true;
     BLCheck();
 }

@@ -4,6 +4,7 @@
 #include "catalogue/MainCore.h"
 #include "catalogue/ObjectRef.h"
 #include "catalogue/StatsCore.h"
+#include "catalogue/StoreCheck.h"
 #include "platform/frmHelp.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"
@@ -14,6 +15,7 @@
 #include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QThread>
 
 #include <exception>
@@ -49,45 +51,6 @@ template <typename F> void ignoreErrors(F &&step)
         step();
     } catch (const std::exception &) {
     }
-}
-
-// What the object of a reference key is, in the words of a message: a user
-// is told what is damaged, never shown a store key.
-QString objectWhat(const QString &key)
-{
-    if (key.startsWith(QLatin1String("Picture")))
-        return QStringLiteral("the picture of an artist");
-    int i = 0;
-    while (i < key.size() && key[i].isDigit())
-        ++i;
-    const QStringView rest = QStringView(key).mid(i);
-    const std::pair<const char *, const char *> words[] = {{"Filename", "the music of a track"},
-                                                           {"Picture", "the picture of a track"},
-                                                           {"Lyrics", "the lyrics of a track"},
-                                                           {"Notes", "the notes of a track"}};
-    for (const auto &[word, what] : words)
-        if (rest.startsWith(QLatin1String(word)))
-            return QString::fromLatin1(what);
-    return QStringLiteral("a stored file");
-}
-
-// The keys that hold object references: "Picture" & AID and
-// AID & ("Filename" | "Picture" | "Lyrics" | "Notes") & TID.
-bool isReferenceKey(const QString &key)
-{
-    static const QString words[] = {QStringLiteral("Filename"), QStringLiteral("Picture"), QStringLiteral("Lyrics"),
-                                    QStringLiteral("Notes")};
-    if (key.startsWith(QLatin1String("Picture")))
-        return fmt::isDigits(QStringView(key).mid(7));
-    int i = 0;
-    while (i < key.size() && key[i].isDigit())
-        ++i;
-    if (i == 0)
-        return false;
-    for (const QString &w : words)
-        if (QStringView(key).mid(i).startsWith(w))
-            return fmt::isDigits(QStringView(key).mid(i + w.size()));
-    return false;
 }
 
 quint64 fileSize(const QString &path)
@@ -263,23 +226,12 @@ void MainCore::OpenFile(const QString &Elif)
         if (!CF.Contains(QStringLiteral("Batches")))
             CF.SetValue(QStringLiteral("Batches"), QStringLiteral("0"));
 
-        // Every embedded object must lie inside the file, and the artist
-        // count must fit the keys there are: a damaged or foreign file is
-        // refused here rather than failing later or running away.
-        const quint64 size = fileSize(t);
-        for (auto it = CF.map().constBegin(); it != CF.map().constEnd(); ++it) {
-            if (!it.value().startsWith(u'F') || !isReferenceKey(it.key()))
-                continue;
-            const ObjectRef e = ObjectRef::parse(it.value());
-            if (e.kind != ObjectRef::Embedded || e.offset > size || e.length > size - e.offset)
-                throw RvError(RvError::BadFileFormat,
-                              QStringLiteral("The database file is damaged: %1 lies outside the file").arg(objectWhat(it.key())));
-        }
-        const QString artistsText = CF.GetValue(QStringLiteral("Artists"));
-        const qint64 artists = fmt::parseCount(artistsText);
-        if (artists < 0 || artists > CF.Count())
-            throw RvError(RvError::BadFileFormat,
-                          QStringLiteral("The database file is damaged: its list of artists cannot be read"));
+        // A damaged or foreign file is refused here rather than failing
+        // later or running away with a number in it.
+        storecheck::checkCatalogue(CF, fileSize(t), [this](const QString &p) {
+            return paths::isPrivateTempFile(p, PWAD.tempFolderName());
+        });
+        const qint64 artists = fmt::parseCount(CF.GetValue(QStringLiteral("Artists")));
 
         const QString old = Stats ? Stats->OrigTitle : QString();
         const QString title = CF.GetValue(QStringLiteral("Title"));
@@ -437,7 +389,12 @@ void MainCore::SaveFile(const QString &Elif)
         quint64 o = 12;
         quint64 copySize = 0;
         bool copySized = false;
+        // Every reference key is rewritten once: a key reached twice (a
+        // track listed twice) already points into the new file.
+        QSet<QString> done;
         auto object = [&](const QString &key, const char *lump) {
+            if (!storecheck::isReferenceKey(key) || done.contains(key))
+                return;
             const QString r = CF.GetValue(key);
             const ObjectRef e = ObjectRef::parse(r);
             QString file;
@@ -452,13 +409,13 @@ void MainCore::SaveFile(const QString &Elif)
                 }
                 if (e.offset > copySize || e.length > copySize - e.offset)
                     throw RvError(RvError::BadFileFormat,
-                                  QStringLiteral("The working copy of the database is damaged: %1 lies outside it").arg(objectWhat(key)));
+                                  QStringLiteral("The working copy of the database is damaged: %1 lies outside it").arg(storecheck::objectWhat(key)));
                 file = CurTFile;
                 offset = e.offset;
                 length = e.length;
             } else if (e.kind == ObjectRef::Malformed) {
                 throw RvError(RvError::BadFileFormat,
-                              QStringLiteral("The database file is damaged: the place of %1 cannot be read").arg(objectWhat(key)));
+                              QStringLiteral("The database file is damaged: the place of %1 cannot be read").arg(storecheck::objectWhat(key)));
             } else {
                 return;
             }
@@ -467,18 +424,23 @@ void MainCore::SaveFile(const QString &Elif)
             PWAD.SetLumpField(QByteArray(lump), 3, L);
             PWAD.SetLumpFileRange(L, file, offset, length);
             rewritten.append({key, r});
+            done.insert(key);
             CF.SetValue(key, QStringLiteral("F%1|%2|%3").arg(o).arg(length).arg(ext));
             o += length;
         };
         auto text = [&](const QString &key, const char *lump) {
+            if (!storecheck::isReferenceKey(key) || done.contains(key))
+                return;
+            // An absent key (a damaged file's track) gets no text of its own.
             const QString r = CF.GetValue(key);
-            if (r.isEmpty())
+            if (r.isEmpty() || !CF.Contains(key))
                 return;
             const QByteArray data = TextBytes(GetLyricsNotes(r));
             ++L;
             PWAD.SetLumpField(QByteArray(lump), 3, L);
             PWAD.SetLumpField(data, 5, L);
             rewritten.append({key, r});
+            done.insert(key);
             CF.SetValue(key, QStringLiteral("F%1|%2|txt").arg(o).arg(data.size()));
             o += quint64(data.size());
         };
@@ -497,6 +459,27 @@ void MainCore::SaveFile(const QString &Elif)
             }
             ++PB.Value;
             PBChanged();
+        }
+        // References the artist list does not reach (a damaged file's
+        // tracks past their artist's count, or of no listed artist) are
+        // embedded too, in key order: none may keep pointing into the
+        // previous copy, where the new file has other bytes.
+        QStringList rest;
+        for (auto it = CF.map().constBegin(); it != CF.map().constEnd(); ++it)
+            if (!done.contains(it.key()) && storecheck::isReferenceKey(it.key()))
+                rest << it.key();
+        rest.sort();
+        for (const QString &key : std::as_const(rest)) {
+            if (key.startsWith(QLatin1String("Picture")))
+                object(key, "APICTURE");
+            else if (key.contains(QLatin1String("Filename")))
+                object(key, "MUSIC");
+            else if (key.contains(QLatin1String("Picture")))
+                object(key, "MP3");
+            else if (key.contains(QLatin1String("Lyrics")))
+                text(key, "LYRICS");
+            else
+                text(key, "NOTES");
         }
 
         CF.SetValue(QStringLiteral("Artists"), rows);
@@ -641,7 +624,18 @@ void MainCore::Form_Load(const QString &CommandLine)
     });
     ignoreErrors([&] { ShowSplash(); });
     ignoreErrors([&] { Files.SetValue(QStringLiteral("Files"), QStringLiteral("0")); });
-    ignoreErrors([&] { TF = paths::privateTemp(QStringLiteral("Ravelune")); });
+    ignoreErrors([&] {
+        // The instance's own folder inside the private one; never the shared
+        // temporary folder itself, even when no private folder can be made.
+        TF.clear();
+        TF = paths::instanceTemp(PWAD.tempFolderName());
+        const QString problem = paths::tempProblem();
+        if (!problem.isEmpty()) {
+            if (SplashUp())
+                SplashTopMost(false);
+            services::prompts().message(problem, QStringLiteral("Ravelune"), MsgIcon::Exclamation);
+        }
+    });
     // The help is built into the program.
     ignoreErrors([&] { HelpFile = frmHelp::Folder + u'/' + frmHelp::MainPage; });
     ignoreErrors([&] {
@@ -748,6 +742,8 @@ bool MainCore::Form_Unload()
         QFile::remove(paths::join(TF, QStringLiteral("bgpic.jpg")));
         QDir().rmdir(TF); // stays when something is left in it
     });
+    // The instance's folder goes with whatever is left in it.
+    ignoreErrors([&] { paths::removeInstanceTemp(PWAD.tempFolderName()); });
     ignoreErrors([&] { HeldFile.release(); });
     ignoreErrors([&] { UnloadView(); });
     ignoreErrors([&] { UnloadStatsWindow(); });

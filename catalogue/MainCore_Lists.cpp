@@ -160,7 +160,8 @@ int MainCore::StatsRow(const QString &aid, const QString &tid)
 
 QString MainCore::PlayLength(const QString &ref) const
 {
-    return num2timeRef(ref, CurTFile);
+    // Measured where every track list's lengths are: off this thread.
+    return num2timeRefs(QStringList{ref}, CurTFile).value(0);
 }
 
 void MainCore::FillTrackList(const QString &aid, qint64 count, bool playLengths)
@@ -259,6 +260,14 @@ void MainCore::SelectArtist(int row)
 
 void MainCore::mnuAAdd_Click()
 {
+    // No name is asked for when there is no number left for the artist.
+    qint64 nextAid = 0;
+    try {
+        nextAid = fmt::nextId(fmt::parseCount(CF.GetValue(QStringLiteral("NextAID"))));
+    } catch (const std::exception &e) {
+        services::prompts().message(errorInfo(e).text(), QStringLiteral("Add Artist"), MsgIcon::Critical, MsgButtons::OK);
+        return;
+    }
     const QString name = OneLine(services::prompts().input(QStringLiteral("Add an artist:"), QStringLiteral("Add Artist")));
     if (name.isEmpty())
         return;
@@ -276,7 +285,7 @@ void MainCore::mnuAAdd_Click()
         lvArtist.setCurrentRow(r);
         lvArtist.setHighlighted(r, false);
     }
-    CF.SetValue(QStringLiteral("NextAID"), fmt::parseCount(CF.GetValue(QStringLiteral("NextAID"))) + 1);
+    CF.SetValue(QStringLiteral("NextAID"), nextAid);
     MenuCheck();
     Changed = true;
 }

@@ -190,7 +190,7 @@ void MainCore::CountPlay()
     const QString now = fmt::now();
     const int r = m_statsIndex.find(&rows, st.SIOpen, st.SIAID, st.SITID, Aid, Tid);
     if (r >= 0) {
-        rows.setText(r, st.SIPC, fmt::count(fmt::parseCount(rows.text(r, st.SIPC)) + 1));
+        rows.setText(r, st.SIPC, fmt::count(fmt::plusOne(fmt::parseCount(rows.text(r, st.SIPC)))));
         rows.setText(r, st.SILP, now);
     } else {
         const int arow = lvArtist.find(SIAID, Aid);

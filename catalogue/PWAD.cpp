@@ -110,7 +110,7 @@ void PWAD::ReadBytes(const QString &path, quint64 offset, quint64 length, const 
         throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error writing '%1'").arg(destPath));
 }
 
-QString PWAD::TempFolder() const { return paths::privateTemp(m_tempFolder); }
+QString PWAD::TempFolder() const { return paths::instanceTemp(m_tempFolder); }
 
 QString PWAD::TempFileName()
 {

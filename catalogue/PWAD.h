@@ -35,7 +35,8 @@ public:
     // A path in the private temporary folder where no file exists yet; the
     // same path again until a file exists there.
     QString TempFileName();
-    // The folder TempFileName uses (created when missing).
+    // The folder TempFileName uses: this running instance's own folder
+    // inside the private folder named by tempFolderName (created when missing).
     QString TempFolder() const;
 
     // Reading an archive's directory.

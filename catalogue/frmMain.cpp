@@ -25,7 +25,9 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
 frmMain::~frmMain()
 {
     clearDialogFolderSource(this);
-    // The list hooks filter events of views that go with the window; they
-    // go first, while this is still a whole frmMain.
+    // The event filters read this window's controls: they go first, or the
+    // events of controls being destroyed would reach controls already gone.
     delete findChild<QObject *>(QStringLiteral("ListHooks"), Qt::FindDirectChildrenOnly);
+    delete m_hooks;
+    m_hooks = nullptr;
 }

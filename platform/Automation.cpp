@@ -12,23 +12,24 @@ namespace automation {
 namespace {
 
 // A loaded library's creation entry point, or the reason there is none.
-// Libraries stay loaded for the rest of the run: objects made from them may
-// outlive any one caller.
+// Libraries stay loaded for the rest of the run (the QLibrary handle going
+// does not unload them): objects made from them may outlive any one caller.
 CreateFn loadCreate(const QString &path, QString &why)
 {
     if (path.isEmpty()) {
         why = QStringLiteral("no library is named");
         return nullptr;
     }
-    auto *lib = new QLibrary(path);
-    if (!lib->load()) {
-        why = lib->errorString();
-        delete lib;
+    QLibrary lib(path);
+    if (!lib.load()) {
+        why = lib.errorString();
         return nullptr;
     }
-    auto fn = reinterpret_cast<CreateFn>(lib->resolve(kCreateEntry));
-    if (!fn)
-        why = QStringLiteral("the library %1 serves no automation classes").arg(lib->fileName());
+    auto fn = reinterpret_cast<CreateFn>(lib.resolve(kCreateEntry));
+    if (!fn) {
+        why = QStringLiteral("the library %1 serves no automation classes").arg(lib.fileName());
+        lib.unload();
+    }
     return fn;
 }
 

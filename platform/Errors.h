@@ -17,6 +17,7 @@ public:
         InvalidProcedureCall = 5,
         DeviceIO = 57,
         DiskFull = 61,
+        Overflow = 6,
     };
 
     RvError(int number, const QString &description)

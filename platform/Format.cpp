@@ -1,5 +1,9 @@
 #include "platform/Format.h"
+#include "platform/Errors.h"
+
 #include <QLocale>
+
+#include <limits>
 
 namespace fmt {
 
@@ -53,6 +57,16 @@ qint64 parseCount(const QString &text)
     }
     return neg ? qint64(quint64(0) - v) : qint64(v);
 }
+
+qint64 nextId(qint64 id)
+{
+    if (id == std::numeric_limits<qint64>::max())
+        throw RvError(RvError::Overflow, QStringLiteral("Overflow"));
+    return id + 1;
+}
+
+qint64 plusOne(qint64 n) { return n == std::numeric_limits<qint64>::max() ? n : n + 1; }
+qint64 minusOne(qint64 n) { return n == std::numeric_limits<qint64>::min() ? n : n - 1; }
 
 bool isDigits(QStringView text)
 {

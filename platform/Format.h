@@ -14,6 +14,14 @@ QString count(qint64 n);
 // digits gives 0 (the way the classic Val() reads "[NOT FOUND]").
 qint64 parseCount(const QString &text);
 
+// The record identifier after id. RvError Overflow (6) when id is the
+// largest 64-bit number: identifiers never wrap round to ones in use.
+qint64 nextId(qint64 id);
+
+// n + 1 and n - 1, held at the ends of the 64-bit range.
+qint64 plusOne(qint64 n);
+qint64 minusOne(qint64 n);
+
 // True when text is one or more of the digits 0-9 and nothing else.
 bool isDigits(QStringView text);
 

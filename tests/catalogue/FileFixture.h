@@ -42,7 +42,7 @@ protected:
     void SetUp() override
     {
         Headless::SetUp();
-        core.TF = paths::privateTemp(QStringLiteral("Ravelune"));
+        core.TF = paths::instanceTemp(QStringLiteral("Ravelune"));
         core.Stats = &stats;
     }
 

@@ -246,8 +246,8 @@ TEST_F(PWADTest, TempFileNameStaysUntilAFileExistsThere)
     EXPECT_EQ(w.TempFileName(), a);
     EXPECT_EQ(w.TempFileName(), a);
     EXPECT_FALSE(QFileInfo::exists(a));
-    EXPECT_EQ(QFileInfo(a).absolutePath(), paths::privateTemp(QStringLiteral("Ravelune")));
-    EXPECT_EQ(w.TempFolder(), paths::privateTemp(QStringLiteral("Ravelune")));
+    EXPECT_EQ(QFileInfo(a).absolutePath(), paths::instanceTemp(QStringLiteral("Ravelune")));
+    EXPECT_EQ(w.TempFolder(), paths::instanceTemp(QStringLiteral("Ravelune")));
     EXPECT_TRUE(QFileInfo(a).fileName().startsWith(QStringLiteral("Ravelune")));
 
     writeFile(a, "copied");
@@ -259,7 +259,7 @@ TEST_F(PWADTest, TempFileNameStaysUntilAFileExistsThere)
     // Another instance's settings: its own folder and base name.
     PWAD s(QStringLiteral("RVLS"), QStringLiteral("RvSearch"), QStringLiteral("srch"));
     const QString c = s.TempFileName();
-    EXPECT_EQ(QFileInfo(c).absolutePath(), paths::privateTemp(QStringLiteral("RvSearch")));
+    EXPECT_EQ(QFileInfo(c).absolutePath(), paths::instanceTemp(QStringLiteral("RvSearch")));
     EXPECT_TRUE(QFileInfo(c).fileName().startsWith(QStringLiteral("srch")));
     QFile::remove(a);
 }

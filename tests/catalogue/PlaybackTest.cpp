@@ -689,6 +689,10 @@ TEST_F(PlayTest, ThePlayFindsOnlyTheOpenDatabasesRowOfItsTrack)
     const Case cases[] = {
         {"999 becomes 1,000", {{"Rock", "Y", "1", "1", "999"}}, 0, "1,000"},
         {"a count with a separator survives", {{"Rock", "Y", "1", "1", "1,234"}}, 0, "1,235"},
+        {"a count at the top of the range stays there",
+         {{"Rock", "Y", "1", "1", "9,223,372,036,854,775,807"}},
+         0,
+         "9,223,372,036,854,775,807"},
         {"another database's row with the same ids is left alone", {{"Jazz", "", "1", "1", "5"}}, -1, "1"},
         {"ids compared as text", {{"Rock", "Y", "01", "1", "5"}, {"Rock", "Y", "1", "11", "5"}}, -1, "1"},
         {"the first matching row in list order",

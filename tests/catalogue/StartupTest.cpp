@@ -57,7 +57,8 @@ TEST_F(StartupTest, FirstStartWritesTheDefaultsAndMakesANewDatabase)
     EXPECT_FALSE(core.ShowDevItems);
     EXPECT_EQ(core.CF.GetValue(QStringLiteral("Title")), QStringLiteral("New Database 1"));
     EXPECT_EQ(core.Caption, QStringLiteral("New Database 1 - Ravelune"));
-    EXPECT_EQ(core.TF, paths::privateTemp(QStringLiteral("Ravelune")));
+    EXPECT_EQ(core.TF, paths::instanceTemp(QStringLiteral("Ravelune")));
+    EXPECT_EQ(QFileInfo(core.TF).absolutePath(), paths::privateTemp(QStringLiteral("Ravelune")));
     EXPECT_TRUE(QFileInfo(core.TF).isDir());
     EXPECT_TRUE(QFileInfo::exists(core.HelpFile)) << core.HelpFile.toStdString();
     EXPECT_TRUE(core.PicFilter.startsWith(QStringLiteral("All Picture Files (*.bmp;*.dib;*.gif;")));
@@ -186,6 +187,7 @@ TEST_F(StartupTest, ShutDownAnsweringNoCleansUpAndRemembersTheFile)
         registered << core.Files.GetValue(QStringLiteral("File%1").arg(i));
     ASSERT_GE(registered.size(), 2);
     writeFile(paths::join(core.TF, QStringLiteral("bgpic.gif")), "GIF");
+    writeFile(paths::join(core.TF, QStringLiteral("left.tmp")), "not registered");
 
     prompts.answerMessage(MsgAnswer::No);
     EXPECT_TRUE(core.Form_Unload());
@@ -193,6 +195,7 @@ TEST_F(StartupTest, ShutDownAnsweringNoCleansUpAndRemembersTheFile)
     for (const QString &r : registered)
         EXPECT_FALSE(QFileInfo::exists(r)) << r.toStdString();
     EXPECT_FALSE(QFileInfo::exists(paths::join(core.TF, QStringLiteral("bgpic.gif"))));
+    EXPECT_FALSE(QFileInfo::exists(core.TF));   // the instance's folder, with what was left in it
     EXPECT_FALSE(core.HeldFile.held());
     EXPECT_TRUE(core.log.contains(QStringLiteral("UnloadStats")));
     // The statistics file keeps the stored title for the open rows.
@@ -251,4 +254,37 @@ TEST_F(StartupTest, TheMainWindowClosesThroughItsUnload)
     EXPECT_TRUE(QFileInfo::exists(statsFile()));
     EXPECT_EQ(settings.get(QStringLiteral("LastDB")), f);
     QCoreApplication::processEvents();
+}
+
+TEST_F(StartupTest, APrivateFolderThatCannotBeMadeIsReportedOnce)
+{
+    // The private folder's name taken by a link to a folder of someone else.
+    const QString tmp = path(QStringLiteral("tmp"));
+    const QString elsewhere = path(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(tmp));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp));
+    const QString link = paths::join(tmp, QFileInfo(paths::privateTemp(QStringLiteral("Ravelune"))).fileName());
+    ASSERT_TRUE(QDir().rmdir(link));
+    ASSERT_TRUE(QFile::link(elsewhere, link));
+
+    core.Stats = nullptr;
+    prompts.answerMessage(MsgAnswer::OK);
+    core.Form_Load(QString());
+    ASSERT_EQ(prompts.records().size(), 1);
+    EXPECT_EQ(prompts.last().title, QStringLiteral("Ravelune"));
+    EXPECT_EQ(prompts.last().icon, MsgIcon::Exclamation);
+    EXPECT_TRUE(prompts.last().text.contains(link)) << prompts.last().text.toStdString();
+    EXPECT_TRUE(QFileInfo(core.TF).isDir());
+    EXPECT_FALSE(core.TF.startsWith(link + u'/'));
+    EXPECT_NE(QFileInfo(core.TF).absolutePath(), tmp);
+    EXPECT_EQ(core.PWAD.TempFolder(), core.TF);
+
+    // A new database and its window come as usual; nothing more is said.
+    core.NewFile();
+    EXPECT_EQ(prompts.records().size(), 1);
+    EXPECT_TRUE(QDir(elsewhere).isEmpty());
+    core.Form_Unload();
+    qputenv("TMPDIR", oldTmp);
 }

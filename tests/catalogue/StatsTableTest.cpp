@@ -99,6 +99,8 @@ TEST_F(StatsTableTest, ADamagedFileIsKeptAndNeverOverwritten)
         {"not the store's text", QByteArray("\x01\x02 garbage without equals"), 0},
         {"no Lines", row(1, QStringLiteral("A"), QStringLiteral("1")).toUtf8(), 0},
         {"fewer rows than Lines", (QStringLiteral("Lines=3\n") + row(1, QStringLiteral("A"), QStringLiteral("1"))).toUtf8(), 1},
+        {"Lines at the top of the range",
+         (QStringLiteral("Lines=9223372036854775807\n") + row(1, QStringLiteral("A"), QStringLiteral("1"))).toUtf8(), 1},
         {"a row lacking one of its cell keys",
          QString(QStringLiteral("Lines=1\n") + row(1, QStringLiteral("A"), QStringLiteral("1")))
              .remove(QStringLiteral("SIPC1=1\n"))

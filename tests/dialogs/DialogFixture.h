@@ -67,6 +67,7 @@ protected:
 };
 
 #include "platform/Paths.h"
+#include <QStandardPaths>
 
 // Makes every new temporary file of main's archive fail: a plain file
 // stands where its private temporary folder would be.
@@ -78,4 +79,8 @@ inline void blockTempFiles(frmMain &main)
     const QString folder = paths::privateTemp(name);
     QDir().rmdir(folder);
     writeFile(folder, "not a folder");
+    // and the private folder used in its place
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    QDir().mkpath(cache);
+    writeFile(paths::join(cache, name + QStringLiteral("-temp")), "not a folder");
 }
