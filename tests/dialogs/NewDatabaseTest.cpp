@@ -126,4 +126,26 @@ TEST_F(NewDatabase, TheStoreViewShowsIdsAndTheWholeStore)
     EXPECT_TRUE(v.txtCF->toPlainText().contains(QStringLiteral("xend")));
 }
 
+TEST_F(NewDatabase, TheMenuCommandsOpenTheirWindowsModal)
+{
+    const struct {
+        void (frmMain::*command)();
+        const char *window;
+    } cases[] = {{&frmMain::mnuOptions_Click, "frmOptions"}, {&frmMain::mnuFileCF_Click, "frmCF"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.window);
+        QString opened;
+        QTimer::singleShot(0, [&] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                opened = modal->objectName();
+                modal->close();
+            }
+        });
+        ((*w).*c.command)();
+        EXPECT_EQ(opened, QLatin1String(c.window));
+    }
+    // Closing the options wrote them.
+    EXPECT_EQ(settings.get(QStringLiteral("BGPic")), "2");
+}
+
 } // namespace
