@@ -46,6 +46,16 @@ TEST_F(NewDatabase, ANewDatabaseShowsTheWindowWithItsText)
     EXPECT_TRUE(w->findChildren<frmNew *>().isEmpty());
 }
 
+TEST_F(NewDatabase, TheFirstStartUpGreetsWithTheWindowOverTheMainWindow)
+{
+    settings.values.clear();
+    w->Form_Load(QString());
+    EXPECT_TRUE(w->isVisible());
+    ASSERT_EQ(windows().size(), 1);
+    EXPECT_EQ(QApplication::activeModalWidget(), windows().front());
+    EXPECT_EQ(value(QStringLiteral("Title")), "New Database 1");
+}
+
 TEST_F(NewDatabase, OpenCancelledClosesItAndKeepsTheNewDatabase)
 {
     w->NewFile();
