@@ -228,4 +228,11 @@ public:
     void picArtist_LeftClick();
     void picTrack_LeftClick();
     void mnuTEdit_Click() override;
+
+    // Options, the new-database window and the store contents view ------
+    void mnuOptions_Click() override;   // the options dialog, modal
+    void mnuFileCF_Click() override;    // the store contents view, modal
+    // A new new-database window at each call, modal without blocking the
+    // caller, so a new database made from inside it shows another.
+    void ShowNewDatabaseWindow() override;
 };

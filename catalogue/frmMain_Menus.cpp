@@ -110,8 +110,6 @@ const char *const kSubmenus[] = {"mnuFile", "mnuTools", "mnuPlay", "mnuArtist", 
 
 // Commands whose window comes with a later feature.
 const char *const kUnavailable[] = {
-    "mnuFileCF",
-    "mnuOptions",
     "mnuRes",
     "mnuMFR",
     "mnuBatches",

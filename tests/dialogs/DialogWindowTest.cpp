@@ -2,13 +2,17 @@
 // every control inside its frame, none overlapping, captions whole.
 #include "DialogFixture.h"
 
+#include "dialogs/frmCF.h"
 #include "dialogs/frmFindMP3s.h"
+#include "dialogs/frmNew.h"
+#include "dialogs/frmOptions.h"
 #include "dialogs/frmTag.h"
 #include "dialogs/frmTrack.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLabel>
@@ -93,6 +97,57 @@ TEST_F(DialogWindow, EveryDialogTidyAtItsDesignSize)
         frmTag dlg(*w);
         check(dlg);
     }
+}
+
+TEST_F(DialogWindow, OptionsNewDatabaseAndStoreViewTidy)
+{
+    {
+        frmOptions dlg(*w);
+        dlg.cmbBGPic->setCurrentIndex(1);
+        check(dlg);
+        dlg.cmdClose_Click();
+    }
+    {
+        frmNew dlg(*w);
+        check(dlg);
+    }
+    {
+        frmCF dlg(*w);
+        check(dlg);
+    }
+}
+
+// The sample box shows the chosen back colour, a system colour too; the
+// custom-file controls show only for "Custom".
+TEST_F(DialogWindow, OptionsSampleShowsTheBackColour)
+{
+    frmOptions dlg(*w);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    const auto centre = [&] {
+        const QImage img = dlg.txtSample->grab().toImage();
+        return img.pixelColor(4, img.height() / 2);
+    };
+    const struct {
+        std::optional<int> chosen;
+        QColor expected;
+    } cases[] = {
+        {0x0000FF, QColor(255, 0, 0)},
+        {0x00FF00, QColor(0, 255, 0)},
+        {int(0x80000005u), QPalette().color(QPalette::Active, QPalette::Base)},
+    };
+    for (const auto &c : cases) {
+        prompts.answerColour(c.chosen);
+        dlg.cmdBColour_Click();
+        EXPECT_EQ(centre(), c.expected) << *c.chosen;
+    }
+    for (int i = 0; i < dlg.cmbBGPic->count(); ++i) {
+        dlg.cmbBGPic->setCurrentIndex(i);
+        for (QWidget *c : {static_cast<QWidget *>(dlg.lblCPic), static_cast<QWidget *>(dlg.txtCPic),
+                           static_cast<QWidget *>(dlg.cmdCPic)})
+            EXPECT_EQ(c->isVisible(), i == 1) << i << ' ' << c->objectName().toStdString();
+    }
+    dlg.cmdClose_Click();
 }
 
 } // namespace
