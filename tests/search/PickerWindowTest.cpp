@@ -127,6 +127,15 @@ TEST_F(PickerWindowTest, PickerListsAndLayout)
         if (lw > 0 && lh > 0)
             expectPlaced(p, {p->lvAView, p->lvTView});
     }
+    // A click on the row that is current already chooses that artist.
+    p->resize(726, 288);
+    p->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p));
+    const QRect first = p->lvAView->visualRect(p->lvA.index(0, 0));
+    QTest::mouseClick(p->lvAView->viewport(), Qt::LeftButton, {}, first.center());
+    EXPECT_EQ(p->lvA.currentRow(), 0);
+    EXPECT_EQ(p->lvT.count(), p->lvA.text(0, frmT2S::AITracks).toInt());
+    EXPECT_GT(p->lvT.count(), 0);
     EXPECT_EQ(p->lvAView->columnWidth(0), 2568 / 15);
     EXPECT_EQ(p->lvTView->columnWidth(2), 2500 / 15);
 }
