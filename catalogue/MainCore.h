@@ -132,6 +132,9 @@ public:
     virtual void UnloadStatsWindow();                // writes the statistics (Stats->Form_Unload)
     virtual void UnloadView();
     virtual void UnloadSearch();
+    // The statistics window's "Add to Search window for playing...": the
+    // search window (loaded hidden when needed) takes the rows, then opens.
+    virtual void StatsToSearch();
     virtual bool SplashUp() const;
     virtual void SplashTopMost(bool on);
     virtual void CloseSplash();

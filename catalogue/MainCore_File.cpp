@@ -103,6 +103,7 @@ void MainCore::UnloadStatsWindow()
 }
 void MainCore::UnloadView() {}
 void MainCore::UnloadSearch() {}
+void MainCore::StatsToSearch() {}
 bool MainCore::SplashUp() const { return false; }
 void MainCore::SplashTopMost(bool) {}
 void MainCore::CloseSplash() {}

@@ -81,6 +81,18 @@ void ReportList::removeRow(int row)
     m_indexValid = false;
 }
 
+void ReportList::moveRowTo(int from, int to)
+{
+    if (from < 0 || from >= count() || to < 0 || to >= count() || from == to)
+        return;
+    // Qt names the destination as the row the moved one will stand before,
+    // counted before the move.
+    beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+    moveRow(from, to);
+    endMoveRows();
+    m_indexValid = false;
+}
+
 void ReportList::clear()
 {
     beginResetModel();

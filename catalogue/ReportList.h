@@ -27,6 +27,9 @@ public:
     // mode; in it, each goes to its place).
     void addRows(const QVector<QStringList> &rows);
     void removeRow(int row);
+    // Moves the row at from to position to, the rows between shifting by
+    // one; its cells, key and tag go with it, and so does the current row.
+    void moveRowTo(int from, int to);
     void clear();
     // How many times clear() has run: a caller that filled the list can tell
     // whether someone else has emptied it since.

@@ -192,11 +192,13 @@ public:
     bool SearchLoaded() const;
     virtual void ShowSearchWindow();
     void UnloadSearch() override;
+    void StatsToSearch() override;
     void SearchPlayer(bool Randomly, bool FromTop) override;
 
     // Windows of other features; no-ops until they land.
     virtual void ShowBatchManager() {}
-    virtual void ShowBatchChooser() {}
+    // The batch chooser, modal and without an owner.
+    virtual void ShowBatchChooser();
 
 private:
     void buildWindow();   // the client area, menus, toolbar and panels

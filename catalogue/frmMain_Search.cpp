@@ -1,6 +1,7 @@
 // The main window's side of the search window: loading it, showing it,
 // unloading it and asking it for the next result to play.
 #include "catalogue/frmMain.h"
+#include "search/frmBOO.h"
 #include "search/frmSearch.h"
 
 frmSearch *frmMain::SearchWindow()
@@ -36,4 +37,16 @@ void frmMain::SearchPlayer(bool Randomly, bool FromTop)
         return;
     }
     m_search->Player(Randomly, FromTop);
+}
+
+void frmMain::StatsToSearch()
+{
+    SearchWindow()->mnuSearchStats_Click();
+    mnuSearch_Click();
+}
+
+void frmMain::ShowBatchChooser()
+{
+    frmBOO chooser(*this);
+    chooser.exec();
 }

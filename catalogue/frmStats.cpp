@@ -24,8 +24,6 @@ frmStats::frmStats(QWidget *owner) : QMainWindow(owner, Qt::Window), Main(dynami
     mnuPlay->setObjectName(QStringLiteral("mnuPlay"));
     mnuPlaySearch = mnuPlay->addAction(QStringLiteral("Add to &Search window for playing..."));
     mnuPlaySearch->setObjectName(QStringLiteral("mnuPlaySearch"));
-    // The search window is not part of the program yet.
-    mnuPlaySearch->setEnabled(false);
 
     connect(mnuFileHide, &QAction::triggered, this, &frmStats::mnuFileHide_Click);
     connect(mnuPlaySearch, &QAction::triggered, this, &frmStats::mnuPlaySearch_Click);
@@ -67,7 +65,8 @@ void frmStats::mnuFileHide_Click() { hide(); }
 
 void frmStats::mnuPlaySearch_Click()
 {
-    // Nothing to add to until the search window exists.
+    if (Main)
+        Main->StatsToSearch();
 }
 
 void frmStats::closeEvent(QCloseEvent *event)

@@ -33,8 +33,7 @@ public:
     // window when the row belongs to the open database.
     void lvStats_DblClick();
     void mnuFileHide_Click();
-    // Adds the open database's top rows to the search window; available once
-    // the search window is part of the program.
+    // Adds the open database's top rows to the search window and opens it.
     void mnuPlaySearch_Click();
 
 protected:

@@ -156,6 +156,8 @@ void SearchCore::AppendRows(const QVector<QStringList> &rows)
 {
     if (rows.isEmpty())
         return;
+    // New rows go at the end: playing in order follows the list.
+    lvResults.setKeptSorted(false);
     if (!m_keysDirty)
         for (const QStringList &r : rows)
             ++m_keys[pairKey(r.value(SIAID), r.value(SITID))];

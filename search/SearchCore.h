@@ -74,7 +74,7 @@ public:
     // The row of track (aid, tid) with its artist found in the main
     // window's artist list (name and Added empty when it is not there).
     QStringList ResultRow(const QString &aid, const QString &tid) const;
-    // Appends rows in one insert; CheckExist knows them at once.
+    // Appends rows at the end in one insert; CheckExist knows them at once.
     void AppendRows(const QVector<QStringList> &rows);
     // "Search Database (n result(s), m removed)".
     void SetResultCaption(int rows);
@@ -90,6 +90,22 @@ public:
     void mnuPlayRand_Click();
     void mnuPlayStop_Click();
     QString lastPlayedAid, lastPlayedTid;
+
+    // Editing the list by hand ---------------------------------------------
+    // Move the current row one place, keeping its cells and making it the
+    // current row; nothing at either end or while MoveEnabled is off.
+    void mnuSearchUp_Click();
+    void mnuSearchDown_Click();
+    // Removes the current row and counts it in Cleared; the row taking its
+    // place (else the new last row) becomes current.
+    void mnuSearchRemove_Click();
+    // The first rows of the open database from the statistics list, in the
+    // order it shows them, appended after a question for how many.
+    void mnuSearchStats_Click();
+    // Appends one row for track (aid, tid) from a window that lists it, and
+    // sets Results and the caption.
+    void AddPickedTrack(const QString &aid, const QString &tid, const QString &artist, const QString &track,
+                        const QString &artistAdded, const QString &trackAdded);
 
     // Result files --------------------------------------------------------
     void mnuFileImport_Click();

@@ -2,6 +2,7 @@
 #include "catalogue/frmMain.h"
 #include "catalogue/modGenres.h"
 #include "dialogs/frmTag.h"
+#include "search/frmT2S.h"
 #include "platform/Errors.h"
 
 #include <QCheckBox>
@@ -10,6 +11,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -31,8 +33,7 @@ struct MenuEntry {
     bool available;        // false: its feature is not part of the program yet
 };
 
-// The menus in order. Batch commands, adding, moving and removing rows and
-// the statistics come with their own features.
+// The menus in order. The batch commands come with their own feature.
 const MenuEntry kMenus[] = {
     {"mnuFile", "mnuFileImport", "&Open search settings...", "F2", true},
     {"mnuFile", "mnuFileExport", "&Save search settings...", "F3", true},
@@ -48,12 +49,12 @@ const MenuEntry kMenus[] = {
     {"mnuSearch", "mnuSearchSearch", "&Search", "F5", true},
     {"mnuSearch", "mnuSearchReset", "&Reset", "F6", true},
     {"mnuSearch", nullptr, nullptr, nullptr, true},
-    {"mnuSearch", "mnuSearchAdd", "&Add Tracks to Search...", "Ctrl+L", false},
-    {"mnuSearch", "mnuSearchUp", "Move &up", "Ctrl+U", false},
-    {"mnuSearch", "mnuSearchDown", "Move &down", "Ctrl+D", false},
-    {"mnuSearch", "mnuSearchRemove", "Remove &item", "F7", false},
+    {"mnuSearch", "mnuSearchAdd", "&Add Tracks to Search...", "Ctrl+L", true},
+    {"mnuSearch", "mnuSearchUp", "Move &up", "Ctrl+U", true},
+    {"mnuSearch", "mnuSearchDown", "Move &down", "Ctrl+D", true},
+    {"mnuSearch", "mnuSearchRemove", "Remove &item", "F7", true},
     {"mnuSearch", nullptr, nullptr, nullptr, true},
-    {"mnuSearch", "mnuSearchStats", "Add tracks from &Ravelune Statistics...", "Ctrl+K", false},
+    {"mnuSearch", "mnuSearchStats", "Add tracks from &Ravelune Statistics...", "Ctrl+K", true},
     {"mnuPlay", "mnuPlayTop", "From &top", "F8", true},
     {"mnuPlay", "mnuPlayCurTrack", "From &current Track", "F9", true},
     {"mnuPlay", "mnuPlayRand", "&Randomly", "F11", true},
@@ -185,6 +186,8 @@ void frmSearch::buildControls()
     button(cmdSearch, "cmdSearch", "&Search");
     button(cmdReset, "cmdReset", "&Reset");
     button(cmdClose, "cmdClose", "Close");
+    for (QWidget *w : std::initializer_list<QWidget *>{txtTrack, txtDate, txtFilename, txtLyrics, txtNotes})
+        w->installEventFilter(this);
     Label2->setBuddy(cmbBatch);
     Label1->setBuddy(cmbArtist);
     lblTrack->setBuddy(txtTrack);
@@ -294,6 +297,10 @@ void frmSearch::buildMenus()
         {mnuFileCreateshortcuts, &SearchCore::mnuFileCreateshortcuts_Click},
         {mnuFileM3U, &SearchCore::mnuFileM3U_Click},
         {mnuSearchSearch, &SearchCore::cmdSearch_Click},
+        {mnuSearchUp, &SearchCore::mnuSearchUp_Click},
+        {mnuSearchDown, &SearchCore::mnuSearchDown_Click},
+        {mnuSearchRemove, &SearchCore::mnuSearchRemove_Click},
+        {mnuSearchStats, &SearchCore::mnuSearchStats_Click},
         {mnuPlayTop, &SearchCore::mnuPlayTop_Click},
         {mnuPlayCurTrack, &SearchCore::mnuPlayCurTrack_Click},
         {mnuPlayRand, &SearchCore::mnuPlayRand_Click},
@@ -304,6 +311,34 @@ void frmSearch::buildMenus()
     connect(mnuSearchReset, &QAction::triggered, this, [this] { cmdReset_Click(); });
     connect(mnuFileClose, &QAction::triggered, this, &frmSearch::cmdClose_Click);
     connect(mnuFileTag, &QAction::triggered, this, &frmSearch::mnuFileTag_Click);
+    connect(mnuSearchAdd, &QAction::triggered, this, &frmSearch::mnuSearchAdd_Click);
+}
+
+void frmSearch::mnuSearchAdd_Click()
+{
+    if (!m_picker) {
+        m_picker = new frmT2S(MainWindow);
+        m_picker->show();
+    }
+    m_picker->raise();
+    m_picker->activateWindow();
+}
+
+bool frmSearch::eventFilter(QObject *watched, QEvent *event)
+{
+    // The text boxes bind some of the window's keys (Ctrl+D, Ctrl+K, ...) to
+    // editing; the window's commands win.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *k = static_cast<QKeyEvent *>(event);
+        const QKeySequence seq(k->keyCombination());
+        for (QAction *a : std::as_const(m_items))
+            if (!a->menu() && a->isEnabled() && a->shortcut() == seq
+                && (k->modifiers() & Qt::ControlModifier)) {
+                event->ignore();
+                return true;
+            }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void frmSearch::mnuFileTag_Click()
@@ -433,9 +468,8 @@ void frmSearch::ReadCriteria()
 
 void frmSearch::ShowMoveState()
 {
-    // Moving rows by hand comes with its own feature; until then it stays off.
     for (QAction *a : {mnuSearchUp, mnuSearchDown})
-        a->setEnabled(false);
+        a->setEnabled(MoveEnabled);
 }
 
 void frmSearch::cmdClose_Click() { close(); }
@@ -444,6 +478,8 @@ void frmSearch::closeEvent(QCloseEvent *event)
 {
     if (!m_unloaded) {
         m_unloaded = true;
+        if (m_picker)
+            m_picker->close();
         Form_Unload();
         MainWindow.SearchWindowClosed();
     }

@@ -3,9 +3,11 @@
 #include "search/SearchCore.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QRect>
 
 class frmMain;
+class frmT2S;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -61,6 +63,9 @@ public:
     void cmdClose_Click();
     // The tag window, modal, while the main window shows a track's information.
     void mnuFileTag_Click();
+    // Shows the track picker, owned by the main window; raises it when open.
+    void mnuSearchAdd_Click();
+    QPointer<frmT2S> m_picker;
     void SetSearchFonts() override;
 
     // The fixed places of the frame's controls, in twips inside the frame.
@@ -78,6 +83,7 @@ protected:
     void ShowCombos() override;
     void ShowMoveState() override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -41,7 +41,7 @@ TEST_F(StatsWindow, TheWindowAndItsCommands)
     EXPECT_EQ(w.mnuFileHide->text(), QStringLiteral("&Hide"));
     EXPECT_EQ(w.mnuPlay->title(), QStringLiteral("&Play"));
     EXPECT_EQ(w.mnuPlaySearch->text(), QStringLiteral("Add to &Search window for playing..."));
-    EXPECT_FALSE(w.mnuPlaySearch->isEnabled()) << "until the search window is part of the program";
+    EXPECT_TRUE(w.mnuPlaySearch->isEnabled());
 
     rows.addRow(row("Rock", "Y", "A", "t", "1", "1", "3"));
     w.show();

@@ -98,9 +98,9 @@ TEST_F(SearchWindowTest, ControlsCaptionsAndMenus)
         {"mnuFileImport", "F2", true},    {"mnuFileExport", "F3", true},     {"mnuFileCopyfiles", "Ctrl+G", true},
         {"mnuFileCD", "Ctrl+J", true},    {"mnuFileCreateshortcuts", "Ctrl+H", true},
         {"mnuFileM3U", "Ctrl+M", true},   {"mnuFileTag", "Ctrl+I", true},   {"mnuFileClose", "F4", true},
-        {"mnuSearchSearch", "F5", true},  {"mnuSearchReset", "F6", true},    {"mnuSearchAdd", "Ctrl+L", false},
-        {"mnuSearchUp", "Ctrl+U", false}, {"mnuSearchDown", "Ctrl+D", false}, {"mnuSearchRemove", "F7", false},
-        {"mnuSearchStats", "Ctrl+K", false}, {"mnuPlayTop", "F8", true},     {"mnuPlayCurTrack", "F9", true},
+        {"mnuSearchSearch", "F5", true},  {"mnuSearchReset", "F6", true},    {"mnuSearchAdd", "Ctrl+L", true},
+        {"mnuSearchUp", "Ctrl+U", true}, {"mnuSearchDown", "Ctrl+D", true}, {"mnuSearchRemove", "F7", true},
+        {"mnuSearchStats", "Ctrl+K", true}, {"mnuPlayTop", "F8", true},     {"mnuPlayCurTrack", "F9", true},
         {"mnuPlayRand", "F11", true},     {"mnuPlayStop", "F12", true},      {"mnuBatchNew", "Ctrl+N", false},
         {"mnuBatchClear", "Ctrl+E", false},
     };
@@ -110,10 +110,8 @@ TEST_F(SearchWindowTest, ControlsCaptionsAndMenus)
         EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromLatin1(i.key))) << i.name;
         EXPECT_EQ(a->isEnabled(), i.enabled) << i.name;
     }
-    for (int b : {1, 2, 3, 5})
+    for (int b : {1, 2, 3, 5, 7, 8, 9, 10})
         EXPECT_TRUE(f->tbButton(b)->isEnabled()) << b;
-    for (int b : {7, 8, 9, 10})
-        EXPECT_FALSE(f->tbButton(b)->isEnabled()) << b;
     EXPECT_EQ(f->tbButton(1)->toolTip(), QStringLiteral("Play from top (F8)"));
     EXPECT_TRUE(f->tbButton(4)->isSeparator());
     EXPECT_TRUE(f->tbButton(6)->isSeparator());
