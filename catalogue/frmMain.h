@@ -193,7 +193,7 @@ public:
     void SearchPlayer(bool Randomly, bool FromTop) override;
 
     // Windows of other features; no-ops until they land.
-    virtual void ShowBatchManager() {}
+    virtual void ShowBatchManager();   // frmBatchT, modal
     virtual void ShowBatchChooser() {}
 
 private:

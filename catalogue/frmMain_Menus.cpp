@@ -112,7 +112,6 @@ const char *const kUnavailable[] = {
     "mnuOptions",
     "mnuRes",
     "mnuMFR",
-    "mnuBatches",
 };
 
 struct ToolEntry {
