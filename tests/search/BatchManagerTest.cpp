@@ -293,6 +293,10 @@ TEST_F(BatchManagerTest, DamagedStoresListAndKeepTheirText)
     f->cmdRemove_Click();
     EXPECT_EQ(w->CF.GetValue(QStringLiteral("BC3")), QStringLiteral("junkx{"));
     EXPECT_EQ(f->lvAll.text(0, 1), QStringLiteral("1"));
+    w->CF.DeleteKey(QStringLiteral("BC7"));   // B's contents lost: taking the track out leaves it empty
+    ASSERT_EQ(f->lvBatch.text(f->lvBatch.currentRow()), QStringLiteral("B"));
+    f->cmdRemove_Click();
+    EXPECT_EQ(w->CF.GetValue(QStringLiteral("BC7")), QString());
     f->lvAll.setCurrentRow(3);
     const auto before = w->CF.map();
     f->cmdAdd_Click();   // a position with no batch: nothing written
