@@ -54,11 +54,20 @@ QString SearchCore::AddTokens(QString contents, const QStringList &tokens)
     slices.reserve(contents.size() / 4 + tokens.size());
     addSlices(contents, slices);
     QString tail;
+    tail.reserve(tokens.size() * (tokens.isEmpty() ? 0 : tokens.front().size()));
     for (const QString &t : tokens) {
         const bool clean = t.size() >= 2 && t.front() == u'{' && t.back() == u'}' && t.indexOf(u'{', 1) < 0
                            && t.indexOf(u'}') == t.size() - 1;
-        const bool held = clean ? slices.contains(QStringView(t)) : (contents + tail).contains(t);
-        if (held)
+        if (clean) {
+            // One lookup: insert tells whether the slice was there.
+            const qsizetype before = slices.size();
+            slices.insert(QStringView(t));
+            if (slices.size() == before)
+                continue;
+            tail += t;
+            continue;
+        }
+        if ((contents + tail).contains(t))
             continue;
         tail += t;
         addSlices(t, slices);
