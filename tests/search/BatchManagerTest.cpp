@@ -322,6 +322,43 @@ TEST_F(BatchManagerTest, BatchesCommandOpensTheManagerAndRebuildsTheMenus)
     EXPECT_EQ(w->cmbPlayBatch->itemText(4), QStringLiteral("Fresh (0)"));
 }
 
+// After a mixed run of commands the saved file reopens with the same
+// batches, in the same order, with the same counts.
+TEST_F(BatchManagerTest, SaveAndReopenKeepsBatchesOrderAndCounts)
+{
+    w->CF.SetValue(QStringLiteral("Title"), QStringLiteral("Songs"));
+    open();
+    prompts.answerInput(QStringLiteral("D"));
+    f->cmdNewB_Click();
+    f->lvAll.setCurrentRow(3);
+    f->cmdAdd_Click();
+    f->lvAll.setCurrentRow(1);
+    prompts.answerMessage(MsgAnswer::Yes);
+    f->cmdDelB_Click();
+    f->lvAll.setCurrentRow(2);
+    f->cmdUp_Click();
+    f->lvAll_AfterLabelEdit(0, QStringLiteral("A{1}"));
+    const QStringList captions = w->BatchCaptions();
+    EXPECT_EQ(captions, (QStringList{"A{1} (1)", "D (1)", "C (0)"}));
+    f.reset();
+
+    const QString file = path(QStringLiteral("batches.rld"));
+    w->SaveFile(file);
+    QHash<QString, QString> ids;
+    for (int i = 1; i <= 3; ++i)
+        ids.insert(QStringLiteral("BID") + QString::number(i), w->CF.GetValue(QStringLiteral("BID") + QString::number(i)));
+    w.reset();   // lets go of the file
+    auto again = std::make_unique<frmMain>();
+    again->TF = path(QStringLiteral("tf2"));
+    again->OpenFile(file);
+    EXPECT_EQ(again->BatchCaptions(), captions);
+    for (int i = 1; i <= 3; ++i) {
+        const QString key = QStringLiteral("BID") + QString::number(i);
+        EXPECT_EQ(again->CF.GetValue(key), ids.value(key));
+    }
+    EXPECT_EQ(batchInvariantFault(again->CF), QString());
+}
+
 // Shown for real at both layouts: every control inside its frame, none
 // overlapping, captions whole.
 void expectTidy(QWidget *parent)
