@@ -16,6 +16,7 @@
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -357,6 +358,32 @@ TEST_F(BatchManagerTest, SaveAndReopenKeepsBatchesOrderAndCounts)
         EXPECT_EQ(again->CF.GetValue(key), ids.value(key));
     }
     EXPECT_EQ(batchInvariantFault(again->CF), QString());
+}
+
+// F2 edits the current name in place; Esc stores nothing, Enter renames.
+TEST_F(BatchManagerTest, InPlaceEditEndsByEnterOrEsc)
+{
+    open();
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    f->lvAll.setCurrentRow(1);
+    for (const auto &[key, stored] : {std::pair{Qt::Key_Escape, "B"}, std::pair{Qt::Key_Return, "Bz"},
+                                      std::pair{Qt::Key_Escape, "Bz"}}) {
+        SCOPED_TRACE(stored);
+        f->lvAllView->setFocus();
+        QTest::keyClick(f->lvAllView, Qt::Key_F2);
+        QLineEdit *editor = nullptr;
+        for (auto *e : f->lvAllView->findChildren<QLineEdit *>())
+            if (e->isVisible())
+                editor = e;
+        ASSERT_TRUE(editor);
+        editor->end(false);
+        QTest::keyClicks(editor, QStringLiteral("z"));
+        QTest::keyClick(editor, key);
+        QCoreApplication::processEvents();   // Enter commits through a queued call
+        EXPECT_EQ(w->CF.GetValue(QStringLiteral("BN7")), QString::fromLatin1(stored));
+        EXPECT_EQ(f->lvAll.text(1), QString::fromLatin1(stored));
+    }
 }
 
 // Shown for real at both layouts: every control inside its frame, none
