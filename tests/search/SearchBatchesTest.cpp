@@ -151,6 +151,9 @@ TEST_F(SearchBatchesTest, NewBatchesFromAllResultsOrTheSelectedOne)
             EXPECT_EQ(w->s.BatchItems[3].text, c.item);
         }
         EXPECT_EQ(w->s.Crit.batch, 2);   // the new item is not chosen
+        // The hourglass shows while all results are gathered.
+        const bool busy = c.cmd == &SearchCore::mnuBatchNew_Click && !c.item.isEmpty();
+        EXPECT_EQ(w->m.busy, busy ? (QList<bool>{true, false}) : QList<bool>());
         EXPECT_EQ(batchInvariantFault(w->m.CF), QString());
         prompts.clear();
     }
