@@ -317,6 +317,18 @@ public:
     QString BatchCaption(int i) const;
     // The captions of every batch in position order.
     QStringList BatchCaptions() const;
+    // A batch's value of a key prefix ("BN", "BA", "BC"), empty when the
+    // BID or the key is missing: a damaged store never lends its
+    // "[NOT FOUND]" answer to a name, a count or a new contents value.
+    QString BatchValue(const QString &prefix, const QString &bid) const;
+    // "Name (1,024)" of the batch bid.
+    QString BatchCaptionOf(const QString &bid) const;
+    // Whether bid names a batch ("BN" & bid exists).
+    bool BatchExists(const QString &bid) const;
+    // Makes a batch with this name and contents at the end of the batch
+    // list, made now, and returns its BID. A "NextBID" that already names a
+    // batch (a damaged file) is passed over, so no batch is overwritten.
+    QString NewBatch(const QString &name, const QString &contents);
     // Rebuilds the batch submenu and the play-batch list; the window
     // implements it over BatchCaptions.
     virtual void BLCheck();

@@ -6,6 +6,9 @@
 #include "platform/Format.h"
 #include "platform/Services.h"
 
+#include <QSet>
+#include <algorithm>
+
 int MainCore::BatchCount(const QString &BStr)
 {
     return int(BStr.count(u'{'));
@@ -21,11 +24,52 @@ QString MainCore::BatchBID(int i) const
     return CF.GetValue(QStringLiteral("BID") + QString::number(i));
 }
 
+QString MainCore::BatchValue(const QString &prefix, const QString &bid) const
+{
+    if (bid.isEmpty() || bid == ConfigFile::NotFound)
+        return {};
+    const QString key = prefix + bid;
+    return CF.Contains(key) ? CF.GetValue(key) : QString();
+}
+
+bool MainCore::BatchExists(const QString &bid) const
+{
+    return !bid.isEmpty() && bid != ConfigFile::NotFound && CF.Contains(QStringLiteral("BN") + bid);
+}
+
+QString MainCore::BatchCaptionOf(const QString &bid) const
+{
+    return BatchValue(QStringLiteral("BN"), bid) + QStringLiteral(" (")
+           + fmt::count(BatchCount(BatchValue(QStringLiteral("BC"), bid))) + u')';
+}
+
 QString MainCore::BatchCaption(int i) const
 {
-    const QString bid = BatchBID(i);
-    return CF.GetValue(QStringLiteral("BN") + bid) + QStringLiteral(" (")
-           + fmt::count(BatchCount(CF.GetValue(QStringLiteral("BC") + bid))) + u')';
+    return BatchCaptionOf(BatchBID(i));
+}
+
+QString MainCore::NewBatch(const QString &name, const QString &contents)
+{
+    const int n = BatchTotal();
+    qint64 bid = std::max<qint64>(1, fmt::parseCount(CF.GetValue(QStringLiteral("NextBID"))));
+    // A damaged file may hand out a BID in use; take the next free one.
+    QSet<QString> used;
+    for (int i = 1; i <= n; ++i)
+        used.insert(BatchBID(i));
+    auto taken = [&](const QString &b) {
+        return used.contains(b) || CF.Contains(QStringLiteral("BN") + b) || CF.Contains(QStringLiteral("BC") + b)
+               || CF.Contains(QStringLiteral("BA") + b);
+    };
+    while (taken(QString::number(bid)))
+        bid = fmt::nextId(bid);
+    const QString b = QString::number(bid);
+    CF.SetValue(QStringLiteral("BN") + b, name);
+    CF.SetValue(QStringLiteral("BC") + b, contents);
+    CF.SetValue(QStringLiteral("BA") + b, fmt::now());
+    CF.SetValue(QStringLiteral("BID") + QString::number(n + 1), b);
+    CF.SetValue(QStringLiteral("Batches"), qint64(n + 1));
+    CF.SetValue(QStringLiteral("NextBID"), fmt::nextId(bid));
+    return b;
 }
 
 QStringList MainCore::BatchCaptions() const
@@ -64,11 +108,10 @@ void MainCore::mnuBatchlist_Click(int Index)
     if (!batchTrack(*this, aid, tid, row))
         return;
     const QString bid = BatchBID(Index + 1);
-    const QString key = QStringLiteral("BC") + bid;
-    const QString c = CF.GetValue(key);
+    const QString c = BatchValue(QStringLiteral("BC"), bid);
     const QString entry = u'{' + aid + u'_' + tid + u'}';
-    if (!c.contains(entry))
-        CF.SetValue(key, c + entry);
+    if (BatchExists(bid) && !c.contains(entry))
+        CF.SetValue(QStringLiteral("BC") + bid, c + entry);
     Changed = true;
     BLCheck();
 }
@@ -79,10 +122,9 @@ void MainCore::mnuBatchTNew_Click()
     int row = -1;
     if (!batchTrack(*this, aid, tid, row))
         return;
-    const qint64 bid = fmt::parseCount(CF.GetValue(QStringLiteral("NextBID")));
-    qint64 nextBid = 0;
+    // A BID counter at the top of its range is refused before a name is asked.
     try {
-        nextBid = fmt::nextId(bid);
+        fmt::nextId(fmt::parseCount(CF.GetValue(QStringLiteral("NextBID"))));
     } catch (const std::exception &e) {
         services::prompts().message(errorInfo(e).text(), QStringLiteral("New Batch"), MsgIcon::Critical, MsgButtons::OK);
         return;
@@ -94,13 +136,7 @@ void MainCore::mnuBatchTNew_Click()
         QStringLiteral("New Batch"), QStringLiteral("Batch ") + QString::number(n));
     if (name.isEmpty())
         return;
-    const QString b = QString::number(bid);
-    CF.Increment(QStringLiteral("Batches"));
-    CF.SetAt(QStringLiteral("Batches"), QStringLiteral("BID"), b);
-    CF.SetValue(QStringLiteral("BN") + b, name);
-    CF.SetValue(QStringLiteral("BC") + b, u'{' + aid + u'_' + tid + u'}');
-    CF.SetValue(QStringLiteral("BA") + b, fmt::now());
-    CF.SetValue(QStringLiteral("NextBID"), nextBid);
+    NewBatch(name, u'{' + aid + u'_' + tid + u'}');
     Changed = true;
     BLCheck();
 }

@@ -196,7 +196,7 @@ public:
     void SearchPlayer(bool Randomly, bool FromTop) override;
 
     // Windows of other features; no-ops until they land.
-    virtual void ShowBatchManager() {}
+    virtual void ShowBatchManager();   // frmBatchT, modal
     // The batch chooser, modal and without an owner.
     virtual void ShowBatchChooser();
 

@@ -112,7 +112,6 @@ const char *const kSubmenus[] = {"mnuFile", "mnuTools", "mnuPlay", "mnuArtist", 
 const char *const kUnavailable[] = {
     "mnuRes",
     "mnuMFR",
-    "mnuBatches",
 };
 
 struct ToolEntry {

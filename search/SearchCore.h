@@ -116,6 +116,20 @@ public:
     void mnuFileM3U_Click();
     void CopyFiles(const QString &f, bool lnk);
 
+    // Batches from the results: the "Batc&h" menu. The chosen batch is the
+    // BID kept with the selected cmbBatch item.
+    void mnuBatchNew_Click();
+    void mnuBatchSel_Click();
+    void mnuBatchSet_Click();
+    void mnuBatch1New_Click();
+    void mnuBatch1Sel_Click();
+    void mnuBatchRem_Click();
+    void mnuBatchClear_Click();
+    // "{" AID "_" TID "}" of result row r.
+    QString RowToken(int row) const;
+    // contents with every token not yet in it appended once, in order.
+    static QString AddTokens(QString contents, const QStringList &tokens);
+
     // Window hooks (no-ops here): the caption, the controls taking Crit, the
     // controls read into Crit, the combos refilled from the items, the Move
     // commands' state, fonts.
@@ -127,6 +141,7 @@ public:
     virtual void SetSearchFonts();
 
 private:
+    void storeBatch(const QString &bid, const QString &contents);
     QStringList filenameCells() const;
     QString heldFile() const;
     void keysChanged() { m_keysDirty = true; }

@@ -33,7 +33,7 @@ struct MenuEntry {
     bool available;        // false: its feature is not part of the program yet
 };
 
-// The menus in order. The batch commands come with their own feature.
+// The menus in order.
 const MenuEntry kMenus[] = {
     {"mnuFile", "mnuFileImport", "&Open search settings...", "F2", true},
     {"mnuFile", "mnuFileExport", "&Save search settings...", "F3", true},
@@ -60,15 +60,15 @@ const MenuEntry kMenus[] = {
     {"mnuPlay", "mnuPlayRand", "&Randomly", "F11", true},
     {"mnuPlay", nullptr, nullptr, nullptr, true},
     {"mnuPlay", "mnuPlayStop", "&Stop", "F12", true},
-    {"mnuBatch", "mnuBatchNew", "Add all to &new batch...", "Ctrl+N", false},
-    {"mnuBatch", "mnuBatchSel", "Add all to &selected batch", "Ctrl+S", false},
-    {"mnuBatch", "mnuBatchSet", "Set all &to selected batch", "Ctrl+T", false},
+    {"mnuBatch", "mnuBatchNew", "Add all to &new batch...", "Ctrl+N", true},
+    {"mnuBatch", "mnuBatchSel", "Add all to &selected batch", "Ctrl+S", true},
+    {"mnuBatch", "mnuBatchSet", "Set all &to selected batch", "Ctrl+T", true},
     {"mnuBatch", nullptr, nullptr, nullptr, true},
-    {"mnuBatch", "mnuBatch1New", "&Add selected track to new batch...", "Ctrl+A", false},
-    {"mnuBatch", "mnuBatch1Sel", "Add selected track to selected &batch", "Ctrl+B", false},
-    {"mnuBatch", "mnuBatchRem", "&Remove selected track from selected batch", "Ctrl+R", false},
+    {"mnuBatch", "mnuBatch1New", "&Add selected track to new batch...", "Ctrl+A", true},
+    {"mnuBatch", "mnuBatch1Sel", "Add selected track to selected &batch", "Ctrl+B", true},
+    {"mnuBatch", "mnuBatchRem", "&Remove selected track from selected batch", "Ctrl+R", true},
     {"mnuBatch", nullptr, nullptr, nullptr, true},
-    {"mnuBatch", "mnuBatchClear", "&Clear all tracks from selected batch", "Ctrl+E", false},
+    {"mnuBatch", "mnuBatchClear", "&Clear all tracks from selected batch", "Ctrl+E", true},
 };
 
 struct ToolEntry {
@@ -305,6 +305,13 @@ void frmSearch::buildMenus()
         {mnuPlayCurTrack, &SearchCore::mnuPlayCurTrack_Click},
         {mnuPlayRand, &SearchCore::mnuPlayRand_Click},
         {mnuPlayStop, &SearchCore::mnuPlayStop_Click},
+        {mnuBatchNew, &SearchCore::mnuBatchNew_Click},
+        {mnuBatchSel, &SearchCore::mnuBatchSel_Click},
+        {mnuBatchSet, &SearchCore::mnuBatchSet_Click},
+        {mnuBatch1New, &SearchCore::mnuBatch1New_Click},
+        {mnuBatch1Sel, &SearchCore::mnuBatch1Sel_Click},
+        {mnuBatchRem, &SearchCore::mnuBatchRem_Click},
+        {mnuBatchClear, &SearchCore::mnuBatchClear_Click},
     };
     for (const auto &[a, h] : handlers)
         connect(a, &QAction::triggered, this, [this, h = h] { (this->*h)(); });

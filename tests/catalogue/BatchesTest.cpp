@@ -266,6 +266,26 @@ TEST_F(BatchesTest, BatchCommandsActOnTheHighlightedTrackOfTheShownArtist)
     }
 }
 
+// A damaged store: a contents key that is missing counts as empty, and a
+// "NextBID" that already names a batch gives way to the next free BID.
+TEST_F(BatchesTest, DamagedBatchKeysNeverLendTheirNotFoundText)
+{
+    CountingCore core;
+    putBatches(core, {{4, "Rock", "{1_1}"}, {5, "Jazz", ""}}, 4);
+    core.CF.DeleteKey(QStringLiteral("BC5"));
+    showTrack(core, QStringLiteral("2"), QStringLiteral("Abba"), QStringLiteral("1"), QStringLiteral("Waterloo"));
+    core.mnuBatchlist_Click(1);
+    EXPECT_EQ(core.CF.GetValue(QStringLiteral("BC5")), QStringLiteral("{2_1}"));
+
+    prompts.answerInput(QStringLiteral("New"));
+    core.mnuBatchTNew_Click();
+    EXPECT_EQ(core.CF.GetValue(QStringLiteral("BID3")), QStringLiteral("6"));
+    EXPECT_EQ(core.CF.GetValue(QStringLiteral("NextBID")), QStringLiteral("7"));
+    EXPECT_EQ(core.CF.GetValue(QStringLiteral("BN4")), QStringLiteral("Rock"));
+    EXPECT_EQ(core.CF.GetValue(QStringLiteral("BC4")), QStringLiteral("{1_1}"));
+    EXPECT_EQ(core.BatchCaptions(), (QStringList{"Rock (1)", "Jazz (1)", "New (1)"}));
+}
+
 TEST_F(BatchesTest, CancellingTheNewBatchChangesNothing)
 {
     CountingCore core;

@@ -44,6 +44,7 @@ public:
     void mnuTAdd_Click() override { calls << QStringLiteral("mnuTAdd"); }
     void mnuToolsStats_Click() override { calls << QStringLiteral("mnuToolsStats"); }
     void ShowSearchWindow() override { calls << QStringLiteral("search window"); }
+    void ShowBatchManager() override { calls << QStringLiteral("batch manager"); }
     void MenuCheck() override { calls << QStringLiteral("MenuCheck"); }
 };
 
@@ -147,7 +148,7 @@ TEST_F(MenuTreeTest, InitialStates)
 
     // Commands whose window is not here yet are shown but disabled, and
     // stay so whatever enables them.
-    for (const char *name : {"mnuRes", "mnuMFR", "mnuBatches"}) {
+    for (const char *name : {"mnuRes", "mnuMFR"}) {
         SCOPED_TRACE(name);
         QAction *a = w.menuItem(QString::fromLatin1(name));
         EXPECT_FALSE(a->isEnabled());
@@ -155,8 +156,8 @@ TEST_F(MenuTreeTest, InitialStates)
         EXPECT_FALSE(a->isEnabled());
         EXPECT_FALSE(w.commandAvailable(QString::fromLatin1(name)));
     }
-    EXPECT_FALSE(w.tbButton(11)->isEnabled());
-    for (const char *name : {"mnuSearch", "mnuFileExportHTML", "mnuToolsFind", "mnuTAdd", "mnuTEdit", "mnuTag",
+    EXPECT_TRUE(w.tbButton(11)->isEnabled());
+    for (const char *name : {"mnuBatches", "mnuSearch", "mnuFileExportHTML", "mnuToolsFind", "mnuTAdd", "mnuTEdit", "mnuTag",
                              "mnuOptions", "mnuFileCF"})
         EXPECT_TRUE(w.commandAvailable(QString::fromLatin1(name))) << name;
     EXPECT_TRUE(w.tbButton(10)->isEnabled());
@@ -225,8 +226,8 @@ TEST_F(MenuTreeTest, ToolbarTooltipsAndCommands)
 
     w.tbButton(5)->trigger();
     w.tbButton(6)->trigger();
-    w.tb1_ButtonClick(11);   // Batches: no window yet, nothing runs
-    EXPECT_EQ(w.calls, (QStringList{"mnuPlayC", "mnuPlayT"}));
+    w.tb1_ButtonClick(11);
+    EXPECT_EQ(w.calls, (QStringList{"mnuPlayC", "mnuPlayT", "batch manager"}));
 }
 
 TEST_F(MenuTreeTest, ShortcutsRunOnlyWhileTheirMenusAreEnabled)

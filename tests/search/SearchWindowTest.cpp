@@ -101,8 +101,9 @@ TEST_F(SearchWindowTest, ControlsCaptionsAndMenus)
         {"mnuSearchSearch", "F5", true},  {"mnuSearchReset", "F6", true},    {"mnuSearchAdd", "Ctrl+L", true},
         {"mnuSearchUp", "Ctrl+U", true}, {"mnuSearchDown", "Ctrl+D", true}, {"mnuSearchRemove", "F7", true},
         {"mnuSearchStats", "Ctrl+K", true}, {"mnuPlayTop", "F8", true},     {"mnuPlayCurTrack", "F9", true},
-        {"mnuPlayRand", "F11", true},     {"mnuPlayStop", "F12", true},      {"mnuBatchNew", "Ctrl+N", false},
-        {"mnuBatchClear", "Ctrl+E", false},
+        {"mnuPlayRand", "F11", true},     {"mnuPlayStop", "F12", true},      {"mnuBatchNew", "Ctrl+N", true},
+        {"mnuBatchSel", "Ctrl+S", true},  {"mnuBatchSet", "Ctrl+T", true},   {"mnuBatch1New", "Ctrl+A", true},
+        {"mnuBatch1Sel", "Ctrl+B", true}, {"mnuBatchRem", "Ctrl+R", true},   {"mnuBatchClear", "Ctrl+E", true},
     };
     for (const auto &i : items) {
         QAction *a = f->menuItem(QString::fromLatin1(i.name));
@@ -115,6 +116,33 @@ TEST_F(SearchWindowTest, ControlsCaptionsAndMenus)
     EXPECT_EQ(f->tbButton(1)->toolTip(), QStringLiteral("Play from top (F8)"));
     EXPECT_TRUE(f->tbButton(4)->isSeparator());
     EXPECT_TRUE(f->tbButton(6)->isSeparator());
+}
+
+// The Batch menu works on the batch the combo shows and rewrites its item,
+// keeping the BID with it; a new batch's item is added unselected.
+TEST_F(SearchWindowTest, BatchMenuUsesTheComboItem)
+{
+    frmSearch *f = open();
+    ASSERT_TRUE(f);
+    QStringList cells(9);
+    cells[f->SIAID] = QStringLiteral("1");
+    cells[f->SITID] = QStringLiteral("1");
+    f->lvResults.addRow(cells);
+    f->lvResults.setCurrentRow(0);
+    f->cmbBatch->setCurrentIndex(1);
+    f->mnuBatch1Sel->trigger();
+    EXPECT_EQ(w->CF.GetValue(QStringLiteral("BC4")), QStringLiteral("{1_2}{1_1}"));
+    EXPECT_EQ(f->cmbBatch->itemText(1), QStringLiteral("Party (2)"));
+    EXPECT_EQ(f->cmbBatch->itemData(1).toString(), QStringLiteral("4"));
+
+    w->CF.SetValue(QStringLiteral("NextBID"), QStringLiteral("5"));
+    prompts.answerInput(QStringLiteral("Mine"));
+    f->mnuBatchNew->trigger();
+    ASSERT_EQ(f->cmbBatch->count(), 3);
+    EXPECT_EQ(f->cmbBatch->itemText(2), QStringLiteral("Mine (1)"));
+    EXPECT_EQ(f->cmbBatch->itemData(2).toString(), QStringLiteral("5"));
+    EXPECT_EQ(f->cmbBatch->currentIndex(), 1);
+    EXPECT_TRUE(w->Changed);
 }
 
 TEST_F(SearchWindowTest, LayoutRuleAtTwoSizes)
