@@ -226,4 +226,7 @@ public:
     void picArtist_LeftClick();
     void picTrack_LeftClick();
     void mnuTEdit_Click() override;
+    // The resources window and the multiple filename edit, modal.
+    void mnuRes_Click() override;
+    void mnuMFR_Click() override;
 };

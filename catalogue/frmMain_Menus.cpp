@@ -110,8 +110,6 @@ const char *const kSubmenus[] = {"mnuFile", "mnuTools", "mnuPlay", "mnuArtist", 
 const char *const kUnavailable[] = {
     "mnuFileCF",
     "mnuOptions",
-    "mnuRes",
-    "mnuMFR",
     "mnuBatches",
 };
 

@@ -145,7 +145,7 @@ TEST_F(MenuTreeTest, InitialStates)
 
     // Commands whose window is not here yet are shown but disabled, and
     // stay so whatever enables them.
-    for (const char *name : {"mnuFileCF", "mnuOptions", "mnuRes", "mnuMFR", "mnuBatches"}) {
+    for (const char *name : {"mnuFileCF", "mnuOptions", "mnuBatches"}) {
         SCOPED_TRACE(name);
         QAction *a = w.menuItem(QString::fromLatin1(name));
         EXPECT_FALSE(a->isEnabled());
@@ -154,7 +154,8 @@ TEST_F(MenuTreeTest, InitialStates)
         EXPECT_FALSE(w.commandAvailable(QString::fromLatin1(name)));
     }
     EXPECT_FALSE(w.tbButton(11)->isEnabled());
-    for (const char *name : {"mnuSearch", "mnuFileExportHTML", "mnuToolsFind", "mnuTAdd", "mnuTEdit", "mnuTag"})
+    for (const char *name : {"mnuSearch", "mnuFileExportHTML", "mnuToolsFind", "mnuTAdd", "mnuTEdit", "mnuTag", "mnuRes",
+                             "mnuMFR"})
         EXPECT_TRUE(w.commandAvailable(QString::fromLatin1(name))) << name;
     EXPECT_TRUE(w.tbButton(10)->isEnabled());
     for (const char *name : {"mnuNew", "mnuOpen", "mnuSave", "mnuSaveAs", "mnuExit", "mnuDesc", "mnuPlayC",
