@@ -134,8 +134,9 @@ TEST_F(FilenameEditTest, OKUpdatesStoreTrackListAndSearchRows)
     const QString ann = artist(QStringLiteral("Ann"));
     const QString one = track(ann, QStringLiteral("one"), QStringLiteral("L") + path(QStringLiteral("old/one.mp3")));
     const QString emb = track(ann, QStringLiteral("emb"), QStringLiteral("Emp3|/tmp/x.mp3"));
-    music(QStringLiteral("old/one.mp3"));
-    music(QStringLiteral("new/one.mp3"));
+    const QString two = track(ann, QStringLiteral("two"), QStringLiteral("L") + path(QStringLiteral("old/two.mp3")));
+    for (const char *f : {"old/one.mp3", "new/one.mp3", "old/two.mp3", "new/two.mp3"})
+        music(QString::fromLatin1(f));
     clickArtist(ann);
 
     // An unloaded search window stays unloaded.
@@ -149,15 +150,16 @@ TEST_F(FilenameEditTest, OKUpdatesStoreTrackListAndSearchRows)
     // A search window loaded but hidden, holding stale filename cells.
     frmSearch *s = w->SearchWindow();
     ASSERT_FALSE(s->isVisible());
-    for (const QString &tid : {one, emb}) {
+    // Kept sorted on the filename cell: rows move as their cells change, the
+    // first one past the others.
+    s->lvResults.setKeptSorted(true, s->SIFilename);
+    for (const auto &[tid, stale] : {std::pair{one, "!"}, std::pair{two, "#"}, std::pair{emb, "(Embedded file)"}}) {
         QStringList cells(s->lvResults.columns());
         cells[s->SIAID] = ann;
         cells[s->SITID] = tid;
-        cells[s->SIFilename] = QStringLiteral("stale");
+        cells[s->SIFilename] = QString::fromLatin1(stale);
         s->lvResults.addRow(cells);
     }
-    // Kept sorted on the filename cell: rows move as their cells change.
-    s->lvResults.setKeptSorted(true, s->SIFilename);
 
     frmReplace f(*w);
     f.txtReplace->setText(QStringLiteral("/old/"));
@@ -172,6 +174,7 @@ TEST_F(FilenameEditTest, OKUpdatesStoreTrackListAndSearchRows)
     EXPECT_EQ(w->lvTrack.text(w->lvTrack.find(w->SITID, emb), w->SITFilename), QStringLiteral("(Embedded file)"));
     EXPECT_EQ(s->lvResults.text(s->lvResults.find(s->SITID, one), s->SIFilename), now);
     EXPECT_EQ(s->lvResults.text(s->lvResults.find(s->SITID, emb), s->SIFilename), QStringLiteral("(Embedded file)"));
+    EXPECT_EQ(s->lvResults.text(s->lvResults.find(s->SITID, two), s->SIFilename), path(QStringLiteral("new/two.mp3")));
     EXPECT_TRUE(w->Changed);
 }
 
