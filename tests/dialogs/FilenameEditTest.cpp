@@ -5,7 +5,9 @@
 #include "dialogs/frmReplace.h"
 #include "search/frmSearch.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QTest>
 #include <QPushButton>
 
 namespace {
@@ -176,6 +178,37 @@ TEST_F(FilenameEditTest, OKUpdatesStoreTrackListAndSearchRows)
     EXPECT_EQ(s->lvResults.text(s->lvResults.find(s->SITID, emb), s->SIFilename), QStringLiteral("(Embedded file)"));
     EXPECT_EQ(s->lvResults.text(s->lvResults.find(s->SITID, two), s->SIFilename), path(QStringLiteral("new/two.mp3")));
     EXPECT_TRUE(w->Changed);
+}
+
+TEST_F(FilenameEditTest, F2EditsThePathInPlaceAndAnEmptyPathIsMissing)
+{
+    const QString ann = artist(QStringLiteral("Ann"));
+    const QString one = track(ann, QStringLiteral("one"), QStringLiteral("L/old/one.mp3"));
+    frmReplace f(*w);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.edit.lstReplace.setCurrentRow(0);
+    f.lstReplace_ItemClick();
+    EXPECT_EQ(f.txtReplace->text(), QStringLiteral("/old/one.mp3"));
+
+    for (const QString &typed : {QStringLiteral("/typed/by hand.mp3"), QString()}) {
+        f.lstReplace->setFocus();
+        QTest::keyClick(f.lstReplace, Qt::Key_F2);
+        QLineEdit *editor = nullptr;
+        for (QLineEdit *e : f.lstReplace->viewport()->findChildren<QLineEdit *>())
+            if (e->isVisible())
+                editor = e;
+        ASSERT_NE(editor, nullptr);
+        editor->setText(typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();   // the view commits the edit queued
+        EXPECT_EQ(f.edit.lstReplace.text(0), typed);   // taken unchecked until OK
+    }
+    prompts.answerMessage(MsgAnswer::OK);
+    f.cmdOK_Click();
+    EXPECT_EQ(prompts.last().title, QStringLiteral("File Does Not Exist"));
+    EXPECT_EQ(filename(ann, one), QStringLiteral("L/old/one.mp3"));
+    EXPECT_EQ(f.result(), 0);
 }
 
 } // namespace
