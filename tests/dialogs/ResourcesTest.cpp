@@ -5,7 +5,9 @@
 #include "dialogs/frmRes.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QFile>
+#include <QTimer>
 #include <QLabel>
 #include <QPushButton>
 
@@ -219,6 +221,22 @@ TEST_F(ResourcesTest, PreviewOnlyForPictureRows)
     EXPECT_TRUE(f.picRes->pixmap().isNull());
     EXPECT_TRUE(f.cmdExport->isEnabled());
     f.picRes_Click();   // a track row: no viewer
+
+    // A picture row: its own modal viewer, captioned with the row.
+    f.rows.setCurrentRow(f.rows.find(0, QStringLiteral("Picture for Ann - Two")));
+    QString caption;
+    bool picture = false;
+    QTimer::singleShot(50, [&] {
+        if (QWidget *v = QApplication::activeModalWidget()) {
+            caption = v->windowTitle();
+            for (QLabel *l : v->findChildren<QLabel *>())
+                picture = picture || !l->pixmap().isNull();
+            v->close();
+        }
+    });
+    f.picRes_Click();
+    EXPECT_EQ(caption, QStringLiteral("View Picture for Ann - Two"));
+    EXPECT_TRUE(picture);
 }
 
 } // namespace
