@@ -158,6 +158,20 @@ QString resolvedTarget(const QString &target)
     return target;
 }
 
+void copyAtomically(const QString &from, const QString &target)
+{
+    const QString dest = resolvedTarget(target);
+    const QString tmp = createBeside(dest);
+    try {
+        copyFile(from, tmp);
+        syncFile(tmp);
+        replaceWith(tmp, dest);
+    } catch (...) {
+        QFile::remove(tmp);
+        throw;
+    }
+}
+
 void writeAtomically(const QString &target, const QByteArray &bytes)
 {
     const QString dest = resolvedTarget(target);

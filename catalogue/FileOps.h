@@ -23,6 +23,8 @@ void syncFile(const QString &path);
 void replaceWith(const QString &tmp, const QString &target);
 // Writes bytes to target through a file beside it and a rename.
 void writeAtomically(const QString &target, const QByteArray &bytes);
+// Copies from to target the same way: a failure leaves target as it was.
+void copyAtomically(const QString &from, const QString &target);
 // The path a write to target lands on: a symbolic link's file, else target.
 QString resolvedTarget(const QString &target);
 

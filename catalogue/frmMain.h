@@ -237,4 +237,7 @@ public:
     // A new new-database window at each call, modal without blocking the
     // caller, so a new database made from inside it shows another.
     void ShowNewDatabaseWindow() override;
+    // The resources window and the multiple filename edit, modal.
+    void mnuRes_Click() override;
+    void mnuMFR_Click() override;
 };

@@ -1,6 +1,8 @@
 #include "catalogue/frmMain.h"
 #include "dialogs/frmFile.h"
 #include "dialogs/frmPic.h"
+#include "dialogs/frmReplace.h"
+#include "dialogs/frmRes.h"
 #include "dialogs/frmView.h"
 
 void frmMain::ShowPictureViewer(const QString &caption, const QString &path)
@@ -29,4 +31,16 @@ void frmMain::picTrack_LeftClick() { picArtist_LeftClick(); }
 void frmMain::mnuTEdit_Click()
 {
     frmFile::Show(*this);
+}
+
+void frmMain::mnuRes_Click()
+{
+    frmRes f(*this);
+    f.exec();
+}
+
+void frmMain::mnuMFR_Click()
+{
+    frmReplace f(*this);
+    f.exec();
 }

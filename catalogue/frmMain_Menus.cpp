@@ -108,12 +108,6 @@ const MenuEntry kMenus[] = {
 
 const char *const kSubmenus[] = {"mnuFile", "mnuTools", "mnuPlay", "mnuArtist", "mnuTrack", "mnuBatchT", "mnuHelp"};
 
-// Commands whose window comes with a later feature.
-const char *const kUnavailable[] = {
-    "mnuRes",
-    "mnuMFR",
-};
-
 struct ToolEntry {
     int index;
     const char *tooltip;
@@ -295,9 +289,6 @@ void frmMain::buildMenus()
         connect(item, &QAction::triggered, this, [this, h] { (this->*h)(); });
     }
     connect(mnuBatchlist[0], &QAction::triggered, this, [this] { mnuBatchlist_Click(0); });
-
-    for (const char *name : kUnavailable)
-        setCommandAvailable(QString::fromLatin1(name), false);
 }
 
 void frmMain::buildToolbar()

@@ -118,15 +118,7 @@ void CopyFiles(const QStringList &cells, const QString &f, bool lnk, const QStri
         if (sameFile(p, target))
             continue;
         RefuseHeldFile(target, held);
-        const QString dest = fileops::resolvedTarget(target);
-        const QString tmp = fileops::createBeside(dest);
-        try {
-            fileops::copyFile(p, tmp);
-            fileops::replaceWith(tmp, dest);
-        } catch (...) {
-            QFile::remove(tmp);
-            throw;
-        }
+        fileops::copyAtomically(p, target);
     }
 }
 

@@ -146,19 +146,10 @@ TEST_F(MenuTreeTest, InitialStates)
     EXPECT_EQ(w.cmdBOO->toolTip(), QStringLiteral("Select Batch to Play"));
     EXPECT_FALSE(w.fraInfo->isVisibleTo(&w));
 
-    // Commands whose window is not here yet are shown but disabled, and
-    // stay so whatever enables them.
-    for (const char *name : {"mnuRes", "mnuMFR"}) {
-        SCOPED_TRACE(name);
-        QAction *a = w.menuItem(QString::fromLatin1(name));
-        EXPECT_FALSE(a->isEnabled());
-        a->setEnabled(true);
-        EXPECT_FALSE(a->isEnabled());
-        EXPECT_FALSE(w.commandAvailable(QString::fromLatin1(name)));
-    }
+    // Every command has its window.
     EXPECT_TRUE(w.tbButton(11)->isEnabled());
     for (const char *name : {"mnuBatches", "mnuSearch", "mnuFileExportHTML", "mnuToolsFind", "mnuTAdd", "mnuTEdit", "mnuTag",
-                             "mnuOptions", "mnuFileCF"})
+                             "mnuOptions", "mnuFileCF", "mnuRes", "mnuMFR"})
         EXPECT_TRUE(w.commandAvailable(QString::fromLatin1(name))) << name;
     EXPECT_TRUE(w.tbButton(10)->isEnabled());
     for (const char *name : {"mnuNew", "mnuOpen", "mnuSave", "mnuSaveAs", "mnuExit", "mnuDesc", "mnuPlayC",
@@ -166,7 +157,12 @@ TEST_F(MenuTreeTest, InitialStates)
                              "mnuAbout", "mnuSF", "mnuFileExportHTML"})
         EXPECT_TRUE(w.menuItem(QString::fromLatin1(name))->isEnabled()) << name;
 
-    // The feature that brings its window makes the command available.
+    // A command taken out of use stays disabled whatever enables it, and
+    // comes back when it is made available again.
+    w.setCommandAvailable(QStringLiteral("mnuTAdd"), false);
+    w.mnuTAdd->setEnabled(true);
+    EXPECT_FALSE(w.mnuTAdd->isEnabled());
+    EXPECT_FALSE(w.tbButton(17)->isEnabled());
     w.setCommandAvailable(QStringLiteral("mnuTAdd"), true);
     EXPECT_TRUE(w.mnuTAdd->isEnabled());
     EXPECT_TRUE(w.tbButton(17)->isEnabled());

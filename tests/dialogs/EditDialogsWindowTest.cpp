@@ -2,12 +2,15 @@
 
 #include "dialogs/frmFile.h"
 #include "dialogs/frmPic.h"
+#include "dialogs/frmReplace.h"
+#include "dialogs/frmRes.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -108,4 +111,23 @@ TEST_F(EditDialogsWindow, TheMainWindowOpensTheDialogs)
     closeNextModal(seen);
     w->mnuTEdit->trigger();
     EXPECT_EQ(seen, QStringLiteral("frmFile"));
+}
+
+TEST_F(EditDialogsWindow, ResourcesAndFilenameEditControlsFitTheirWindows)
+{
+    const QString aid = artist(QStringLiteral("Band"));
+    track(aid, QStringLiteral("Song"), QStringLiteral("L/music/song.mp3"));
+    {
+        frmRes r(*w);
+        r.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&r));
+        checkGeometry(&r, {});
+        EXPECT_EQ(r.objectName(), QStringLiteral("frmRes"));
+    }
+    frmReplace f(*w);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    checkGeometry(&f, {});
+    EXPECT_EQ(f.objectName(), QStringLiteral("frmReplace"));
+    EXPECT_TRUE(f.cmdOK->isEnabled());
 }
