@@ -230,6 +230,10 @@ TEST_F(DamagedDatabaseTest, NewRecordsAtTheTopOfTheIdRangeAreRefused)
         core.lvArtist.setCurrentRow(0);
         core.Aid = QStringLiteral("1");
         core.Tid = QStringLiteral("1");
+        // The batch commands take the highlighted track of the shown artist.
+        core.SelectArtist(0);
+        core.lvTrack.setCurrentRow(0);
+        core.lvTrack.setHighlighted(0, true);
         prompts.clear();
         c.add(core, false);
         EXPECT_EQ(messages(), 0);
@@ -241,6 +245,10 @@ TEST_F(DamagedDatabaseTest, NewRecordsAtTheTopOfTheIdRangeAreRefused)
         core.lvArtist.setCurrentRow(0);
         core.Aid = QStringLiteral("1");
         core.Tid = QStringLiteral("1");
+        // The batch commands take the highlighted track of the shown artist.
+        core.SelectArtist(0);
+        core.lvTrack.setCurrentRow(0);
+        core.lvTrack.setHighlighted(0, true);
         const auto keys = core.CF.map();
         const QString tracks = core.lvArtist.text(0, core.SIATracks);
         prompts.clear();
