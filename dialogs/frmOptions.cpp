@@ -3,6 +3,7 @@
 #include "catalogue/Backgrounds.h"
 #include "catalogue/frmMain.h"
 #include "dialogs/DialogSupport.h"
+#include "platform/QtPrompts.h"
 #include "platform/Services.h"
 #include "platform/Settings.h"
 #include "search/frmSearch.h"
@@ -123,15 +124,7 @@ frmOptions::frmOptions(frmMain &main, QWidget *parent) : QDialog(parent), m(main
 
 FontChoice frmOptions::sampleFont() const
 {
-    const QFont f = txtSample->font();
-    FontChoice c;
-    c.name = f.family();
-    c.size = f.pointSizeF();
-    c.bold = f.bold();
-    c.italic = f.italic();
-    c.strikethrough = f.strikeOut();
-    c.underline = f.underline();
-    return c;
+    return qtprompt::choiceFromFont(txtSample->font());
 }
 
 void frmOptions::setSampleFont(const FontChoice &c)
