@@ -328,6 +328,7 @@ public:
     // Makes a batch with this name and contents at the end of the batch
     // list, made now, and returns its BID. A "NextBID" that already names a
     // batch (a damaged file) is passed over, so no batch is overwritten.
+    // When the BIDs have run out it says so and returns "", writing nothing.
     QString NewBatch(const QString &name, const QString &contents);
     // Rebuilds the batch submenu and the play-batch list; the window
     // implements it over BatchCaptions.

@@ -60,15 +60,23 @@ QString MainCore::NewBatch(const QString &name, const QString &contents)
         return used.contains(b) || CF.Contains(QStringLiteral("BN") + b) || CF.Contains(QStringLiteral("BC") + b)
                || CF.Contains(QStringLiteral("BA") + b);
     };
-    while (taken(QString::number(bid)))
-        bid = fmt::nextId(bid);
+    qint64 next = 0;
+    try {
+        while (taken(QString::number(bid)))
+            bid = fmt::nextId(bid);
+        next = fmt::nextId(bid);
+    } catch (const std::exception &e) {
+        // The BIDs have run out: nothing is written.
+        services::prompts().message(errorInfo(e).text(), QStringLiteral("New Batch"), MsgIcon::Critical, MsgButtons::OK);
+        return {};
+    }
     const QString b = QString::number(bid);
     CF.SetValue(QStringLiteral("BN") + b, name);
     CF.SetValue(QStringLiteral("BC") + b, contents);
     CF.SetValue(QStringLiteral("BA") + b, fmt::now());
     CF.SetValue(QStringLiteral("BID") + QString::number(n + 1), b);
     CF.SetValue(QStringLiteral("Batches"), qint64(n + 1));
-    CF.SetValue(QStringLiteral("NextBID"), fmt::nextId(bid));
+    CF.SetValue(QStringLiteral("NextBID"), next);
     return b;
 }
 

@@ -127,6 +127,7 @@ public:
     void mnuBatchClear_Click();
     // "{" AID "_" TID "}" of result row r.
     QString RowToken(int row) const;
+    QString AllTokens() const;   // every row's token, in the rows' order
     // contents with every token not yet in it appended once, in order.
     static QString AddTokens(QString contents, const QStringList &tokens);
 

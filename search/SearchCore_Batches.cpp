@@ -27,6 +27,15 @@ QString SearchCore::RowToken(int row) const
     return u'{' + lvResults.text(row, SIAID) + u'_' + lvResults.text(row, SITID) + u'}';
 }
 
+QString SearchCore::AllTokens() const
+{
+    QString contents;
+    contents.reserve(lvResults.count() * 8);
+    for (int r = 0; r < lvResults.count(); ++r)
+        contents += RowToken(r);
+    return contents;
+}
+
 namespace {
 
 // Every slice of text from a "{" to the next "}" goes into slices.
@@ -99,15 +108,14 @@ void SearchCore::mnuBatchNew_Click()
     if (name.isEmpty())
         return;
     Main.SetBusy(true);
-    QString contents;
-    for (int r = 0; r < lvResults.count(); ++r)
-        contents += RowToken(r);
-    const QString bid = Main.NewBatch(name, contents);
+    const QString bid = Main.NewBatch(name, AllTokens());
+    Main.SetBusy(false);
+    if (bid.isEmpty())
+        return;
     ReadCriteria();
     BatchItems.push_back({bid, name + QStringLiteral(" (") + fmt::count(lvResults.count()) + u')'});
     ShowCombos();
     Main.Changed = true;
-    Main.SetBusy(false);
 }
 
 void SearchCore::mnuBatch1New_Click()
@@ -119,6 +127,8 @@ void SearchCore::mnuBatch1New_Click()
     if (name.isEmpty())
         return;
     const QString bid = Main.NewBatch(name, RowToken(std::max(0, lvResults.currentRow())));
+    if (bid.isEmpty())
+        return;
     ReadCriteria();
     BatchItems.push_back({bid, name + QStringLiteral(" (1)")});
     ShowCombos();
@@ -174,10 +184,7 @@ void SearchCore::mnuBatchSet_Click()
     const QString bid = chosenBid(*this, Main);
     if (bid.isEmpty())
         return complain("Please select a batch to set the tracks to by choosing one from the Batch ComboBox", title);
-    QString contents;
-    for (int r = 0; r < lvResults.count(); ++r)
-        contents += RowToken(r);
-    storeBatch(bid, contents);
+    storeBatch(bid, AllTokens());
 }
 
 void SearchCore::mnuBatchRem_Click()

@@ -217,6 +217,8 @@ void frmBatchT::cmdNewB_Click()
     if (name.isEmpty())
         return;
     const QString bid = m.NewBatch(name, QString());
+    if (bid.isEmpty())
+        return;
     const bool wasEmpty = lvAll.count() == 0;
     lvAll.addRow(rowCells(bid));
     if (wasEmpty)

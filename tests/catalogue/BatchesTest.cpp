@@ -286,6 +286,21 @@ TEST_F(BatchesTest, DamagedBatchKeysNeverLendTheirNotFoundText)
     EXPECT_EQ(core.BatchCaptions(), (QStringList{"Rock (1)", "Jazz (1)", "New (1)"}));
 }
 
+// Every creator of batches goes through NewBatch: with the BIDs run out it
+// says so and writes nothing, rather than throwing out of a handler.
+TEST_F(BatchesTest, NoNewBatchOnceTheBatchIdsHaveRunOut)
+{
+    CountingCore core;
+    putBatches(core, {{4, "Rock", "{1_1}"}}, 5);
+    core.CF.SetValue(QStringLiteral("NextBID"), QStringLiteral("9223372036854775807"));
+    const auto keys = core.CF.map();
+    prompts.answerMessage(MsgAnswer::OK);
+    EXPECT_EQ(core.NewBatch(QStringLiteral("Mix"), QStringLiteral("{1_1}")), QString());
+    EXPECT_EQ(prompts.last().title, QStringLiteral("New Batch"));
+    EXPECT_TRUE(prompts.last().text.endsWith(QStringLiteral(", 6"))) << prompts.last().text.toStdString();
+    EXPECT_EQ(core.CF.map(), keys);
+}
+
 TEST_F(BatchesTest, CancellingTheNewBatchChangesNothing)
 {
     CountingCore core;
