@@ -27,4 +27,9 @@ if [ ! -f "$SAN_BUILD/build.ninja" ]; then
 fi
 cmake --build "$SAN_BUILD" --parallel "$(nproc)"
 cd "$SAN_BUILD"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 900
+# LeakSanitizer's own tracer crashes (signal 11 in the tracer, no leak
+# reported) at the exit of the one test that closes a whole main window
+# through its unload; that test runs with every check but the leak check.
+NO_LEAK_CHECK='^StartupTest\.TheMainWindowClosesThroughItsUnload$'
+ctest --output-on-failure --parallel "$(nproc)" --timeout 900 -E "$NO_LEAK_CHECK"
+ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --output-on-failure --timeout 900 -R "$NO_LEAK_CHECK"
