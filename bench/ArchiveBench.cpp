@@ -6,7 +6,7 @@
 //
 // RAVELUNE_BENCH_ARCHIVE_MIB sets the amount of lump data (default 1024,
 // 1 GiB); a small value gives a quick run.
-#include "catalogue/PWAD.h"
+#include "catalogue/store/PWAD.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 // play lengths left blank (the floor) and against extracting each object to
 // a file first.
 #include "catalogue/Duration.h"
-#include "catalogue/PWAD.h"
+#include "catalogue/store/PWAD.h"
 #include "catalogue/ReportList.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // The key/value store at the size of a large catalogue: 500,000 keys. Whole
 // store to text and back (the catalogue lump of every save and open), and
 // single reads and writes by key.
-#include "catalogue/ConfigFile.h"
+#include "catalogue/store/ConfigFile.h"
 
 #include <benchmark/benchmark.h>
 

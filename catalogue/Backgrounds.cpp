@@ -1,5 +1,5 @@
 #include "catalogue/Backgrounds.h"
-#include "catalogue/PWAD.h"
+#include "catalogue/store/PWAD.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/Services.h"

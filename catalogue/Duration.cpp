@@ -1,7 +1,7 @@
 #include "catalogue/Duration.h"
 
 #include "catalogue/MainCore.h"
-#include "catalogue/ObjectRef.h"
+#include "catalogue/store/ObjectRef.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "catalogue/MainCore.h"
-#include "catalogue/ObjectRef.h"
+#include "catalogue/store/ObjectRef.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"
 #include "platform/Paths.h"

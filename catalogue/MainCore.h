@@ -1,8 +1,8 @@
 #pragma once
 #include "catalogue/Backgrounds.h"
-#include "catalogue/ConfigFile.h"
-#include "catalogue/FileOps.h"
-#include "catalogue/PWAD.h"
+#include "catalogue/store/ConfigFile.h"
+#include "catalogue/store/FileOps.h"
+#include "catalogue/store/PWAD.h"
 #include "catalogue/ReportList.h"
 #include "catalogue/Playback.h"
 #include "platform/Prompts.h"

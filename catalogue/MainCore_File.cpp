@@ -1,10 +1,10 @@
 // The database file (new, open, save, the change of description), start-up
 // and shut-down of the main window.
-#include "catalogue/FileOps.h"
+#include "catalogue/store/FileOps.h"
 #include "catalogue/MainCore.h"
-#include "catalogue/ObjectRef.h"
+#include "catalogue/store/ObjectRef.h"
 #include "catalogue/StatsCore.h"
-#include "catalogue/StoreCheck.h"
+#include "catalogue/store/StoreCheck.h"
 #include "platform/frmHelp.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"

@@ -3,7 +3,7 @@
 // the main window that need no window.
 #include "catalogue/Duration.h"
 #include "catalogue/MainCore.h"
-#include "catalogue/ObjectRef.h"
+#include "catalogue/store/ObjectRef.h"
 #include "catalogue/StatsCore.h"
 #include "catalogue/modGenres.h"
 #include "catalogue/modLVSort.h"

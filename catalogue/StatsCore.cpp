@@ -1,5 +1,5 @@
 #include "catalogue/StatsCore.h"
-#include "catalogue/FileOps.h"
+#include "catalogue/store/FileOps.h"
 #include "platform/Format.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
 #pragma once
-#include "catalogue/ConfigFile.h"
+#include "catalogue/store/ConfigFile.h"
 #include "catalogue/ReportList.h"
 
 #include <QString>

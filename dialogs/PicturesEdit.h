@@ -1,5 +1,5 @@
 #pragma once
-#include "catalogue/ObjectRef.h"
+#include "catalogue/store/ObjectRef.h"
 
 #include <QString>
 

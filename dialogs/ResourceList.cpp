@@ -1,7 +1,7 @@
 #include "dialogs/ResourceList.h"
 
 #include "catalogue/MainCore.h"
-#include "catalogue/ObjectRef.h"
+#include "catalogue/store/ObjectRef.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"
 #include "platform/Services.h"

@@ -1,9 +1,9 @@
 #include "report/ReportWriter.h"
 
 #include "catalogue/Duration.h"
-#include "catalogue/FileOps.h"
+#include "catalogue/store/FileOps.h"
 #include "catalogue/MainCore.h"
-#include "catalogue/ObjectRef.h"
+#include "catalogue/store/ObjectRef.h"
 #include "catalogue/ReportList.h"
 #include "catalogue/frmAbout.h"
 #include "catalogue/modGenres.h"

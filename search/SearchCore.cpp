@@ -3,14 +3,14 @@
 #include "search/SearchPattern.h"
 
 #include "catalogue/MainCore.h"
-#include "catalogue/ObjectRef.h"
+#include "catalogue/store/ObjectRef.h"
 #include "catalogue/modGenres.h"
 #include "catalogue/modLVSort.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"
 #include "platform/Services.h"
 
-#include "catalogue/FileOps.h"
+#include "catalogue/store/FileOps.h"
 
 #include <QFile>
 #include <QRandomGenerator>

@@ -3,9 +3,9 @@
 // as they are.
 #include "FileFixture.h"
 
-#include "catalogue/ObjectRef.h"
-#include "catalogue/PWAD.h"
-#include "catalogue/StoreCheck.h"
+#include "catalogue/store/ObjectRef.h"
+#include "catalogue/store/PWAD.h"
+#include "catalogue/store/StoreCheck.h"
 #include "platform/Errors.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // New, open, save and the change of description through real files.
 #include "FileFixture.h"
 
-#include "catalogue/PWAD.h"
+#include "catalogue/store/PWAD.h"
 #include "catalogue/frmMain.h"
 #include "platform/Errors.h"
 

@@ -1,6 +1,6 @@
 #include "EditDialogsFixture.h"
 
-#include "catalogue/ObjectRef.h"
+#include "catalogue/store/ObjectRef.h"
 #include "catalogue/StatsCore.h"
 #include "catalogue/modGenres.h"
 #include "dialogs/TrackDetails.h"

@@ -2,8 +2,8 @@
 // controls, messages, batches and closing.
 #include "DialogFixture.h"
 
-#include "catalogue/ConfigFile.h"
-#include "catalogue/ObjectRef.h"
+#include "catalogue/store/ConfigFile.h"
+#include "catalogue/store/ObjectRef.h"
 #include "dialogs/MusicScan.h"
 #include "dialogs/frmFindMP3s.h"
 

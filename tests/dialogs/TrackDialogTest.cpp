@@ -2,8 +2,8 @@
 // open them.
 #include "DialogFixture.h"
 
-#include "catalogue/ConfigFile.h"
-#include "catalogue/ObjectRef.h"
+#include "catalogue/store/ConfigFile.h"
+#include "catalogue/store/ObjectRef.h"
 #include "catalogue/modGenres.h"
 #include "dialogs/frmFile.h"
 #include "dialogs/frmTag.h"

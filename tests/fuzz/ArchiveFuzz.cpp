@@ -1,7 +1,7 @@
 // The lump archive read from a file: its directory, the lumps it names and
 // the catalogue lump looked up by name. Damaged archives are refused with an
 // error; nothing reads outside the file or takes memory a field asks for.
-#include "catalogue/PWAD.h"
+#include "catalogue/store/PWAD.h"
 #include "platform/Errors.h"
 #include "support/FuzzHarness.h"
 

@@ -3,7 +3,7 @@
 // never reaches past the copy's end.
 #include "catalogue/Duration.h"
 #include "catalogue/MainCore.h"
-#include "catalogue/ObjectRef.h"
+#include "catalogue/store/ObjectRef.h"
 #include "support/FuzzHarness.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 // The catalogue store's text form (the catalogue lump of a database and the
 // statistics file). Any bytes either load, and then write back a text that
 // loads to the same store, or are refused with the store left as it was.
-#include "catalogue/ConfigFile.h"
+#include "catalogue/store/ConfigFile.h"
 #include "platform/Errors.h"
 #include "support/FuzzHarness.h"
 

@@ -2,7 +2,7 @@
 // options bring which lines, the picture folder, escaping and failures.
 #include "tests/report/ReportFixture.h"
 
-#include "catalogue/FileOps.h"
+#include "catalogue/store/FileOps.h"
 #include "catalogue/modGenres.h"
 #include "platform/Errors.h"
 

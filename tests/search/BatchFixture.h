@@ -1,7 +1,7 @@
 #pragma once
 // Batch records for the batch commands' tests: a store's batch invariant and
 // the keys a command changed.
-#include "catalogue/ConfigFile.h"
+#include "catalogue/store/ConfigFile.h"
 #include "platform/Format.h"
 
 #include <QMap>

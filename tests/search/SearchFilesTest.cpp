@@ -1,7 +1,7 @@
 #include "search/SearchFixture.h"
 #include "search/SearchFiles.h"
 
-#include "catalogue/PWAD.h"
+#include "catalogue/store/PWAD.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "catalogue/FileOps.h"
+#include "catalogue/store/FileOps.h"
 #include "platform/Errors.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "catalogue/ObjectRef.h"
+#include "catalogue/store/ObjectRef.h"
 #include <gtest/gtest.h>
 
 TEST(ObjectRef, ParsesEveryKindAndRefusesBrokenOnes)

@@ -1,6 +1,6 @@
-#include "catalogue/StoreCheck.h"
-#include "catalogue/ConfigFile.h"
-#include "catalogue/ObjectRef.h"
+#include "catalogue/store/StoreCheck.h"
+#include "catalogue/store/ConfigFile.h"
+#include "catalogue/store/ObjectRef.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"
 

@@ -1,4 +1,4 @@
-#include "catalogue/ConfigFile.h"
+#include "catalogue/store/ConfigFile.h"
 #include "platform/Errors.h"
 
 #include "support/Headless.h"

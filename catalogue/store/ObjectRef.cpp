@@ -1,4 +1,4 @@
-#include "catalogue/ObjectRef.h"
+#include "catalogue/store/ObjectRef.h"
 #include <QStringList>
 
 ObjectRef ObjectRef::parse(const QString &value)

@@ -1,4 +1,4 @@
-#include "catalogue/PWAD.h"
+#include "catalogue/store/PWAD.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 
