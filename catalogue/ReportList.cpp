@@ -1,9 +1,37 @@
 #include "catalogue/ReportList.h"
 #include "platform/Format.h"
 
+#include <QCollator>
+#include <QLocale>
+
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// The order of text columns: the user's locale collation with letter case
+// ignored (accents then sort beside their base letters) and numbers inside
+// the text by value. Made again only when the locale changes.
+const QCollator &textCollator()
+{
+    thread_local std::optional<QLocale> made;
+    thread_local std::optional<QCollator> collator;
+    const QLocale now;
+    if (!collator || *made != now) {
+        made = now;
+        // The C locale orders by code points only; the lists then take the
+        // language-neutral order.
+        collator.emplace(now.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : now);
+        collator->setCaseSensitivity(Qt::CaseInsensitive);
+        collator->setNumericMode(true);
+    }
+    return *collator;
+}
+
+} // namespace
 
 ReportList::ReportList(const QStringList &headers, QObject *parent)
     : QAbstractTableModel(parent), m_headers(headers), m_selection(this)
@@ -155,13 +183,14 @@ int ReportList::sortedPlace(const QString &keyText, int skipRow) const
 {
     // After every row of an equal key (a stable insert), by the comparison
     // sortText uses. Binary search over the rows without skipRow.
+    const QCollator &order = textCollator();
     int lo = 0, hi = count() - (skipRow >= 0 ? 1 : 0);
     auto at = [&](int i) -> const QString & {
         return m_rows[skipRow >= 0 && i >= skipRow ? i + 1 : i].cells[m_sortKey];
     };
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
-        const int c = keyText.compare(at(mid), Qt::CaseInsensitive);
+        const int c = order.compare(keyText, at(mid));
         const bool before = m_sortDescending ? c > 0 : c < 0;
         if (before)
             hi = mid;
@@ -320,12 +349,15 @@ template <typename Less> void ReportList::reorder(Less less)
 
 void ReportList::sortText(int col, bool descending)
 {
-    // Each key is made once; the comparison is the list's own, ignoring case.
-    QVector<QString> keys(count());
+    // Each row's collation key is made once; comparing two keys is a
+    // comparison of bytes.
+    const QCollator &order = textCollator();
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(size_t(count()));
     for (int r = 0; r < count(); ++r)
-        keys[r] = m_rows[r].cells.value(col);
+        keys.push_back(order.sortKey(m_rows[r].cells.value(col)));
     reorder([&](int a, int b) {
-        const int c = keys[a].compare(keys[b], Qt::CaseInsensitive);
+        const int c = keys[size_t(a)].compare(keys[size_t(b)]);
         return descending ? c > 0 : c < 0;
     });
 }

@@ -57,8 +57,11 @@ public:
     void setHighlighted(int row, bool on);
     void clearSelection();
 
-    // Reorders the rows themselves by a column: as text (case-insensitive,
-    // the way the list sorts), or as numbers ("1,234" read as 1234). Stable.
+    // Reorders the rows themselves by a column: as text, or as numbers
+    // ("1,234" read as 1234). Stable. The text order is the collation of the
+    // user's locale (the default QLocale), letter case ignored, accented
+    // letters beside their base letters and numbers inside the text by value
+    // ("Track 9" before "Track 10").
     void sortText(int col, bool descending);
     void sortNumeric(int col, bool ascending);
 

@@ -131,9 +131,11 @@ void frmMain::Form_Resize()
                        - (LayoutTw.picArtist.left + LayoutTw.picArtist.width + 120);
     const std::pair<QLabel *, QString> captions[] = {{lblArtist, lblArtistCaption}, {lblTrack, lblTrackCaption}};
     for (const auto &[label, caption] : captions) {
-        const QFontMetrics fm(label->font());
+        // A caption is rarely a whole number of pixels wide: its width is
+        // rounded up, never down, or a name that fits would be cut.
+        const int text = int(std::ceil(QFontMetricsF(label->font()).horizontalAdvance(caption)));
         const int margins = label->contentsMargins().left() + label->contentsMargins().right() + 2 * label->margin();
-        const float want = tw(fm.horizontalAdvance(caption) + margins + 2);
+        const float want = tw(text + margins + 2);
         (label == lblArtist ? LayoutTw.lblArtist : LayoutTw.lblTrack).width = std::max(0.0f, std::min(want, room));
     }
     const bool ownPB = PBView && PBView->parentWidget() == m_client;
@@ -167,10 +169,12 @@ void frmMain::Form_Resize()
     for (const auto &[label, caption] : captions) {
         label->setProperty("caption", caption);
         // A window not shown yet has no real size: the caption waits whole
-        // for the layout that comes with the showing.
-        const QString shown = !isVisible() ? caption
-                                           : label->fontMetrics().elidedText(caption, Qt::ElideRight,
-                                                                             std::max(0, label->contentsRect().width() - 2));
+        // for the layout that comes with the showing. Only a caption wider
+        // than the room the label got is cut.
+        const int space = std::max(0, label->contentsRect().width() - 2 * label->margin());
+        const bool fits = QFontMetricsF(label->font()).horizontalAdvance(caption) <= space;
+        const QString shown = !isVisible() || fits ? caption
+                                                   : label->fontMetrics().elidedText(caption, Qt::ElideRight, space);
         label->setText(shown);
         label->setToolTip(shown == caption ? QString() : caption);
         // A blank caption (or no room at all) draws nothing, not even the

@@ -8,6 +8,7 @@
 #include "platform/Paths.h"
 #include "platform/PlayerControl.h"
 #include "platform/Services.h"
+#include "platform/WindowPlace.h"
 
 #include "BuildInfo.h"
 
@@ -112,29 +113,28 @@ struct ToolEntry {
     int index;
     const char *tooltip;
     const char *command;
-    const char *theme;
-    const char *fallback;
+    const char *picture;   // in the program's own toolbar set
 };
 
 const ToolEntry kToolbar[] = {
-    {1, "New (Ctrl+N)", "mnuNew", "document-new", "new"},
-    {2, "Open (Ctrl+O)", "mnuOpen", "document-open", "open"},
-    {3, "Save (Ctrl+S)", "mnuSave", "document-save", "save"},
-    {5, "Play from current position (Ctrl+D)", "mnuPlayC", "media-playback-start", "play-current"},
-    {6, "Play from the top (Ctrl+T)", "mnuPlayT", "media-skip-backward", "play-top"},
-    {7, "Play randomly (Ctrl+R)", "mnuPlayR", "media-playlist-shuffle", "play-random"},
-    {8, "Play This Artist's Tracks only (Ctrl+K)", "mnuPlayA", "media-playlist-repeat", "play-artist"},
-    {10, "Search Database (F8)", "mnuSearch", "edit-find", "search"},
-    {11, "Batches (F11)", "mnuBatches", "view-list-details", "batches"},
-    {13, "Add Artist (Shift+F1)", "mnuAAdd", "contact-new", "artist-add"},
-    {14, "Rename Artist (Shift+F2)", "mnuAEdit", "document-properties", "artist-rename"},
-    {15, "Remove Artist (Shift+F3)", "mnuARemove", "list-remove", "artist-remove"},
-    {17, "Add Track (Ctrl+F1)", "mnuTAdd", "list-add", "track-add"},
-    {18, "Edit Track Details (Ctrl+F4)", "mnuTEdit", "document-edit", "track-edit"},
-    {19, "Remove Track (Ctrl+F3)", "mnuTRemove", "edit-delete", "track-remove"},
-    {21, "Cut Track (Ctrl+F11)", "mnuTCut", "edit-cut", "cut"},
-    {22, "Copy Track (Ctrl+F12)", "mnuTCopy", "edit-copy", "copy"},
-    {23, "Paste Track (Ctrl+F9)", "mnuTPaste", "edit-paste", "paste"},
+    {1, "New (Ctrl+N)", "mnuNew", "new"},
+    {2, "Open (Ctrl+O)", "mnuOpen", "open"},
+    {3, "Save (Ctrl+S)", "mnuSave", "save"},
+    {5, "Play from current position (Ctrl+D)", "mnuPlayC", "play-current"},
+    {6, "Play from the top (Ctrl+T)", "mnuPlayT", "play-top"},
+    {7, "Play randomly (Ctrl+R)", "mnuPlayR", "play-random"},
+    {8, "Play This Artist's Tracks only (Ctrl+K)", "mnuPlayA", "play-artist"},
+    {10, "Search Database (F8)", "mnuSearch", "search"},
+    {11, "Batches (F11)", "mnuBatches", "batches"},
+    {13, "Add Artist (Shift+F1)", "mnuAAdd", "artist-add"},
+    {14, "Rename Artist (Shift+F2)", "mnuAEdit", "artist-rename"},
+    {15, "Remove Artist (Shift+F3)", "mnuARemove", "artist-remove"},
+    {17, "Add Track (Ctrl+F1)", "mnuTAdd", "track-add"},
+    {18, "Edit Track Details (Ctrl+F4)", "mnuTEdit", "track-edit"},
+    {19, "Remove Track (Ctrl+F3)", "mnuTRemove", "track-remove"},
+    {21, "Cut Track (Ctrl+F11)", "mnuTCut", "cut"},
+    {22, "Copy Track (Ctrl+F12)", "mnuTCopy", "copy"},
+    {23, "Paste Track (Ctrl+F9)", "mnuTPaste", "paste"},
 };
 
 } // namespace
@@ -313,8 +313,8 @@ void frmMain::buildToolbar()
             sep->setObjectName(QStringLiteral("tb1_%1").arg(next));
             m_tbButtons[next++] = sep;
         }
-        const QIcon icon = QIcon::fromTheme(QString::fromLatin1(e.theme),
-                                            QIcon(QStringLiteral(":/toolbar/%1.png").arg(QLatin1String(e.fallback))));
+        // The program's own pictures, whatever the desktop's icon theme holds.
+        const QIcon icon(QStringLiteral(":/toolbar/%1.png").arg(QLatin1String(e.picture)));
         const QString tip = QString::fromUtf8(e.tooltip);
         QAction *b = tb1->addAction(icon, tip);
         b->setToolTip(tip);
@@ -514,6 +514,7 @@ void frmMain::mnuToolsStats_Click()
     LoadStatsWindow();
     if (!StatsWindow)
         return;
+    windowplace::placeOnOpener(StatsWindow, this);
     StatsWindow->show();
     StatsWindow->raise();
     StatsWindow->activateWindow();

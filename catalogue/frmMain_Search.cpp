@@ -1,6 +1,7 @@
 // The main window's side of the search window: loading it, showing it,
 // unloading it and asking it for the next result to play.
 #include "catalogue/frmMain.h"
+#include "platform/WindowPlace.h"
 #include "search/frmBOO.h"
 #include "search/frmSearch.h"
 
@@ -19,6 +20,7 @@ void frmMain::ShowSearchWindow()
     if (m_search)
         m_search->FillCombos();
     frmSearch *w = SearchWindow();
+    windowplace::placeOnOpener(w, this);
     w->show();
     w->raise();
     w->activateWindow();

@@ -1,4 +1,5 @@
 #include "platform/frmHelp.h"
+#include "platform/WindowPlace.h"
 
 #include <QApplication>
 #include <QDir>
@@ -122,6 +123,7 @@ frmHelp *frmHelp::showPage(const QString &page, QWidget *from)
         g_help->setGeometry(geometry);
     }
     g_help->open(isPage(page) ? page : MainPage);
+    windowplace::placeOnOpener(g_help, owner);
     g_help->show();
     g_help->raise();
     g_help->activateWindow();

@@ -2,6 +2,13 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${RAVELUNE_BUILD_DIR:-$ROOT/build}"
+# Jobs at once for the builds and test runs: every core unless RAVELUNE_JOBS
+# asks for fewer.
+JOBS="${RAVELUNE_JOBS:-$(nproc)}"
+if ! [[ "$JOBS" =~ ^[1-9][0-9]*$ ]]; then
+  echo "RAVELUNE_JOBS must be a whole number above 0, not '$JOBS'." >&2
+  exit 2
+fi
 
 PACKAGES=(
   g++ cmake ninja-build pkg-config
@@ -47,5 +54,5 @@ build() {
   fi
   local targets=()
   (($#)) && targets=(--target "$@")
-  cmake --build "$BUILD" --parallel "$(nproc)" "${targets[@]}"
+  cmake --build "$BUILD" --parallel "$JOBS" "${targets[@]}"
 }

@@ -6,11 +6,12 @@
 # seconds from its seeds. Exits non-zero on any failure.
 #   RAVELUNE_SANITIZE=0   skips the sanitizer and fuzz part
 #   RAVELUNE_FUZZ_SECONDS seconds per fuzz target (default 10)
+#   RAVELUNE_JOBS         jobs at once (default: one per core)
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_missing
 build
 export QT_QPA_PLATFORM=offscreen
-(cd "$BUILD" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600)
+(cd "$BUILD" && ctest --output-on-failure --parallel "$JOBS" --timeout 600)
 
 [ "${RAVELUNE_SANITIZE:-1}" = 0 ] && exit 0
 SAN_BUILD="${RAVELUNE_SAN_BUILD_DIR:-$ROOT/build-asan}"
@@ -25,11 +26,11 @@ if [ ! -f "$SAN_BUILD/build.ninja" ]; then
     -DCMAKE_CXX_COMPILER=clang++ -DRAVELUNE_FUZZ=ON -DRAVELUNE_BENCH=OFF \
     -DRAVELUNE_FUZZ_SECONDS="${RAVELUNE_FUZZ_SECONDS:-10}"
 fi
-cmake --build "$SAN_BUILD" --parallel "$(nproc)"
+cmake --build "$SAN_BUILD" --parallel "$JOBS"
 cd "$SAN_BUILD"
 # LeakSanitizer's own tracer crashes (signal 11 in the tracer, no leak
 # reported) at the exit of the one test that closes a whole main window
 # through its unload; that test runs with every check but the leak check.
 NO_LEAK_CHECK='^StartupTest\.TheMainWindowClosesThroughItsUnload$'
-ctest --output-on-failure --parallel "$(nproc)" --timeout 900 -E "$NO_LEAK_CHECK"
+ctest --output-on-failure --parallel "$JOBS" --timeout 900 -E "$NO_LEAK_CHECK"
 ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --output-on-failure --timeout 900 -R "$NO_LEAK_CHECK"

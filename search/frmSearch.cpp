@@ -4,6 +4,7 @@
 #include "dialogs/frmTag.h"
 #include "search/frmT2S.h"
 #include "platform/Errors.h"
+#include "platform/WindowPlace.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -75,19 +76,18 @@ struct ToolEntry {
     int index;
     const char *tooltip;
     const char *command;
-    const char *theme;
-    const char *fallback;   // a picture of the main toolbar's set, or none
+    const char *picture;   // in the program's own toolbar set
 };
 
 const ToolEntry kTools[] = {
-    {1, "Play from top (F8)", "mnuPlayTop", "media-skip-backward", "play-top"},
-    {2, "Play from current Track (F9)", "mnuPlayCurTrack", "media-playback-start", "play-current"},
-    {3, "Play randomly (F11)", "mnuPlayRand", "media-playlist-shuffle", "play-random"},
-    {5, "Stop playing (F12)", "mnuPlayStop", "media-playback-stop", ""},
-    {7, "Add Tracks to Search... (Ctrl+L)", "mnuSearchAdd", "list-add", "track-add"},
-    {8, "Move up (Ctrl+U)", "mnuSearchUp", "go-up", ""},
-    {9, "Move down (Ctrl+D)", "mnuSearchDown", "go-down", ""},
-    {10, "Remove item (F7)", "mnuSearchRemove", "list-remove", "track-remove"},
+    {1, "Play from top (F8)", "mnuPlayTop", "play-top"},
+    {2, "Play from current Track (F9)", "mnuPlayCurTrack", "play-current"},
+    {3, "Play randomly (F11)", "mnuPlayRand", "play-random"},
+    {5, "Stop playing (F12)", "mnuPlayStop", "stop"},
+    {7, "Add Tracks to Search... (Ctrl+L)", "mnuSearchAdd", "track-add"},
+    {8, "Move up (Ctrl+U)", "mnuSearchUp", "move-up"},
+    {9, "Move down (Ctrl+D)", "mnuSearchDown", "move-down"},
+    {10, "Remove item (F7)", "mnuSearchRemove", "track-remove"},
 };
 
 } // namespace
@@ -325,6 +325,7 @@ void frmSearch::mnuSearchAdd_Click()
 {
     if (!m_picker) {
         m_picker = new frmT2S(MainWindow);
+        windowplace::placeOnOpener(m_picker, this);
         m_picker->show();
     }
     m_picker->raise();
@@ -364,9 +365,8 @@ void frmSearch::buildToolbar()
             m_tb[next++] = tb1->addSeparator();
         }
         QAction *cmd = m_items.value(QString::fromLatin1(e.command));
-        const QIcon fallback = *e.fallback ? QIcon(QStringLiteral(":/toolbar/%1.png").arg(QLatin1String(e.fallback)))
-                                           : QIcon();
-        QAction *b = tb1->addAction(QIcon::fromTheme(QString::fromLatin1(e.theme), fallback), QString());
+        // The program's own pictures, whatever the desktop's icon theme holds.
+        QAction *b = tb1->addAction(QIcon(QStringLiteral(":/toolbar/%1.png").arg(QLatin1String(e.picture))), QString());
         b->setToolTip(QString::fromUtf8(e.tooltip));
         b->setObjectName(QStringLiteral("tb%1").arg(e.index));
         b->setEnabled(cmd && cmd->isEnabled());

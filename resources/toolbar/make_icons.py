@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Draws the toolbar's fall-back icons (16x16 PNG) into this folder.
+"""Draws the toolbars' pictures (16x16 PNG) into this folder.
 
-The desktop's icon theme supplies the toolbar pictures where it has them;
-these plain pictures stand in where it has not. Run again after a change.
+Every toolbar button shows one of these, whatever icon theme the desktop
+has. Run again after a change, and name a new picture in toolbar.qrc.
 """
 import os
 import struct
@@ -47,6 +47,13 @@ class Canvas:
             w = min(i, h - 1 - i)
             for j in range(w + 1):
                 self.dot(x + j, y + i, c)
+
+    def arrow(self, x, top, bottom, c, up):  # a vertical arrow, 7 pixels wide
+        head, tail = (top, bottom) if up else (bottom, top)
+        step = 1 if up else -1
+        for i in range(4):
+            self.line(x - i, head + i * step, x + i, head + i * step, c)
+        self.rect(x - 1, min(head + 3 * step, tail), x + 1, max(head + 3 * step, tail), c, c)
 
     def save(self, name):
         with open(os.path.join(HERE, name + ".png"), "wb") as f:
@@ -127,3 +134,6 @@ icon("cut", lambda c: c.line(3, 1, 10, 10, INK), lambda c: c.line(12, 1, 5, 10, 
 icon("copy", lambda c: page(c, 1, 1, 9, 11), lambda c: page(c, 6, 4, 14, 14))
 icon("paste", lambda c: c.rect(2, 2, 12, 14, INK, BROWN), lambda c: c.rect(5, 1, 9, 3, INK, PAPER),
      lambda c: page(c, 7, 6, 14, 15))
+icon("stop", lambda c: c.rect(3, 3, 12, 12, INK, RED))
+icon("move-up", lambda c: c.arrow(7, 2, 13, BLUE, True))
+icon("move-down", lambda c: c.arrow(7, 2, 13, BLUE, False))

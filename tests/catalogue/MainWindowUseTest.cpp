@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -128,6 +129,46 @@ TEST_F(MainWindowUse, NowPlayingLabelsStayInsideTheirFrame)
     settle();
     w->Form_Resize();
     EXPECT_FALSE(w->lblTrack->isVisibleTo(w.get()));
+}
+
+// A name that fits the room between the two pictures shows whole, in any
+// type size (the text's width in pixels is rarely a whole number).
+TEST_F(MainWindowUse, NowPlayingLabelsCutOnlyWhatDoesNotFit)
+{
+    w->show();
+    w->resize(900, 600);
+    settle();
+    const qreal sizes[] = {7.5, 8, 9, 10, 10.5, 11, 12.5, 13, 14.5, 16};
+    const char *names[] = {"Pink", "Abba", "Sia", "Muse", "Bj\u00f6rk", "Lorde", "Tiny Tim", "ill", "WWW"};
+    for (const qreal size : sizes)
+        for (const char *n : names) {
+            const QString name = QString::fromUtf8(n);
+            SCOPED_TRACE(QStringLiteral("%1 at %2 pt").arg(name).arg(size).toStdString());
+            for (QLabel *l : {w->lblArtist, w->lblTrack}) {
+                QFont f = l->font();
+                f.setPointSizeF(size);
+                l->setFont(f);
+            }
+            w->lblArtistCaption = name;
+            w->lblTrackCaption = name;
+            w->Form_Resize();
+            for (QLabel *l : {w->lblArtist, w->lblTrack}) {
+                EXPECT_EQ(l->text(), name) << l->objectName().toStdString();
+                EXPECT_TRUE(l->toolTip().isEmpty());
+                EXPECT_LE(QFontMetricsF(l->font()).horizontalAdvance(name), l->contentsRect().width());
+            }
+        }
+    // Cut once the window is too narrow, whole again once it is wide again.
+    w->lblArtistCaption = QStringLiteral("Pink Floyd and the Orchestra of the Night");
+    w->resize(640, 600);
+    settle();
+    w->Form_Resize();
+    EXPECT_TRUE(w->lblArtist->text().endsWith(QChar(0x2026))) << w->lblArtist->text().toStdString();
+    EXPECT_EQ(w->lblArtist->toolTip(), w->lblArtistCaption);
+    w->resize(1800, 600);
+    settle();
+    EXPECT_EQ(w->lblArtist->text(), w->lblArtistCaption) << "laid out again on the resize";
+    EXPECT_TRUE(w->lblArtist->toolTip().isEmpty());
 }
 
 TEST_F(MainWindowUse, TheProgressBarLiesOverTheBottomStripAndMovesNothing)

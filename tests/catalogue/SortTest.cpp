@@ -2,6 +2,8 @@
 // sorted by the list, number columns reordering the rows themselves.
 #include "catalogue/ListsFixture.h"
 
+#include <QLocale>
+
 namespace {
 void fill(ReportList &lv, const QList<QStringList> &rows)
 {
@@ -212,4 +214,55 @@ TEST(KeptSorted, InsertsAfterEqualKeysAndStopsWhenOff)
     EXPECT_EQ(lv.addRow(QStringList{QStringLiteral("0")}), 4);
     lv.setText(4, 0, QStringLiteral("zz"));
     EXPECT_EQ(lv.text(4), QStringLiteral("zz"));
+}
+
+// Text columns sort by the user's locale: letter case ignored (rows that
+// differ only in case keep their order), accented letters beside their base
+// letters, numbers inside names by value. The lists sort and insert alike.
+TEST(TextOrder, FollowsTheLocaleIgnoringCaseWithAccentsAndNumbers)
+{
+    struct Case {
+        const char *what;
+        QLocale locale;
+        QStringList rows, sorted;
+    };
+    const QLocale en(QLocale::English, QLocale::UnitedStates), de(QLocale::German, QLocale::Germany),
+        sv(QLocale::Swedish, QLocale::Sweden);
+    const Case cases[] = {
+        {"accents beside their letters", en,
+         {"Zebra", "\u00c9lan", "eagle", "Echo", "apple", "\u00e9t\u00e9"},
+         {"apple", "eagle", "Echo", "\u00c9lan", "\u00e9t\u00e9", "Zebra"}},
+        {"case ignored, equal rows keep their order", en,
+         {"beta", "Alpha", "alpha", "BETA", "ALPHA"},
+         {"Alpha", "alpha", "ALPHA", "beta", "BETA"}},
+        {"numbers by value", en,
+         {"Track 10", "Track 9", "track 100", "Track 1", "2 Become 1", "10cc"},
+         {"2 Become 1", "10cc", "Track 1", "Track 9", "Track 10", "track 100"}},
+        {"German: \u00d6 beside O", de, {"Zorro", "\u00d6ga", "Oslo"}, {"\u00d6ga", "Oslo", "Zorro"}},
+        {"Swedish: \u00d6 after Z", sv, {"Zorro", "\u00d6ga", "Oslo"}, {"Oslo", "Zorro", "\u00d6ga"}},
+        {"the C locale: no order of its own, the neutral one", QLocale::c(),
+         {"Zebra", "\u00c9lan", "eagle", "Track 10", "Track 9"},
+         {"eagle", "\u00c9lan", "Track 9", "Track 10", "Zebra"}},
+    };
+    const QLocale before;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QLocale::setDefault(c.locale);
+        ReportList sorted({QStringLiteral("Name")});
+        for (const QString &r : c.rows)
+            sorted.addRow(r);
+        sorted.sortText(0, false);
+        ReportList kept({QStringLiteral("Name")});
+        kept.setKeptSorted(true, 0, false);
+        for (const QString &r : c.rows)
+            kept.addRow(r);
+        QStringList bySort, byInsert;
+        for (int r = 0; r < sorted.count(); ++r) {
+            bySort << sorted.text(r);
+            byInsert << kept.text(r);
+        }
+        EXPECT_EQ(bySort, c.sorted);
+        EXPECT_EQ(byInsert, c.sorted);
+    }
+    QLocale::setDefault(before);
 }

@@ -475,3 +475,80 @@ TEST_F(EditTrack, TheTagItemOpensTheTagWindow)
     d.mnuID3Tag->trigger();
     EXPECT_EQ(seen, QStringLiteral("frmTag"));
 }
+
+// OK on a track while another one plays (of the same artist, or of another
+// artist with the same track ID), both with linked files: the new file, linked
+// or embedded, lands at the edited track's keys and no other key changes.
+TEST_F(EditTrack, ANewFileLandsAtTheEditedTracksKeysAndNowhereElse)
+{
+    const struct {
+        const char *label;
+        bool otherArtist;
+        bool embed;
+    } cases[] = {
+        {"same artist, linked", false, false},
+        {"same artist, embedded", false, true},
+        {"other artist, linked", true, false},
+        {"other artist, embedded", true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        SetUp();
+        {   // the dialogs go before the main window
+            const QString playingFile = audio(QStringLiteral("cbr128-44k-3s.mp3"), QStringLiteral("playing.mp3"));
+            const QString editedFile = audio(QStringLiteral("lame-cbr-2s.mp3"), QStringLiteral("edited.mp3"));
+            const QString newFile = audio(QStringLiteral("wma-3s.wma"), QStringLiteral("new.wma"));
+            const QString aid = artist(QStringLiteral("Band"));
+            const QString other = artist(QStringLiteral("Other"));
+            track(aid, QStringLiteral("First"), QStringLiteral("L") + playingFile);
+            const QString tid = track(aid, QStringLiteral("Second"), QStringLiteral("L") + editedFile);
+            track(other, QStringLiteral("Far"), QStringLiteral("L") + playingFile);
+            const QString otherTid = track(other, QStringLiteral("Away"), QStringLiteral("L") + playingFile);
+            ASSERT_EQ(otherTid, tid);
+            const QString playingAid = c.otherArtist ? other : aid;
+            const QString playingTid = c.otherArtist ? otherTid : QStringLiteral("1");
+            select(aid);
+            const int row = highlight(tid);
+            // The main window plays its own track.
+            w->Aid = playingAid;
+            w->Tid = playingTid;
+            w->lblTrackCaption = cf(key(playingAid, "Track", playingTid));
+            w->ShowPlayInfo();
+            w->WMP[w->cwmp].setUrl(playingFile);
+            const QHash<QString, QString> before = w->CF.map();
+
+            frmFile d(*w);
+            d.txtFilename->setText(newFile);
+            d.chkEmbed->setChecked(c.embed);
+            d.cmdOK_Click();
+            ASSERT_EQ(d.result(), QDialog::Accepted);
+
+            const QString edited = key(aid, "Filename", tid);
+            const QString ref = cf(edited);
+            if (c.embed) {
+                ASSERT_TRUE(ref.startsWith(QStringLiteral("Ewma|"))) << ref.toStdString();
+                EXPECT_EQ(readFile(ref.mid(5)), readFile(newFile));
+            } else {
+                EXPECT_EQ(ref, QStringLiteral("L") + newFile);
+            }
+            QStringList changed;
+            const QHash<QString, QString> &after = w->CF.map();
+            for (auto it = after.begin(); it != after.end(); ++it)
+                if (before.value(it.key(), ConfigFile::NotFound) != it.value())
+                    changed << it.key();
+            for (auto it = before.begin(); it != before.end(); ++it)
+                if (!after.contains(it.key()))
+                    changed << it.key();
+            EXPECT_EQ(changed, QStringList{edited});
+            EXPECT_EQ(w->lvTrack.text(row, w->SITFilename), c.embed ? QStringLiteral("(Embedded file)") : newFile);
+            EXPECT_EQ(w->lvTrack.text(w->lvTrack.find(w->SITID, QStringLiteral("1")), w->SITFilename), playingFile);
+            EXPECT_EQ(w->Aid, playingAid);
+            EXPECT_EQ(w->Tid, playingTid);
+            EXPECT_EQ(w->WMP[w->cwmp].url(), playingFile);
+            EXPECT_EQ(w->lblTrack->text(), w->lblTrackCaption);
+            EXPECT_NE(w->lblTrackCaption, QStringLiteral("Second"));
+        }
+        TearDown();
+    }
+    SetUp();
+}

@@ -130,6 +130,39 @@ TEST_F(SearchTest, ClearOffAddsOnlyNewRowsAndKeepsTheRemovedCount)
     EXPECT_EQ(s.Caption, QStringLiteral("Search Database (4 result(s), 2 removed)"));
 }
 
+// Each criterion but the artist one, searched twice with "Clear results"
+// off from an empty list: the second search finds only rows already listed.
+TEST_F(SearchTest, ACriterionSearchedTwiceWithClearOffListsNoRowTwice)
+{
+    const std::vector<SearchCase> cases = {
+        {"track", [](auto &c) { c.track = QStringLiteral("o"); }, {"1/1", "1/2", "1/3", "1/4", "2/1"}, {}},
+        {"genre", [](auto &c) { c.genre = 18; }, {"1/1", "2/1"}, {}},
+        {"date", [](auto &c) { c.date = QStringLiteral("19"); },
+         {"1/1", "1/2", "1/3", "1/4", "2/1", "2/2", "3/1", "3/2", "3/3", "3/4", "3/5", "3/6", "3/7"}, {}},
+        {"filename", [](auto &c) { c.filename = QStringLiteral("mp3"); }, {"1/1", "2/1"}, {}},
+        {"lyrics", [](auto &c) { c.lyrics = QStringLiteral("o"); }, {"2/1", "2/2"}, {}},
+        {"notes", [](auto &c) { c.notes = QStringLiteral("n"); }, {"2/1", "3/2"}, {}},
+        {"track and date", [](auto &c) {
+             c.track = QStringLiteral("glove");
+             c.date = QStringLiteral("1932");
+         },
+         {"1/2", "1/3", "3/2"}, {}},
+    };
+    for (const SearchCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        s.Form_Load(0, QString());
+        s.lvResults.clear();
+        s.Crit = SearchCore::Criteria();
+        s.Crit.clear = false;
+        c.criteria(s.Crit);
+        s.cmdSearch_Click();
+        EXPECT_EQ(rows(), c.rows) << "the first search";
+        s.cmdSearch_Click();
+        EXPECT_EQ(rows(), c.rows) << "the second search";
+        EXPECT_EQ(s.Results, c.rows.size());
+    }
+}
+
 TEST_F(SearchTest, DuplicateTestFollowsRowsRemovedByOthers)
 {
     s.Form_Load(0, QString());
