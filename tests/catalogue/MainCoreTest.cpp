@@ -184,7 +184,7 @@ TEST_F(MainCoreTest, TrackAddFindsTheArtistRowExactly)
     EXPECT_EQ(tracksOf("1"), QStringLiteral("0"));
 
     core.lvArtist.removeRow(core.lvArtist.find(core.SIAID, QStringLiteral("1")));
-    core.lvArtist.sortText(0, true); // Artist 9 .. Artist 10 (text order, descending)
+    core.lvArtist.sortText(0, true); // Artist 11 .. Artist 2 (text order, descending)
     addTrack(QStringLiteral("11"), QStringLiteral("y"));
     addTrack(QStringLiteral("2"), QStringLiteral("z"));
     const int r11 = core.lvArtist.find(core.SIAID, QStringLiteral("11"));
