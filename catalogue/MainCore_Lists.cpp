@@ -258,6 +258,12 @@ void MainCore::SelectArtist(int row)
 // ---------------------------------------------------------------------------
 // Artist commands
 
+// A name of nothing but blanks is no name: it would show as an empty row.
+static bool isBlankName(const QString &name)
+{
+    return name.trimmed().isEmpty();
+}
+
 void MainCore::mnuAAdd_Click()
 {
     // No name is asked for when there is no number left for the artist.
@@ -269,7 +275,7 @@ void MainCore::mnuAAdd_Click()
         return;
     }
     const QString name = OneLine(services::prompts().input(QStringLiteral("Add an artist:"), QStringLiteral("Add Artist")));
-    if (name.isEmpty())
+    if (isBlankName(name))
         return;
     if (GetDupNum(lvArtist, name) > 0) {
         const MsgAnswer a = services::prompts().message(
@@ -307,6 +313,8 @@ bool MainCore::lvArtist_AfterLabelEdit(int row, const QString &NewString)
     if (row < 0 || row >= lvArtist.count())
         return false;
     const QString newText = OneLine(NewString);
+    if (isBlankName(newText))
+        return false;   // the edit is cancelled; the row keeps its name
     const QString oldText = lvArtist.text(row);
     const QString aid = lvArtist.text(row, SIAID);
     Changed = true;
@@ -430,6 +438,8 @@ bool MainCore::lvTrack_AfterLabelEdit(int row, const QString &NewString)
     if (row < 0 || row >= lvTrack.count() || aid.isEmpty())
         return false;
     const QString newText = OneLine(NewString);
+    if (isBlankName(newText))
+        return false;
     const QString oldText = lvTrack.text(row);
     const QString tid = lvTrack.text(row, SITID);
     const QString key = aid + QStringLiteral("Track") + tid;

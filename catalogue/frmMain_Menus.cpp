@@ -3,6 +3,7 @@
 #include "catalogue/frmAbout.h"
 #include "catalogue/frmMain.h"
 #include "catalogue/frmStats.h"
+#include "platform/Format.h"
 #include "platform/Launcher.h"
 #include "platform/frmHelp.h"
 #include "platform/Paths.h"
@@ -495,7 +496,7 @@ void frmMain::BLCheck()
                 connect(item, &QAction::triggered, this, [this, i] { mnuBatchlist_Click(i); });
                 mnuBatchlist << item;
             }
-            item->setText(captions[i]);
+            item->setText(fmt::asCaption(captions[i]));
             item->setEnabled(true);
             cmbPlayBatch->addItem(captions[i]);
         }

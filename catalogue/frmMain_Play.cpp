@@ -30,11 +30,13 @@ void frmMain::ShowPlayInfo()
         txtLyrics->setPlainText(txtLyricsText);
     if (txtNotes && txtNotes->toPlainText() != txtNotesText)
         txtNotes->setPlainText(txtNotesText);
+    // The background list takes the frame's place while it is hidden.
+    const bool infoChanged = fraInfo && fraInfo->isHidden() == fraInfoVisible;
     if (fraInfo)
         fraInfo->setVisible(fraInfoVisible);
     // The layout sizes the labels to their captions (the track label ends
     // just left of the track picture) and writes them.
-    if ((lblArtist && lblArtist->property("caption").toString() != lblArtistCaption)
+    if (infoChanged || (lblArtist && lblArtist->property("caption").toString() != lblArtistCaption)
         || (lblTrack && lblTrack->property("caption").toString() != lblTrackCaption))
         Form_Resize();
 }

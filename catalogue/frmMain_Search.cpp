@@ -5,6 +5,8 @@
 #include "search/frmBOO.h"
 #include "search/frmSearch.h"
 
+#include <QApplication>
+
 frmSearch *frmMain::SearchWindow()
 {
     if (!m_search)
@@ -50,5 +52,8 @@ void frmMain::StatsToSearch()
 void frmMain::ShowBatchChooser()
 {
     frmBOO chooser(*this);
+    // Shown while a database opens, the chooser still has the normal pointer.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
     chooser.exec();
+    QApplication::restoreOverrideCursor();
 }

@@ -68,6 +68,11 @@ qint64 nextId(qint64 id)
 qint64 plusOne(qint64 n) { return n == std::numeric_limits<qint64>::max() ? n : n + 1; }
 qint64 minusOne(qint64 n) { return n == std::numeric_limits<qint64>::min() ? n : n - 1; }
 
+QString asCaption(QString text)
+{
+    return text.replace(u'&', QLatin1String("&&"));
+}
+
 bool isDigits(QStringView text)
 {
     if (text.isEmpty())

@@ -25,6 +25,11 @@ qint64 minusOne(qint64 n);
 // True when text is one or more of the digits 0-9 and nothing else.
 bool isDigits(QStringView text);
 
+// A user's text (a batch name, say) as the caption of a menu item or of a
+// label that names a box: each "&" doubled, so it shows as typed and marks
+// no access key.
+QString asCaption(QString text);
+
 // "YYYY/MM/DD HH:MM:SS" of a local time, and of now.
 QString timeStamp(const QDateTime &t);
 QString now();

@@ -3,12 +3,34 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QSlider>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 
 #include <cmath>
+
+namespace {
+
+// A left click on the position bar puts the handle where it was clicked,
+// as in every player, and a drag goes on from there; a click that paged by
+// half a minute ran off the end of a short track.
+class SeekStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        const int h = QProxyStyle::styleHint(hint, option, widget, returnData);
+        if (hint == SH_Slider_AbsoluteSetButtons)
+            return h | Qt::LeftButton;
+        if (hint == SH_Slider_PageSetButtons)
+            return h & ~int(Qt::LeftButton);
+        return h;
+    }
+};
+
+} // namespace
 
 PlayerControl::PlayerControl(std::function<MediaPlayer *()> source, QWidget *parent)
     : QFrame(parent), m_source(std::move(source))
@@ -31,6 +53,9 @@ PlayerControl::PlayerControl(std::function<MediaPlayer *()> source, QWidget *par
     sldPosition->setRange(0, 0);
     sldPosition->setSingleStep(5000);
     sldPosition->setPageStep(30000);
+    auto *seekStyle = new SeekStyle;
+    seekStyle->setParent(sldPosition);
+    sldPosition->setStyle(seekStyle);
     lblTime = new QLabel(this);
     lblTime->setObjectName(QStringLiteral("lblTime"));
     lblTime->setAlignment(Qt::AlignCenter);
@@ -61,8 +86,7 @@ PlayerControl::PlayerControl(std::function<MediaPlayer *()> source, QWidget *par
     connect(cmdPlay, &QToolButton::clicked, this, [this] { cmdPlay_Click(); });
     connect(cmdStop, &QToolButton::clicked, this, [this] { cmdStop_Click(); });
     connect(cmdMute, &QToolButton::clicked, this, [this] { cmdMute_Click(); });
-    // A drag seeks where it is let go; a click beside the handle or a key
-    // seeks at once.
+    // A click or a drag seeks where it is let go; a key seeks at once.
     connect(sldPosition, &QSlider::sliderReleased, this, [this] { seekTo(sldPosition->value()); });
     connect(sldPosition, &QSlider::actionTriggered, this, [this](int action) {
         if (action != QAbstractSlider::SliderMove && !sldPosition->isSliderDown())

@@ -1,4 +1,5 @@
 #include "platform/QtPrompts.h"
+#include "platform/Format.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QPalette>
 #include <QRegularExpression>
 
@@ -306,13 +308,22 @@ MsgAnswer QtPrompts::message(const QString &text, const QString &title, MsgIcon 
     return qtprompt::answerOf(box.standardButton(box.clickedButton()), buttons);
 }
 
+void qtprompt::prepareInputDialog(QInputDialog &dialog, const QString &prompt, const QString &title,
+                                  const QString &defaultText)
+{
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setWindowTitle(titleOr(title));
+    // The prompt names the box it stands over, so an "&" would mark an access key.
+    dialog.setLabelText(fmt::asCaption(prompt));
+    if (auto *label = dialog.findChild<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
+    dialog.setTextValue(defaultText);
+}
+
 QString QtPrompts::input(const QString &prompt, const QString &title, const QString &defaultText)
 {
     QInputDialog dlg(owner());
-    dlg.setInputMode(QInputDialog::TextInput);
-    dlg.setWindowTitle(titleOr(title));
-    dlg.setLabelText(prompt);
-    dlg.setTextValue(defaultText);
+    qtprompt::prepareInputDialog(dlg, prompt, title, defaultText);
     if (dlg.exec() != QDialog::Accepted)
         return {};
     return dlg.textValue();

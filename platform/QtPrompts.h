@@ -6,6 +6,7 @@
 #include <QMessageBox>
 
 class QFileDialog;
+class QInputDialog;
 
 // The prompts as real Qt dialogs, each modal over the active window.
 class QtPrompts : public Prompts {
@@ -37,6 +38,11 @@ void prepareMessageBox(QMessageBox &box, const QString &text, const QString &tit
 // The answer for the button that closed the box; a box closed some other
 // way answers as its escape button would, else Cancel.
 MsgAnswer answerOf(QMessageBox::StandardButton button, MsgButtons buttons);
+
+// Fills a text input dialog: the prompt shows as written (a name in it
+// with "&" or "<b>" included), title (the program's name when empty) and
+// the default text.
+void prepareInputDialog(QInputDialog &dialog, const QString &prompt, const QString &title, const QString &defaultText);
 
 // The filter entries of a program filter, each in Qt's "Desc (*.a *.b)" form.
 QStringList filterEntries(const QString &programFilter);

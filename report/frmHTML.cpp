@@ -184,7 +184,9 @@ frmHTML::frmHTML(frmMain &main, QWidget *parent) : QDialog(parent ? parent : &ma
     connect(chkFont, &QCheckBox::toggled, this, [this] { chkFont_Click(); });
     connect(chkTextCol, &QCheckBox::toggled, this, [this] { chkTextCol_Click(); });
     connect(chkBGCol, &QCheckBox::toggled, this, [this] { chkBGCol_Click(); });
-    connect(cmbFont, &QComboBox::textActivated, this, [this] { cmbFont_Click(); });
+    // A name typed, not picked, is the report's font too: the sample takes
+    // it, and the sample's font is what the dialog remembers.
+    connect(cmbFont, &QComboBox::editTextChanged, this, [this] { cmbFont_Click(); });
     connect(cmdTSelect, &QPushButton::clicked, this, [this] { cmdTSelect_Click(); });
     connect(cmdBSelect, &QPushButton::clicked, this, [this] { cmdBSelect_Click(); });
     connect(cmdOptions, &QPushButton::clicked, this, [this] { cmdOptions_Click(); });

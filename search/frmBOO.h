@@ -25,6 +25,9 @@ public:
     void Form_Unload();
     void done(int result) override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     bool m_unloaded = false;
 };

@@ -212,7 +212,8 @@ void frmSearch::buildControls()
 
     lvResultsView = new ListView(&lvResults, client);
     lvResultsView->setObjectName(QStringLiteral("lvResults"));
-    lvResultsView->setSortingEnabled(false);
+    // The header's clicks run the column-sort rule; the view's own sorting
+    // stays off (switching it off again would make the header unclickable).
     lvResultsView->header()->setSortIndicatorShown(false);
 
     connect(cmdSearch, &QPushButton::clicked, this, [this] { cmdSearch_Click(); });

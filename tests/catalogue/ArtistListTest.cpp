@@ -35,6 +35,8 @@ TEST_F(ArtistList, AddAsksAboutDuplicatesInAnyLetterCase)
         {"queen", true, Ans::Yes, true, "queen"},
         {"Abba", false, Ans::OK, true, "Abba"},
         {"", false, Ans::OK, false, ""},                 // cancelled
+        {"   ", false, Ans::OK, false, ""},              // blanks only: as empty
+        {"\t \r\n", false, Ans::OK, false, ""},
         {"Line\r\nBreak", false, Ans::OK, true, "Line  Break"},
     };
     for (const Case &c : cases) {
@@ -384,6 +386,8 @@ TEST_F(ArtistList, PictureRightClick)
 #include <QLineEdit>
 #include <QTest>
 
+#include "platform/ScriptedMediaPlayer.h"
+
 class ArtistListWindow : public Headless {};
 
 TEST_F(ArtistListWindow, InPlaceEditGoesThroughTheRenameRules)
@@ -440,4 +444,68 @@ TEST_F(ArtistListWindow, RightClickOnAPictureThatCannotBeExtractedSaysSo)
     ASSERT_EQ(prompts.records().size(), 1);
     EXPECT_EQ(prompts.last().icon, MsgIcon::Critical);
     EXPECT_TRUE(prompts.last().text.contains(gone)) << prompts.last().text.toStdString();
+}
+
+// A slow second click on the selected row starts an in-place rename; a
+// Space replaces the whole name and a click elsewhere ends the edit. A name
+// of blanks only, or none, is no rename: the row, the store and the
+// database's changed state stay as they were, and nothing is asked.
+// The in-place editor open on a list; nullptr when none is.
+static QLineEdit *openEditor(ListView *view)
+{
+    for (QLineEdit *e : view->viewport()->findChildren<QLineEdit *>())
+        if (e->isVisible())
+            return e;
+    return nullptr;
+}
+
+TEST_F(ArtistListWindow, ABlankNameTypedInPlaceKeepsTheRowsName)
+{
+    ScriptedPlayerFactory players;
+    services::setPlayers(&players);
+    {
+        frmMain w;
+        w.TF = path(QStringLiteral("tf"));
+        w.CF.SetValue(QStringLiteral("NextAID"), QStringLiteral("2"));
+        w.Aid = QStringLiteral("1");
+        w.ArtistAdd(QStringLiteral("Queen"));
+        w.TrackAdd(QStringLiteral("1"), QStringLiteral("Song"), QString(), QString(), QStringLiteral("1"), QString(),
+                   QString(), QString(), QStringLiteral("2020/01/02 03:04:05"));
+        w.resize(800, 600);
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+
+        struct Case {
+            bool artist;
+            const char *typed;   // nullptr: a Space over the selected name
+        } cases[] = {{true, nullptr}, {true, ""}, {true, " \t "}, {false, nullptr}, {false, ""}, {false, "  "}};
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.artist ? "artist " : "track ") + (c.typed ? c.typed : "Space"));
+            ListView *view = c.artist ? w.lvArtistView : w.lvTrackView;
+            const QString name = c.artist ? QStringLiteral("Queen") : QStringLiteral("Song");
+            // The row selected by a first click (the artist's shows its tracks).
+            const QPoint at = view->visualRect(view->model()->index(0, 0)).center();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return view->list()->isHighlighted(0); }, 3000));
+            w.Changed = false;
+            QTest::qWait(QApplication::doubleClickInterval() + 100);   // a slow second click
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+            QLineEdit *editor = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return (editor = openEditor(view)); }, 3000));
+            if (c.typed)
+                editor->setText(QString::fromUtf8(c.typed));
+            else
+                QTest::keyClick(editor, Qt::Key_Space);
+            QTest::mouseClick(w.txtQSearch, Qt::LeftButton);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !openEditor(view); }, 3000));
+            EXPECT_EQ(view->list()->text(0), name);
+            EXPECT_EQ(w.CF.GetValue(QStringLiteral("1Track1")), QStringLiteral("Song"));
+            EXPECT_FALSE(w.Changed);
+            EXPECT_TRUE(prompts.records().isEmpty());
+        }
+        w.timWMP.stop();
+        w.StopPlayers();
+    }
+    services::setPlayers(nullptr);
 }

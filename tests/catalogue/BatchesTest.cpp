@@ -3,6 +3,7 @@
 #include "catalogue/MainCore.h"
 #include "catalogue/frmMain.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
@@ -132,6 +133,32 @@ TEST_F(BatchesTest, BatchMenuAndPlayListFollowTheStore)
     w.mnuBatchlist[1]->trigger();
     EXPECT_EQ(w.CF.GetValue(QStringLiteral("BC2")), QStringLiteral("{3_4}"));
     EXPECT_EQ(w.mnuBatchlist[1]->text(), QStringLiteral("Jazz (1)"));
+}
+
+// A batch name shows in the submenu as typed: an "&" in it is no access key.
+TEST_F(BatchesTest, BatchNamesShowAsTyped)
+{
+    frmMain w;
+    const QStringList names{"Rock & Roll", "A&B", "&&", "Tail&", "Plain"};
+    std::vector<std::tuple<int, QString, QString>> batches;
+    for (int i = 0; i < names.size(); ++i)
+        batches.emplace_back(i + 1, names[i], QString());
+    putBatches(w, batches, 9);
+    w.BLCheck();
+    QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(w.mnuBatchT);
+    ASSERT_TRUE(menu);
+    for (int i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i].toStdString());
+        QAccessibleInterface *item = menu->child(i);
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->text(QAccessible::Name), names[i] + QStringLiteral(" (0)"));
+        EXPECT_EQ(item->text(QAccessible::Accelerator), QString());
+        EXPECT_EQ(w.cmbPlayBatch->itemText(i + 1), names[i] + QStringLiteral(" (0)"));
+    }
+    // Clicking one still adds to its batch.
+    showTrack(w, QStringLiteral("3"), QStringLiteral("Abba"), QStringLiteral("4"), QStringLiteral("Waterloo"));
+    w.mnuBatchlist[1]->trigger();
+    EXPECT_EQ(w.CF.GetValue(QStringLiteral("BC2")), QStringLiteral("{3_4}"));
 }
 
 TEST_F(BatchesTest, AddingATrackTwiceAddsItOnce)

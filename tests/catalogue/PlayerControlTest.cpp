@@ -93,6 +93,32 @@ TEST_F(ControlTest, TheControlsActOnTheirPlayerAndShowIt)
     EXPECT_EQ(c.sldVolume->value(), 80);
 }
 
+// A click on the position bar, either side of the handle, seeks to the
+// place clicked (of a 60 s track: a quarter in is 15 s, three quarters 45 s).
+TEST_F(ControlTest, AClickOnThePositionBarSeeksThere)
+{
+    w->resize(800, 600);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    PlayerControl &c = control();
+    QSlider *bar = c.sldPosition;
+    ASSERT_TRUE(bar->isVisible());
+    struct Case {
+        double from;    // seconds played before the click
+        double where;   // the click's place along the bar
+        double to;
+    } cases[] = {{5, 0.75, 45}, {55, 0.25, 15}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.where);
+        wcur().setPosition(k.from);
+        c.refresh();
+        ASSERT_TRUE(bar->isEnabled());
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(int(bar->width() * k.where), bar->height() / 2));
+        EXPECT_NEAR(wcur().position(), k.to, 3.0);
+        EXPECT_EQ(wcur().playState(), MediaPlayer::Playing);
+    }
+}
+
 TEST_F(ControlTest, TheFadeStartsFromTheVolumeSetAndRestoresIt)
 {
     control().sldVolume->setValue(60);

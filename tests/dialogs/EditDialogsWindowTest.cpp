@@ -131,3 +131,33 @@ TEST_F(EditDialogsWindow, ResourcesAndFilenameEditControlsFitTheirWindows)
     EXPECT_EQ(f.objectName(), QStringLiteral("frmReplace"));
     EXPECT_TRUE(f.cmdOK->isEnabled());
 }
+
+// After the filename editor's OK the track frame is gone and, with no other
+// click, the background list fills its place again.
+TEST_F(EditDialogsWindow, FilenameEditOKShowsTheBackgroundListAgain)
+{
+    const QString song = path(QStringLiteral("song.mp3"));
+    writeFile(song, "x");
+    factory.setDuration(song, 60);
+    const QString aid = artist(QStringLiteral("Band"));
+    const QString tid = track(aid, QStringLiteral("Song"), QStringLiteral("L") + song);
+    w->resize(800, 600);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    select(aid);
+    const int row = highlight(tid);
+    w->lvTrack.setHighlighted(row, true);
+    w->lvTrack_ItemClick();
+    ASSERT_TRUE(w->fraInfo->isVisibleTo(w.get()));
+    ASSERT_FALSE(w->lvBG->isVisibleTo(w.get()));
+    const QRect frame = w->fraInfo->geometry();
+
+    frmReplace f(*w);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.cmdOK->click();
+    EXPECT_EQ(f.result(), int(QDialog::Accepted));
+    EXPECT_FALSE(w->fraInfo->isVisibleTo(w.get()));
+    EXPECT_TRUE(w->lvBG->isVisibleTo(w.get()));
+    EXPECT_EQ(w->lvBG->geometry(), frame);
+}

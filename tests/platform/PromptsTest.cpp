@@ -3,10 +3,13 @@
 #include "platform/QtPrompts.h"
 #include <algorithm>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QDialog>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPalette>
 #include <QPushButton>
@@ -227,6 +230,26 @@ TEST(QtPromptsMessage, BoxTakesTextTitleIconButtonsAndDefault)
     QMessageBox untitled;
     qtprompt::prepareMessageBox(untitled, QStringLiteral("x"), {}, MsgIcon::None, MsgButtons::OK, 1);
     EXPECT_EQ(untitled.windowTitle(), QApplication::applicationName());
+}
+
+// An input box's prompt holds the user's names ("Create new batch
+// containing Track: artist - track:"): it shows as written.
+TEST(QtPromptsInput, ThePromptShowsAsWritten)
+{
+    const QString prompt = QStringLiteral("Create new batch containing Track: Rock & Roll - <b>A&B</b>:");
+    QInputDialog dlg;
+    qtprompt::prepareInputDialog(dlg, prompt, QStringLiteral("New Batch"), QStringLiteral("Batch 3"));
+    dlg.show();
+    QApplication::processEvents();
+    auto *label = dlg.findChild<QLabel *>();
+    ASSERT_TRUE(label);
+    QAccessibleInterface *shown = QAccessible::queryAccessibleInterface(label);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->text(QAccessible::Name), prompt);
+    EXPECT_TRUE(QKeySequence::mnemonic(label->text()).isEmpty());
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("New Batch"));
+    EXPECT_EQ(dlg.textValue(), QStringLiteral("Batch 3"));
+    dlg.reject();
 }
 
 TEST(QtPromptsMessage, AnswerOfEachButton)

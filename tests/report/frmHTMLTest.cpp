@@ -178,6 +178,28 @@ TEST_F(DialogTest, CloseSavesEveryChoice)
     EXPECT_EQ(again.txtSample->palette().color(QPalette::Base), QColor(0, 0, 255));
 }
 
+// A font name typed into the box, not picked from its list, is the one the
+// report uses, the sample shows and the dialog remembers.
+TEST_F(DialogTest, ATypedFontNameIsRemembered)
+{
+    const QString typed = QStringLiteral("Qqx Typed Face");
+    {
+        frmHTML d(*main);
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        QLineEdit *box = d.cmbFont->lineEdit();
+        ASSERT_TRUE(box);
+        box->selectAll();
+        QTest::keyClicks(box, typed);
+        EXPECT_EQ(d.options().FontName, typed);
+        EXPECT_EQ(d.sampleFont(), typed);
+        d.cmdClose_Click();
+    }
+    EXPECT_EQ(settings.get(QStringLiteral("HTMLFN")), typed);
+    frmHTML again(*main);
+    EXPECT_EQ(again.cmbFont->currentText(), typed);
+}
+
 TEST_F(DialogTest, EscapeAndCloseBoxSaveToo)
 {
     for (const bool escape : {true, false}) {

@@ -192,7 +192,10 @@ TEST_F(PickerWindowTest, ChooserEntriesPickAndSetting)
         EXPECT_EQ(c.windowTitle(), QStringLiteral("Select Batch to Play"));
         EXPECT_EQ(c.size(), QSize(8292 / 15, 6732 / 15));
         EXPECT_EQ(c.lstBatches->geometry(), QRect(8, 8, 8052 / 15, 6132 / 15));
-        EXPECT_EQ(c.chkBOO->geometry(), QRect(8, 6360 / 15, 2052 / 15, 192 / 15));
+        // Its caption whole, below the list.
+        EXPECT_EQ(c.chkBOO->pos(), QPoint(8, 6360 / 15));
+        EXPECT_GE(c.chkBOO->width(), c.chkBOO->sizeHint().width());
+        EXPECT_GE(c.chkBOO->height(), c.chkBOO->sizeHint().height());
         EXPECT_EQ(c.chkBOO->text(), QStringLiteral("&Show when opening file"));
         expectPlaced(&c, {c.lstBatches, c.chkBOO});
         ASSERT_EQ(c.lstBatches->count(), 3);
@@ -221,6 +224,53 @@ TEST_F(PickerWindowTest, ChooserEntriesPickAndSetting)
     EXPECT_EQ(w->BOOn, 0);
     EXPECT_EQ(w->BOO, 0);
     EXPECT_EQ(settings.get(QStringLiteral("BatchesOnOpen")), QStringLiteral("0"));
+}
+
+// The first row shows highlighted: a key that reaches it or confirms it
+// picks it; End picks the last.
+TEST_F(PickerWindowTest, ChooserKeysPickTheRowTheHighlightShows)
+{
+    const struct {
+        Qt::Key key;
+        int picked;
+    } cases[] = {{Qt::Key_Down, 1}, {Qt::Key_Up, 1},     {Qt::Key_Home, 1}, {Qt::Key_Return, 1},
+                 {Qt::Key_Enter, 1}, {Qt::Key_Space, 1}, {Qt::Key_End, 3}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
+        w->BOOn = 0;
+        frmBOO d(*w);
+        d.show();
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        d.lstBatches->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(d.lstBatches->currentRow(), 0);
+        EXPECT_TRUE(d.lstBatches->selectedItems().isEmpty());
+        EXPECT_EQ(w->BOOn, 0);
+        QTest::keyClick(d.lstBatches, c.key);
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(w->BOOn, c.picked);
+    }
+}
+
+// Shown while a database opens (the busy pointer up), the chooser has the
+// normal pointer; the busy one comes back after it.
+TEST_F(PickerWindowTest, ChooserHasTheNormalPointer)
+{
+    w->SetBusy(true);
+    Qt::CursorShape over = Qt::WaitCursor;
+    QTimer::singleShot(0, [&over] {
+        auto *c = qobject_cast<frmBOO *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(c);
+        over = QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : c->cursor().shape();
+        c->close();
+    });
+    w->cmdBOO_Click();
+    EXPECT_EQ(over, Qt::ArrowCursor);
+    ASSERT_TRUE(QApplication::overrideCursor());
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    w->SetBusy(false);
+    EXPECT_FALSE(QApplication::overrideCursor());
 }
 
 TEST_F(PickerWindowTest, ChooserButtonSelectsThePlayBatchByPosition)

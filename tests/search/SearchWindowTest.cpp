@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
@@ -180,6 +181,38 @@ TEST_F(SearchWindowTest, LayoutRuleAtTwoSizes)
         EXPECT_FALSE(f->tb1->geometry().intersects(f->fraSearch->geometry()));
         EXPECT_FALSE(f->tb1->geometry().intersects(f->lvResultsView->geometry()));
     }
+}
+
+// A click on a column header of the window sorts the results by that
+// column, the next click the other way round; moving rows by hand is off.
+TEST_F(SearchWindowTest, HeaderClicksSortTheResults)
+{
+    frmSearch *f = open();
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+    f->txtTrack->setText(QStringLiteral("o"));
+    f->cmdSearch->click();
+    ASSERT_EQ(f->lvResults.count(), 2);
+    QHeaderView *h = f->lvResultsView->header();
+    auto clickHeader = [&](int col) {
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(col) + h->sectionSize(col) / 2, h->height() / 2));
+        QApplication::processEvents();
+        QStringList shown;   // the Track column as the list shows it, top down
+        for (int r = 0; r < f->lvResults.count(); ++r)
+            shown << f->lvResultsView->model()->index(r, f->SITrack).data().toString();
+        return shown;
+    };
+    const QStringList up{QStringLiteral("Love Song"), QStringLiteral("Other")};
+    const QStringList down{QStringLiteral("Other"), QStringLiteral("Love Song")};
+    for (const int col : {f->SITrack, f->SITID}) {   // a text and a numeric column
+        SCOPED_TRACE(col);
+        const QStringList first = clickHeader(col);
+        EXPECT_TRUE(first == up || first == down) << first.join(u',').toStdString();
+        EXPECT_EQ(clickHeader(col), first == up ? down : up);
+    }
+    EXPECT_FALSE(f->mnuSearchUp->isEnabled());
+    EXPECT_FALSE(f->mnuSearchDown->isEnabled());
 }
 
 TEST_F(SearchWindowTest, EscClosesAndTheMainWindowComesBack)
