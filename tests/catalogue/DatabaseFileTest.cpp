@@ -491,60 +491,66 @@ TEST_F(DatabaseFileTest, APipeADeviceOrAFolderIsRefusedAtOnce)
 
 // A database on a read-only medium, or one this user may not write, opens
 // and its objects play; saving over it fails with the usual message and
-// keeps it held, and Save As writes it elsewhere.
+// keeps it held, and Save As writes it elsewhere. Both a folder and a file
+// alone that cannot be written.
 TEST_F(DatabaseFileTest, AReadOnlyDatabaseOpensAndSavesElsewhere)
 {
-    fillSample(core);
-    const QString folder = path(QStringLiteral("ro"));
-    QDir().mkdir(folder);
-    const QString f = folder + QStringLiteral("/music.rld");
-    core.SaveFile(f);
-    core.HeldFile.release();
-    const QByteArray bytes = readFile(f);
-    ReadOnlyFolder ro(folder);
-    if (!ro.ok())
-        GTEST_SKIP() << ro.why.toStdString();
+    for (bool wholeFolder : {true, false}) {
+        SCOPED_TRACE(wholeFolder ? "read-only folder" : "read-only file");
+        prompts.clear();
+        fillSample(core);
+        const QString folder = path(wholeFolder ? QStringLiteral("ro") : QStringLiteral("rw"));
+        QDir().mkdir(folder);
+        const QString f = folder + QStringLiteral("/music.rld");
+        core.SaveFile(f);
+        core.HeldFile.release();
+        const QByteArray bytes = readFile(f);
+        ReadOnlyPath ro(wholeFolder ? folder : f);
+        if (!ro.ok())
+            GTEST_SKIP() << ro.why.toStdString();
 
-    auto c = another();
-    fresh(*c);
-    c->OpenFile(f);
-    EXPECT_TRUE(prompts.records().isEmpty()) << prompts.last().text.toStdString();
-    ASSERT_EQ(c->CurFile, f);
-    EXPECT_TRUE(c->HeldFile.held());
-    EXPECT_EQ(c->lvArtist.count(), 2);
-    EXPECT_EQ(objectBytes(*c, c->CF.GetValue(QStringLiteral("1Filename1"))), bytesOf(5000, 'm'));
+        auto c = another();
+        fresh(*c);
+        c->OpenFile(f);
+        EXPECT_TRUE(prompts.records().isEmpty()) << prompts.last().text.toStdString();
+        ASSERT_EQ(c->CurFile, f);
+        EXPECT_TRUE(c->HeldFile.held());
+        EXPECT_EQ(c->lvArtist.count(), 2);
+        EXPECT_EQ(objectBytes(*c, c->CF.GetValue(QStringLiteral("1Filename1"))), bytesOf(5000, 'm'));
 
-    // Held by one instance, it is refused to another, as a writable one is.
-    auto third = another();
-    fresh(*third);
-    prompts.answerMessage(MsgAnswer::OK);
-    third->OpenFile(f);
-    EXPECT_TRUE(prompts.last().text.endsWith(QStringLiteral(", 70"))) << prompts.last().text.toStdString();
+        // Held by one instance, it is refused to another, as a writable one is.
+        auto third = another();
+        fresh(*third);
+        prompts.answerMessage(MsgAnswer::OK);
+        third->OpenFile(f);
+        EXPECT_TRUE(prompts.last().text.endsWith(QStringLiteral(", 70"))) << prompts.last().text.toStdString();
 
-    c->CF.SetValue(QStringLiteral("Title"), QStringLiteral("Changed"));
-    c->Changed = true;
-    prompts.clear();
-    prompts.answerMessage(MsgAnswer::OK);
-    c->SaveFile(f);
-    ASSERT_EQ(prompts.records().size(), 1);
-    EXPECT_EQ(prompts.last().title, QStringLiteral("Error Saving File"));
-    EXPECT_TRUE(prompts.last().text.endsWith(QStringLiteral(", 70"))) << prompts.last().text.toStdString();
-    EXPECT_EQ(readFile(f), bytes);
-    EXPECT_TRUE(c->Changed);
-    EXPECT_EQ(c->CurFile, f);
-    EXPECT_TRUE(c->HeldFile.held());
-    EXPECT_EQ(objectBytes(*c, c->CF.GetValue(QStringLiteral("1Filename1"))), bytesOf(5000, 'm'));
+        c->CF.SetValue(QStringLiteral("Title"), QStringLiteral("Changed"));
+        c->Changed = true;
+        prompts.clear();
+        prompts.answerMessage(MsgAnswer::OK);
+        c->SaveFile(f);
+        ASSERT_EQ(prompts.records().size(), 1);
+        EXPECT_EQ(prompts.last().title, QStringLiteral("Error Saving File"));
+        EXPECT_TRUE(prompts.last().text.endsWith(QStringLiteral(", 70"))) << prompts.last().text.toStdString();
+        EXPECT_EQ(readFile(f), bytes);
+        EXPECT_TRUE(c->Changed);
+        EXPECT_EQ(c->CurFile, f);
+        EXPECT_TRUE(c->HeldFile.held()) << "held again after the failed save";
+        EXPECT_EQ(objectBytes(*c, c->CF.GetValue(QStringLiteral("1Filename1"))), bytesOf(5000, 'm'));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("music.rld")});
 
-    const QString elsewhere = path(QStringLiteral("elsewhere.rld"));
-    c->SaveFile(elsewhere);
-    EXPECT_EQ(c->CurFile, elsewhere);
-    EXPECT_FALSE(c->Changed);
-    c->HeldFile.release();
-    auto d = another();
-    fresh(*d);
-    d->OpenFile(elsewhere);
-    EXPECT_EQ(d->CF.GetValue(QStringLiteral("Title")), QStringLiteral("Changed"));
-    EXPECT_EQ(objectBytes(*d, d->CF.GetValue(QStringLiteral("1Filename2"))), bytesOf(7000, 'n'));
+        const QString elsewhere = path(QStringLiteral("elsewhere.rld"));
+        c->SaveFile(elsewhere);
+        EXPECT_EQ(c->CurFile, elsewhere);
+        EXPECT_FALSE(c->Changed);
+        c->HeldFile.release();
+        auto d = another();
+        fresh(*d);
+        d->OpenFile(elsewhere);
+        EXPECT_EQ(d->CF.GetValue(QStringLiteral("Title")), QStringLiteral("Changed"));
+        EXPECT_EQ(objectBytes(*d, d->CF.GetValue(QStringLiteral("1Filename2"))), bytesOf(7000, 'n'));
+    }
 }
 
 // The copy a killed save left beside the database goes at the next open or

@@ -501,7 +501,7 @@ TEST_F(ReportTest, AWriteFailureLeavesNothingOfTheExport)
     const QString folder = path(QStringLiteral("ro"));
     QDir().mkdir(folder);
     writeFile(folder + QStringLiteral("/Report.htm"), "old");
-    ReadOnlyFolder ro(folder);
+    ReadOnlyPath ro(folder);
     if (!ro.ok())
         GTEST_SKIP() << ro.why.toStdString();
     for (bool pictures : {true, false}) {

@@ -16,41 +16,44 @@ HangGuard::HangGuard(unsigned seconds) { ::alarm(seconds); }
 
 HangGuard::~HangGuard() { ::alarm(0); }
 
-namespace {
-void chmodAll(const QString &folder, mode_t dirMode, mode_t fileMode)
+ReadOnlyPath::ReadOnlyPath(const QString &path) : m_path(path)
 {
-    for (const QFileInfo &fi : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks))
-        ::chmod(QFile::encodeName(fi.filePath()).constData(), fileMode);
-    ::chmod(QFile::encodeName(folder).constData(), dirMode);
-}
-} // namespace
-
-ReadOnlyFolder::ReadOnlyFolder(const QString &folder) : m_folder(folder)
-{
-    const QByteArray f = QFile::encodeName(folder);
+    const QByteArray p = QFile::encodeName(path);
     if (::geteuid() != 0) {
-        chmodAll(folder, 0555, 0444);
+        setModes(true);
         m_ok = true;
         return;
     }
-    if (::mount(f.constData(), f.constData(), nullptr, MS_BIND, nullptr) != 0) {
+    if (::mount(p.constData(), p.constData(), nullptr, MS_BIND, nullptr) != 0) {
         why = QStringLiteral("root may not mount here: ") + QString::fromLocal8Bit(std::strerror(errno));
         return;
     }
     m_mounted = true;
-    if (::mount(nullptr, f.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+    if (::mount(nullptr, p.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
         why = QStringLiteral("no read-only remount: ") + QString::fromLocal8Bit(std::strerror(errno));
         return;
     }
     m_ok = true;
 }
 
-ReadOnlyFolder::~ReadOnlyFolder()
+ReadOnlyPath::~ReadOnlyPath()
 {
     if (m_mounted)
-        ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+        ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
     else if (m_ok)
-        chmodAll(m_folder, 0755, 0644);
+        setModes(false);
+}
+
+void ReadOnlyPath::setModes(bool readOnly)
+{
+    const auto set = [](const QString &p, mode_t mode) { ::chmod(QFile::encodeName(p).constData(), mode); };
+    if (!QFileInfo(m_path).isDir()) {
+        set(m_path, readOnly ? 0444 : 0644);
+        return;
+    }
+    for (const QFileInfo &fi : QDir(m_path).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks))
+        set(fi.filePath(), readOnly ? 0444 : 0644);
+    set(m_path, readOnly ? 0555 : 0755);
 }
 
 CurrentFolder::CurrentFolder(const QString &folder) : m_before(QDir::currentPath()) { QDir::setCurrent(folder); }

@@ -1,6 +1,6 @@
 #pragma once
-// Files that are not what a reader expects, folders that cannot be
-// written and a current folder of the test's choice, for the tests of what
+// Files that are not what a reader expects, files and folders that cannot
+// be written and a current folder of the test's choice, for the tests of what
 // the program does with them.
 #include <QString>
 
@@ -18,22 +18,23 @@ public:
     HangGuard &operator=(const HangGuard &) = delete;
 };
 
-// Makes an existing folder (with its files) impossible to write for this
-// process until the object goes: by its permission bits when the process
-// is not root, else by a read-only bind mount over it, since root writes
-// through permission bits. ok() is false (with the reason in why) when
-// neither works here; the test then skips.
-class ReadOnlyFolder {
+// Makes an existing file, or a folder with its files, impossible to write
+// for this process until the object goes: by permission bits when the
+// process is not root, else by a read-only bind mount over it, since root
+// writes through permission bits. ok() is false (with the reason in why)
+// when neither works here; the test then skips.
+class ReadOnlyPath {
 public:
-    explicit ReadOnlyFolder(const QString &folder);
-    ~ReadOnlyFolder();
-    ReadOnlyFolder(const ReadOnlyFolder &) = delete;
-    ReadOnlyFolder &operator=(const ReadOnlyFolder &) = delete;
+    explicit ReadOnlyPath(const QString &path);
+    ~ReadOnlyPath();
+    ReadOnlyPath(const ReadOnlyPath &) = delete;
+    ReadOnlyPath &operator=(const ReadOnlyPath &) = delete;
     bool ok() const { return m_ok; }
     QString why;
 
 private:
-    QString m_folder;
+    void setModes(bool readOnly);
+    QString m_path;
     bool m_ok = false;
     bool m_mounted = false;
 };

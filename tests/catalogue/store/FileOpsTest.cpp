@@ -166,7 +166,7 @@ TEST_F(FileOpsTest, AReadOnlyFileIsHeldForReading)
     QDir().mkdir(folder);
     const QString db = folder + QStringLiteral("/music.rld");
     writeFile(db, "RVLD");
-    ReadOnlyFolder ro(folder);
+    ReadOnlyPath ro(folder);
     if (!ro.ok())
         GTEST_SKIP() << ro.why.toStdString();
     FileLock held;
