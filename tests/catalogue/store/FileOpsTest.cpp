@@ -125,8 +125,8 @@ TEST_F(FileOpsTest, LeftoversOfKilledSavesGoAndEverythingElseStays)
     EXPECT_TRUE(QFileInfo(path(QStringLiteral(".music.rld.F0lder"))).isDir());
     EXPECT_EQ(readFile(db), QByteArray("RVLD the database"));
 
-    // Once its writer is gone, it is a leftover too; the link's name
-    // counts for nothing, and a link to the database leads beside its file.
+    // Once its writer is gone it is a leftover too, found beside the file a
+    // link to the database leads to; a link of the pattern is never followed.
     writer.release();
     const QString sub = path(QStringLiteral("sub"));
     QDir().mkdir(sub);
