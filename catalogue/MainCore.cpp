@@ -1,4 +1,5 @@
 #include "catalogue/MainCore.h"
+#include "catalogue/store/FileOps.h"
 #include "catalogue/store/ObjectRef.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"
@@ -22,10 +23,14 @@ void copyFileOver(const QString &from, const QString &to)
         throw RvError(RvError::FileNotFound, QStringLiteral("File not found: '%1'").arg(from));
     if (QFileInfo::exists(to) && !QFile::remove(to))
         throw RvError(RvError::PermissionDenied, QStringLiteral("Permission denied: '%1'").arg(to));
-    QFile src(from);
-    if (!src.copy(to))
-        throw RvError(RvError::PathFileAccess,
-                      QStringLiteral("Path/File access error: '%1' (%2)").arg(from, src.errorString()));
+    // Only a regular file is copied: a named pipe or a device would hold
+    // the program for ever or fill the disk.
+    try {
+        fileops::copyFile(from, to);
+    } catch (...) {
+        QFile::remove(to);
+        throw;
+    }
 }
 // TF, where extracted copies go; before start-up has set it (or when it
 // could make none) the instance's own folder: never the current or the

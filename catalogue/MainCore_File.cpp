@@ -210,6 +210,7 @@ void MainCore::OpenFile(const QString &Elif)
         lvTrack.clear();
         ClipBatchClear();
         CF.ClearAll();
+        fileops::removeLeftoversBeside(Elif, PWAD.header().toLatin1());
 
         const QString t = PWAD.TempFileName();
         fileops::copyFile(Elif, t);
@@ -269,7 +270,8 @@ void MainCore::OpenFile(const QString &Elif)
         if (lvArtist.count() > 0)
             lvArtist.clearSelection();
 
-        HeldFile.hold(Elif);
+        // Reading is all opening needs: a file on a read-only medium opens.
+        HeldFile.holdForReading(Elif);
         CurFile = Elif;
         Changed = false;
         CurTFile = t;
@@ -510,11 +512,13 @@ void MainCore::SaveFile(const QString &Elif)
         // The new file is written beside the old one and flushed; it takes
         // the old one's name only when complete, so the old database stays
         // intact whatever happens before.
-        retry70([&] { tmp = fileops::createBeside(target); });
+        // What killed saves left beside the file goes; the new file is
+        // locked from its making, so no other instance takes it for one.
+        fileops::removeLeftoversBeside(target, PWAD.header().toLatin1());
+        FileLock hold;
+        retry70([&] { tmp = fileops::createBeside(target, hold); });
         PWAD.WriteArchive(tmp);
         fileops::syncFile(tmp);
-        FileLock hold;
-        retry70([&] { hold.hold(tmp); });
         HeldFile.release();
         retry70([&] {
             // Another program holding the file refuses this lock (70).
@@ -567,6 +571,9 @@ void MainCore::SaveFile(const QString &Elif)
             CF.DeleteKey(QStringLiteral("Artists"));
         }
         PWAD.ClearLumps();
+        // The database's file was not replaced: it is held again.
+        if (!replaced && !CurFile.isEmpty() && !HeldFile.held())
+            ignoreErrors([&] { HeldFile.holdForReading(CurFile); });
         // No file holds the title the rows were given: they keep the one
         // the database's file still has.
         if (Stats && !replaced)

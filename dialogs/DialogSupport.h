@@ -1,5 +1,6 @@
 #pragma once
 #include <QRect>
+#include <QString>
 #include <QWidget>
 
 #include <exception>
@@ -29,3 +30,8 @@ template <std::size_t N> void placeControls(QWidget *root, const ControlPlace (&
 // A failure of a dialog's command: its error text and number in a message
 // titled with the dialog's caption. The dialog stays open.
 void showDialogError(const std::exception &e, const QString &title);
+
+// A file path typed into a box, made absolute against the current folder:
+// a stored link must not depend on the folder the program was started in.
+// An empty text stays empty; an absolute path is kept as typed.
+QString typedPath(const QString &text);

@@ -4,6 +4,7 @@
 #include "catalogue/MainCore.h"
 #include "catalogue/StatsCore.h"
 #include "catalogue/modGenres.h"
+#include "dialogs/DialogSupport.h"
 #include "platform/Services.h"
 
 #include <QObject>
@@ -111,16 +112,17 @@ bool TrackDetails::store(const Fields &f)
 
     // 1. The file, stored again even when unchanged, so that checking
     //    "Embed" on a linked track embeds it.
+    const QString file = typedPath(f.file);
     if (f.fileShown) {
-        if (!m.PWAD.FileExists(f.file)) {
+        if (!m.PWAD.FileExists(file)) {
             services::prompts().message(
                 QStringLiteral("The track filename you have specified does not exist.  Please enter a valid filename and try again."),
                 QStringLiteral("Track File Does not Exist"), MsgIcon::Exclamation, MsgButtons::OK);
             return false;
         }
-        m.SetObjectAt(aid + QStringLiteral("Filename") + tid, f.embed ? 1 : 0, f.file);
+        m.SetObjectAt(aid + QStringLiteral("Filename") + tid, f.embed ? 1 : 0, file);
         m.Changed = true;
-        m.lvTrack.setText(r, m.SITFilename, f.embed ? kEmbedded : f.file);
+        m.lvTrack.setText(r, m.SITFilename, f.embed ? kEmbedded : file);
     }
 
     // 2, 3. The name; the row moves to its place when the list keeps itself sorted.
@@ -164,7 +166,7 @@ bool TrackDetails::store(const Fields &f)
 
     // 9. The play length of a file the box names.
     if (f.fileShown)
-        m.lvTrack.setText(r, m.SITPlayLength, num2time(f.file));
+        m.lvTrack.setText(r, m.SITPlayLength, num2time(file));
 
     m.Changed = true;
     return true;

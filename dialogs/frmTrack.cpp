@@ -129,7 +129,7 @@ void frmTrack::AddTrack(bool Terminate)
 {
     setCursor(Qt::WaitCursor);
     const QString name = txtTrack->text();
-    const QString file = txtFile->text();
+    const QString file = typedPath(txtFile->text());
     const int artistRow = m.lvArtist.find(m.SIAID, m_aid);
     if (frmMain::GetDupNum(m.lvTrack, name) > 0) {
         const MsgAnswer a = services::prompts().message(

@@ -13,6 +13,7 @@
 #include "BuildInfo.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -173,12 +174,31 @@ void ReportWriter::write(const QString &path)
 {
     if (!m_core.CurFile.isEmpty() && canonical(path) == canonical(m_core.CurFile))
         throw RvError(RvError::PermissionDenied, QStringLiteral("Permission denied: the open database"));
-    const QByteArray bytes = build(path);
-    fileops::writeAtomically(path, bytes);
+    try {
+        const QByteArray bytes = build(path);
+        fileops::writeAtomically(path, bytes);
+    } catch (...) {
+        removePictures();
+        throw;
+    }
+}
+
+// A failed export leaves no pictures that no report shows.
+void ReportWriter::removePictures()
+{
+    for (const QString &p : std::as_const(m_pictures))
+        QFile::remove(p);
+    if (m_madeFolder)
+        QDir(m_reportDir).rmdir(m_folderName);
+    m_pictures.clear();
+    m_madeFolder = false;
 }
 
 QByteArray ReportWriter::build(const QString &path)
 {
+    m_missingPictures = 0;
+    m_pictures.clear();
+    m_madeFolder = false;
     m_reportDir = QFileInfo(path).absolutePath();
     m_folderName = PictureFolderName(path, m_dirExists);
     m_lengths.clear();
@@ -202,6 +222,8 @@ void ReportWriter::head(QString &doc)
 {
     const QString T = esc(m_core.CF.GetValue(QStringLiteral("Title")));
     doc += QStringLiteral("<html>") + CRLF + QStringLiteral("<head>") + CRLF;
+    // The page is UTF-8; a server that names no character set must not guess.
+    doc += QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">") + CRLF;
     doc += QStringLiteral("<meta name=\"GENERATOR\" content=\"Ravelune ") + frmAbout::version() + QStringLiteral("\">") + CRLF;
     doc += QStringLiteral("<title>") + T + QStringLiteral(" - Ravelune HTML Report</title></head>") + CRLF;
     doc += QStringLiteral("<body");
@@ -336,14 +358,24 @@ void ReportWriter::picture(QString &doc, const QString &ref, const QString &name
         return;
     if (r.kind == ObjectRef::Malformed)
         throw RvError(RvError::BadFileFormat, QStringLiteral("Bad file format (object reference)"));
+    // A linked picture whose file is gone is left out, as for no picture.
+    if (r.kind != ObjectRef::Embedded && !fileops::readable(r.path)) {
+        ++m_missingPictures;
+        return;
+    }
     const QString folder = m_reportDir + u'/' + m_folderName;
-    if (!QFileInfo(folder).isDir() && !QDir(m_reportDir).mkdir(m_folderName))
-        throw RvError(RvError::PathFileAccess, QStringLiteral("Path/File access error: cannot make '%1'").arg(folder));
+    if (!QFileInfo(folder).isDir()) {
+        fileops::makeFolder(folder);
+        m_madeFolder = true;
+    }
     const QString target = folder + u'/' + name;
-    if (r.kind == ObjectRef::Embedded)
-        m_core.PWAD.ReadBytes(m_core.CurTFile, r.offset, r.length, target);
-    else
-        fileops::copyFile(r.path, target);
+    fileops::writeBeside(target, [&](const QString &tmp) {
+        if (r.kind == ObjectRef::Embedded)
+            m_core.PWAD.ReadBytes(m_core.CurTFile, r.offset, r.length, tmp);
+        else
+            fileops::copyFile(r.path, tmp);
+    });
+    m_pictures << target;
     doc += QStringLiteral("<img src=\"") + pathAttr(m_folderName + u'/' + name) + QStringLiteral("\" title=\"") + title
         + QStringLiteral("\">") + CRLF;
 }

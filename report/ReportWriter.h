@@ -65,8 +65,11 @@ public:
     QByteArray build(const QString &path);
     // build, then the document written over path in one step. The open
     // database is never a target: choosing it raises before anything is
-    // read or written.
+    // read or written. A failure removes the pictures this export wrote.
     void write(const QString &path);
+    // The linked pictures the last export left out because their files
+    // could not be read.
+    int missingPictures() const { return m_missingPictures; }
 
     // esc() and escBR() of the document: the escaper, skipped for a text it
     // would leave unchanged.
@@ -83,8 +86,10 @@ private:
     void statistics(QString &doc);
     void footer(QString &doc);
     // Copies the picture of ref to the picture folder as name (digits
-    // checked by the caller) and appends its img line; nothing for no picture.
+    // checked by the caller) and appends its img line; nothing for no
+    // picture or for a file that cannot be read (counted).
     void picture(QString &doc, const QString &ref, const QString &name, const QString &title);
+    void removePictures();
     QString lyricsNotes(const QString &ref);
 
     MainCore &m_core;
@@ -100,4 +105,7 @@ private:
     QString m_folderName;     // the picture folder's name
     QStringList m_lengths;    // play lengths of every track in report order
     qsizetype m_nextLength = 0;
+    int m_missingPictures = 0;
+    QStringList m_pictures;   // the picture files written
+    bool m_madeFolder = false;
 };

@@ -3,6 +3,7 @@
 #include "catalogue/Backgrounds.h"
 #include "catalogue/StatsCore.h"
 #include "catalogue/frmMain.h"
+#include "platform/Errors.h"
 #include "platform/Services.h"
 
 #include <QApplication>
@@ -383,6 +384,7 @@ void frmHTML::cmdGo_Click()
     if (path.isEmpty())
         return;
     BusyPointer busy(this);
+    int missing = 0;
     try {
         StatsColumns cols;
         const ReportList *rows = nullptr;
@@ -395,9 +397,17 @@ void frmHTML::cmdGo_Click()
             m_main, rows, options(), [v](QString &t, bool brs) { return v->PT2HTML(t, brs); },
             [v](const QString &folder) { return v->DirExists(folder); }, Clock, cols);
         w.write(path);
-    } catch (...) {
-        return;   // the export ends without a word
+        missing = w.missingPictures();
+    } catch (const std::exception &e) {
+        services::prompts().message(QStringLiteral("An error occurred when exporting the report to '") + path
+                                        + QStringLiteral("'.  ") + errorInfo(e).text(),
+                                    kTitle, MsgIcon::Critical);
+        return;
     }
-    services::prompts().message(QStringLiteral("Report successfully saved to '") + path + u'\'', kTitle,
-                                MsgIcon::Information);
+    QString text = QStringLiteral("Report successfully saved to '") + path + u'\'';
+    if (missing == 1)
+        text += QStringLiteral(".  1 picture could not be copied and is left out.");
+    else if (missing > 1)
+        text += QStringLiteral(".  %1 pictures could not be copied and are left out.").arg(missing);
+    services::prompts().message(text, kTitle, MsgIcon::Information);
 }

@@ -2,25 +2,54 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // File operations the database and statistics files need beyond the lump
 // archive: a kernel file copy, replacing a file in one step so that a crash
 // leaves the old or the new file, and the advisory lock that holds an open
 // database. Failures raise RvError with the program's numbers (70 when the
 // file is locked or access is denied).
+class FileLock;
+
 namespace fileops {
+
+// Opens path for reading and hands back its descriptor, which the caller
+// closes. A named pipe or a device is never waited on: anything but a
+// regular file is refused (75) before a byte is read.
+int openForReading(const QString &path);
+// Whether path is a regular file this program can open for reading.
+bool readable(const QString &path);
+// Makes the folder path, whose parent exists; RvError naming the cause.
+void makeFolder(const QString &path);
 
 // Copies from to to (created or replaced) inside the kernel: a reflink where
 // the file system offers one, else copy_file_range, else read and write.
+// Only a regular file is copied.
 void copyFile(const QString &from, const QString &to);
+// Copies length bytes of from, from offset on, to to (created or replaced);
+// RvError when from ends sooner.
+void copyRange(const QString &from, quint64 offset, quint64 length, const QString &to);
 
 // A new empty file in the folder of target, readable and writable by the
 // owner only; the caller writes it and hands it to replaceWith.
 QString createBeside(const QString &target);
+// The same, locked by lock from the moment it exists, so that
+// removeLeftoversBeside leaves it alone while its writer runs.
+QString createBeside(const QString &target, FileLock &lock);
+// Removes the files createBeside made beside target (the file a link
+// leads to) that no running program holds: what a save killed part way
+// left. Only owner-only files of this user whose content starts like head
+// (or is shorter than head and agrees with it) are taken; errors are ignored.
+void removeLeftoversBeside(const QString &target, const QByteArray &head);
 // Flushes the file's data to the disk.
 void syncFile(const QString &path);
 // Gives tmp the permissions of target (or the usual ones for a new file),
 // then renames tmp over target and flushes the folder entry.
 void replaceWith(const QString &tmp, const QString &target);
+// Writes target through a file beside it: fill writes that file, which is
+// then flushed and renamed over target. A failure removes it and leaves
+// target as it was.
+void writeBeside(const QString &target, const std::function<void(const QString &)> &fill);
 // Writes bytes to target through a file beside it and a rename.
 void writeAtomically(const QString &target, const QByteArray &bytes);
 // Copies from to target the same way: a failure leaves target as it was.
@@ -45,11 +74,17 @@ public:
     // Opens path for reading and writing and locks it; RvError when it
     // cannot be opened or another holder has it.
     void hold(const QString &path);
+    // The same for a file this program may only read (no write permission,
+    // a read-only medium): it is then opened for reading and locked all the
+    // same, so that nobody else saves over it meanwhile.
+    void holdForReading(const QString &path);
     void release();
     bool held() const { return m_fd >= 0; }
     QString path() const { return m_path; }
 
 private:
+    friend QString fileops::createBeside(const QString &, FileLock &);
+    void take(const QString &path, bool readOnlyToo);
     int m_fd = -1;
     QString m_path;
 };

@@ -1,4 +1,5 @@
 #include "catalogue/store/PWAD.h"
+#include "catalogue/store/FileOps.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 
@@ -26,9 +27,11 @@ RvError openError(const QFile &f, const QString &path)
     return RvError(RvError::PathFileAccess, QStringLiteral("Path/File access error: '%1' (%2)").arg(path, f.errorString()));
 }
 
+// Whole-file readers go through the one opening that refuses a named pipe,
+// a device or a folder without waiting on it.
 void openRead(QFile &f, const QString &path)
 {
-    if (QFileInfo(path).isDir() || !f.open(QIODevice::ReadOnly))
+    if (!f.open(fileops::openForReading(path), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         throw openError(f, path);
 }
 
@@ -97,17 +100,12 @@ QByteArray PWAD::ReadBytes(const QString &path, quint64 offset, quint64 length) 
 
 void PWAD::ReadBytes(const QString &path, quint64 offset, quint64 length, const QString &destPath) const
 {
-    QFile f(path);
-    openRead(f, path);
-    checkRange(f, path, offset, length);
-    if (!f.seek(qint64(offset)))
-        throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error reading '%1'").arg(path));
-    QFile out(destPath);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw openError(out, destPath);
-    pump(f, out, length, path, destPath);
-    if (!out.flush())
-        throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error writing '%1'").arg(destPath));
+    {
+        QFile f(path);
+        openRead(f, path);
+        checkRange(f, path, offset, length);
+    }
+    fileops::copyRange(path, offset, length, destPath);
 }
 
 QString PWAD::TempFolder() const { return paths::instanceTemp(m_tempFolder); }

@@ -5,12 +5,15 @@
 #include "catalogue/frmMain.h"
 #include "platform/Errors.h"
 
+#include "support/OddFiles.h"
+
 #include <QElapsedTimer>
 #include <QThread>
 #include <QRandomGenerator>
 
 #include <csignal>
 #include <thread>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -464,6 +467,127 @@ TEST_F(DatabaseFileTest, DamagedTruncatedAndForeignFilesEndInANewDatabase)
     }
 }
 
+// A named pipe, a device or a folder given as the database is refused at
+// once, as a damaged file is, instead of being waited on or read for ever.
+TEST_F(DatabaseFileTest, APipeADeviceOrAFolderIsRefusedAtOnce)
+{
+    const QString fifo = path(QStringLiteral("pipe.rld"));
+    ASSERT_TRUE(makeFifo(fifo));
+    HangGuard guard;
+    for (const QString &odd : {fifo, QStringLiteral("/dev/zero"), scratch.path()}) {
+        SCOPED_TRACE(odd.toStdString());
+        fillSample(core);
+        core.log.clear();
+        prompts.clear();
+        prompts.answerMessage(MsgAnswer::OK);
+        core.OpenFile(odd);
+        ASSERT_EQ(prompts.records().size(), 1);
+        EXPECT_EQ(prompts.last().title, QStringLiteral("Error Opening File"));
+        EXPECT_EQ(prompts.last().text,
+                  openError(odd, QStringLiteral("Path/File access error: '") + odd + QStringLiteral("' is not a regular file, 75")));
+        expectNewDatabase(core);
+    }
+}
+
+// A database on a read-only medium, or one this user may not write, opens
+// and its objects play; saving over it fails with the usual message and
+// keeps it held, and Save As writes it elsewhere. Both a folder and a file
+// alone that cannot be written.
+TEST_F(DatabaseFileTest, AReadOnlyDatabaseOpensAndSavesElsewhere)
+{
+    for (bool wholeFolder : {true, false}) {
+        SCOPED_TRACE(wholeFolder ? "read-only folder" : "read-only file");
+        prompts.clear();
+        fillSample(core);
+        const QString folder = path(wholeFolder ? QStringLiteral("ro") : QStringLiteral("rw"));
+        QDir().mkdir(folder);
+        const QString f = folder + QStringLiteral("/music.rld");
+        core.SaveFile(f);
+        core.HeldFile.release();
+        const QByteArray bytes = readFile(f);
+        ReadOnlyPath ro(wholeFolder ? folder : f);
+        if (!ro.ok())
+            GTEST_SKIP() << ro.why.toStdString();
+
+        auto c = another();
+        fresh(*c);
+        c->OpenFile(f);
+        EXPECT_TRUE(prompts.records().isEmpty()) << prompts.last().text.toStdString();
+        ASSERT_EQ(c->CurFile, f);
+        EXPECT_TRUE(c->HeldFile.held());
+        EXPECT_EQ(c->lvArtist.count(), 2);
+        EXPECT_EQ(objectBytes(*c, c->CF.GetValue(QStringLiteral("1Filename1"))), bytesOf(5000, 'm'));
+
+        // Held by one instance, it is refused to another, as a writable one is.
+        auto third = another();
+        fresh(*third);
+        prompts.answerMessage(MsgAnswer::OK);
+        third->OpenFile(f);
+        EXPECT_TRUE(prompts.last().text.endsWith(QStringLiteral(", 70"))) << prompts.last().text.toStdString();
+
+        c->CF.SetValue(QStringLiteral("Title"), QStringLiteral("Changed"));
+        c->Changed = true;
+        prompts.clear();
+        prompts.answerMessage(MsgAnswer::OK);
+        c->SaveFile(f);
+        ASSERT_EQ(prompts.records().size(), 1);
+        EXPECT_EQ(prompts.last().title, QStringLiteral("Error Saving File"));
+        EXPECT_TRUE(prompts.last().text.endsWith(QStringLiteral(", 70"))) << prompts.last().text.toStdString();
+        EXPECT_EQ(readFile(f), bytes);
+        EXPECT_TRUE(c->Changed);
+        EXPECT_EQ(c->CurFile, f);
+        EXPECT_TRUE(c->HeldFile.held()) << "held again after the failed save";
+        EXPECT_EQ(objectBytes(*c, c->CF.GetValue(QStringLiteral("1Filename1"))), bytesOf(5000, 'm'));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("music.rld")});
+
+        const QString elsewhere = path(QStringLiteral("elsewhere.rld"));
+        c->SaveFile(elsewhere);
+        EXPECT_EQ(c->CurFile, elsewhere);
+        EXPECT_FALSE(c->Changed);
+        c->HeldFile.release();
+        auto d = another();
+        fresh(*d);
+        d->OpenFile(elsewhere);
+        EXPECT_EQ(d->CF.GetValue(QStringLiteral("Title")), QStringLiteral("Changed"));
+        EXPECT_EQ(objectBytes(*d, d->CF.GetValue(QStringLiteral("1Filename2"))), bytesOf(7000, 'n'));
+    }
+}
+
+// The copy a killed save left beside the database goes at the next open or
+// save; the copy a running save of another instance writes stays.
+TEST_F(DatabaseFileTest, ACopyAKilledSaveLeftGoesAtTheNextOpenOrSave)
+{
+    fillSample(core);
+    const QString f = path(QStringLiteral("music.rld"));
+    core.SaveFile(f);
+    core.HeldFile.release();
+    const QByteArray bytes = readFile(f);
+    const auto leftover = [&](const char *name) {
+        const QString p = path(QLatin1String(name));
+        writeFile(p, bytes.left(bytes.size() / 2));
+        ::chmod(QFile::encodeName(p).constData(), 0600);
+        return p;
+    };
+    FileLock running;
+    const QString theirs = fileops::createBeside(f, running);
+    writeFile(theirs, bytes.left(100));
+
+    const QString first = leftover(".music.rld.k1LLed");
+    core.OpenFile(f);
+    ASSERT_EQ(core.CurFile, f);
+    EXPECT_FALSE(QFileInfo::exists(first));
+    EXPECT_TRUE(QFileInfo::exists(theirs));
+
+    const QString second = leftover(".music.rld.aGa1n0");
+    core.Changed = true;
+    core.SaveFile(f);
+    EXPECT_FALSE(core.Changed);
+    EXPECT_FALSE(QFileInfo::exists(second));
+    EXPECT_TRUE(QFileInfo::exists(theirs));
+    EXPECT_EQ(QDir(scratch.path()).entryList(QStringList{QStringLiteral(".music.rld.*")}, QDir::Hidden | QDir::Files),
+              QStringList{QFileInfo(theirs).fileName()});
+}
+
 TEST_F(DatabaseFileTest, ADatabaseWithNoArtistsLeavesTheProgressMaximum)
 {
     fresh(core);
@@ -810,6 +934,8 @@ TEST_F(DatabaseFileTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewDatabase)
         auto c = another();
         c->OpenFile(f);
         ASSERT_EQ(c->CurFile, f) << "round " << round;
+        EXPECT_TRUE(QDir(scratch.path()).entryList(QStringList{QStringLiteral(".kill.rld.*")}, QDir::Hidden | QDir::Files).isEmpty())
+            << "the killed save's copy is gone after the next open, round " << round;
         const QString title = c->CF.GetValue(QStringLiteral("Title"));
         ASSERT_TRUE(title == QLatin1String("OLD") || title == QLatin1String("NEW")) << title.toStdString();
         (title == QLatin1String("OLD") ? olds : news)++;

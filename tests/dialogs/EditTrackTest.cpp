@@ -1,4 +1,5 @@
 #include "EditDialogsFixture.h"
+#include "support/OddFiles.h"
 
 #include "catalogue/store/ObjectRef.h"
 #include "catalogue/StatsCore.h"
@@ -315,6 +316,42 @@ TEST_F(EditTrack, EmbedOnALinkedTrackCopiesItAndFailingCopiesKeepTheLink)
         TearDown();
     }
     SetUp();
+}
+
+// A named pipe to embed is refused with a message and the link kept; a
+// path typed relative to the current folder is linked by its full path.
+TEST_F(EditTrack, APipeIsNotEmbeddedAndARelativePathIsLinkedInFull)
+{
+    const QString mp3 = audio(QStringLiteral("cbr128-44k-3s.mp3"), QStringLiteral("song.mp3"));
+    const QString fifo = path(QStringLiteral("pipe.mp3"));
+    ASSERT_TRUE(makeFifo(fifo));
+    const QString aid = artist(QStringLiteral("Band"));
+    const QString tid = track(aid, QStringLiteral("Song"), QStringLiteral("L") + mp3);
+    select(aid);
+    const int row = highlight(tid);
+    {
+        HangGuard guard;
+        frmFile d(*w);
+        d.txtFilename->setText(fifo);
+        d.chkEmbed->setChecked(true);
+        prompts.answerMessage(Ans::OK);
+        d.cmdOK_Click();
+        EXPECT_EQ(prompts.last().icon, MsgIcon::Critical);
+        EXPECT_EQ(prompts.last().text, QStringLiteral("Path/File access error: '") + fifo + QStringLiteral("' is not a regular file, 75"));
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        EXPECT_EQ(cf(key(aid, "Filename", tid)), QStringLiteral("L") + mp3);
+        EXPECT_EQ(w->lvTrack.text(row, w->SITFilename), mp3);
+    }
+    const QString full = QFileInfo(mp3).canonicalFilePath();
+    {
+        CurrentFolder here(scratch.path());
+        frmFile d(*w);
+        d.txtFilename->setText(QStringLiteral("./song.mp3"));
+        d.cmdOK_Click();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(cf(key(aid, "Filename", tid)), QStringLiteral("L") + full);
+    EXPECT_EQ(w->lvTrack.text(w->lvTrack.find(w->SITID, tid), w->SITFilename), full);
 }
 
 // The list's file cell may still show a path an earlier edit replaced; the

@@ -1,4 +1,5 @@
 #include "EditDialogsFixture.h"
+#include "support/OddFiles.h"
 
 #include "dialogs/PicturesEdit.h"
 #include "dialogs/frmPic.h"
@@ -344,6 +345,29 @@ TEST_F(PicturesDialog, AnEmbedWhoseCopyFailsKeepsTheOldReference)
     EXPECT_EQ(cf(QStringLiteral("Picture") + aid), old);
     EXPECT_NE(p.result(), QDialog::Accepted);
     EXPECT_FALSE(QApplication::overrideCursor());
+}
+
+// A named pipe to embed is refused with a message instead of holding the
+// dialog for ever; the old picture stays.
+TEST_F(PicturesDialog, APipeIsNotEmbeddedAndTheOldPictureStays)
+{
+    const QString aid = artist(QStringLiteral("Band"));
+    const QString old = QStringLiteral("L") + picture(QStringLiteral("old.png"));
+    w->CF.SetValue(QStringLiteral("Picture") + aid, old);
+    select(aid);
+    const QString fifo = path(QStringLiteral("pipe.png"));
+    ASSERT_TRUE(makeFifo(fifo));
+    HangGuard guard;
+    frmPic p(*w);
+    p.txtArtist->setText(fifo);
+    p.chkAEmbed->setChecked(true);
+    prompts.answerMessage(Ans::OK);
+    p.cmdOK_Click();
+    EXPECT_EQ(prompts.last().title, QStringLiteral("Artist/Track Pictures"));
+    EXPECT_EQ(prompts.last().icon, MsgIcon::Critical);
+    EXPECT_EQ(prompts.last().text, QStringLiteral("Path/File access error: '") + fifo + QStringLiteral("' is not a regular file, 75"));
+    EXPECT_EQ(cf(QStringLiteral("Picture") + aid), old);
+    EXPECT_NE(p.result(), QDialog::Accepted);
 }
 
 TEST_F(PicturesDialog, CancelStoresNothing)

@@ -1,6 +1,7 @@
 // The add-track dialog, the tag window and the main window's commands that
 // open them.
 #include "DialogFixture.h"
+#include "support/OddFiles.h"
 
 #include "catalogue/store/ConfigFile.h"
 #include "catalogue/store/ObjectRef.h"
@@ -217,6 +218,51 @@ TEST_F(TrackDialog, AFailingCopyIsReportedStoresNothingAndKeepsTheDialog)
     EXPECT_EQ(dlg.txtFile->text(), file);
     EXPECT_NE(dlg.result(), int(QDialog::Accepted));
     EXPECT_FALSE(w->Changed);
+}
+
+// A named pipe or a device to embed is refused with a message and nothing
+// stored, instead of holding the dialog for ever or filling the disk.
+TEST_F(TrackDialog, OnlyARegularFileIsEmbedded)
+{
+    const QString fifo = path("pipe.mp3");
+    ASSERT_TRUE(makeFifo(fifo));
+    HangGuard guard;
+    for (const QString &odd : {fifo, QStringLiteral("/dev/zero")}) {
+        SCOPED_TRACE(odd.toStdString());
+        w->Changed = false;
+        frmTrack dlg(*w, aid);
+        dlg.txtFile->setText(odd);
+        dlg.txtTrack->setText(QStringLiteral("Odd"));
+        dlg.chkEmbedT->setChecked(true);
+        prompts.answerMessage(MsgAnswer::OK);
+        dlg.cmdAddClose_Click();
+        EXPECT_EQ(prompts.last().icon, MsgIcon::Critical);
+        EXPECT_EQ(prompts.last().text, QStringLiteral("Path/File access error: '") + odd + QStringLiteral("' is not a regular file, 75"));
+        EXPECT_EQ(value(QStringLiteral("NextTID") + aid), "2");
+        EXPECT_EQ(value(aid + QStringLiteral("Filename2")), ConfigFile::NotFound);
+        EXPECT_EQ(w->lvTrack.count(), 1);
+        EXPECT_EQ(dlg.txtFile->text(), odd);
+        EXPECT_NE(dlg.result(), int(QDialog::Accepted));
+        EXPECT_FALSE(w->Changed);
+    }
+}
+
+// A path typed relative to the current folder is linked by its full path,
+// which still leads to the file from any other folder.
+TEST_F(TrackDialog, ATypedRelativePathIsLinkedByItsFullPath)
+{
+    const QString file = music("rel/tune.mp3");
+    const QString full = QFileInfo(file).canonicalFilePath();
+    {
+        CurrentFolder here(path("rel"));
+        frmTrack dlg(*w, aid);
+        dlg.txtFile->setText(QStringLiteral("../rel/./tune.mp3"));
+        dlg.cmdAddClose_Click();
+    }
+    EXPECT_EQ(value(aid + QStringLiteral("Filename2")), QStringLiteral("L") + full);
+    const int row = w->lvTrack.find(w->SITID, QStringLiteral("2"));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(w->lvTrack.text(row, w->SITFilename), full);
 }
 
 TEST_F(TrackDialog, TagWindowShowsTheRowsFileBesideThePlayersTag)

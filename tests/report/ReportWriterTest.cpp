@@ -1,6 +1,7 @@
 // The report writer: the whole document against a committed copy, which
 // options bring which lines, the picture folder, escaping and failures.
 #include "tests/report/ReportFixture.h"
+#include "support/OddFiles.h"
 
 #include "catalogue/store/FileOps.h"
 #include "catalogue/modGenres.h"
@@ -375,13 +376,6 @@ TEST_F(ReportTest, FailuresLeaveTheOldReport)
     const QString report = path(QStringLiteral("Report.htm"));
     writeFile(report, "old report");
 
-    // A picture that cannot be copied.
-    const QString gone = path(QStringLiteral("gone.jpg"));
-    core.CF.SetValue(QStringLiteral("1Picture1"), QStringLiteral("L") + gone);
-    EXPECT_THROW(writer(allTicked()).write(report), RvError);
-    EXPECT_EQ(readFile(report), QByteArray("old report"));
-    core.CF.SetValue(QStringLiteral("1Picture1"), QStringLiteral("L") + trackPicture);
-
     // The open database, also through a link to it.
     const QByteArray dbBytes = readFile(db);
     EXPECT_THROW(writer(allTicked()).write(db), RvError);
@@ -417,6 +411,138 @@ TEST_F(ReportTest, FailuresLeaveTheOldReport)
         ::chmod(QFile::encodeName(ro).constData(), 0755);
         EXPECT_EQ(readFile(ro + QStringLiteral("/Report.htm")), QByteArray("old"));
     }
+}
+
+// A linked picture whose file is gone, or is no regular file, is left out
+// as for a track without one, and counted; with no picture left no folder
+// is made.
+TEST_F(ReportTest, AMissingPictureIsLeftOutAndCounted)
+{
+    buildCatalogue();
+    const QString report = path(QStringLiteral("Report.htm"));
+    const QString fifo = path(QStringLiteral("pipe.jpg"));
+    ASSERT_TRUE(makeFifo(fifo));
+    HangGuard guard;
+    const auto exportWith = [&](const QString &artistRef, const QString &trackRef, int &missing) {
+        core.CF.SetValue(QStringLiteral("Picture1"), artistRef);
+        core.CF.SetValue(QStringLiteral("1Picture1"), trackRef);
+        ReportWriter w = writer(allTicked());
+        w.write(report);
+        missing = w.missingPictures();
+        const QByteArray got = readFile(report);
+        QDir(path(QStringLiteral("report"))).removeRecursively();
+        return got;
+    };
+    const QString artistRef = core.CF.GetValue(QStringLiteral("Picture1"));
+    int missing = -1;
+    const QByteArray without = exportWith(artistRef, QString(), missing);
+    EXPECT_EQ(missing, 0);
+    ASSERT_TRUE(without.contains("report/artist1.jpg"));
+    for (const QString &gone : {path(QStringLiteral("gone.jpg")), fifo}) {
+        SCOPED_TRACE(gone.toStdString());
+        EXPECT_EQ(exportWith(artistRef, QStringLiteral("L") + gone, missing), without);
+        EXPECT_EQ(missing, 1);
+    }
+    // Both gone: no picture, no folder.
+    const QByteArray none = exportWith(QStringLiteral("L") + fifo, QStringLiteral("L") + path(QStringLiteral("gone.jpg")), missing);
+    EXPECT_EQ(missing, 2);
+    EXPECT_FALSE(none.contains("<img"));
+    writer(allTicked()).write(report);
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("report"))));
+}
+
+// A picture cut short (a full disk, the file size limit) or a folder that
+// cannot be written ends the export with the cause: the old report stays,
+// and no picture or half-written file of the export is left.
+TEST_F(ReportTest, AWriteFailureLeavesNothingOfTheExport)
+{
+    buildCatalogue();
+    const QString report = path(QStringLiteral("Report.htm"));
+    writeFile(report, "old report");
+    // Hidden files too: a copy beside its target is one.
+    const auto everything = [](const QString &folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    const QStringList before = everything(scratch.path());
+    const QString embedded = core.CF.GetValue(QStringLiteral("Picture1"));
+    const QString linked = core.CF.GetValue(QStringLiteral("1Picture1"));
+    const struct {
+        const char *what;
+        QString artist, track;
+    } cases[] = {
+        {"embedded picture cut short", embedded, linked},
+        {"linked picture cut short", QString(), linked},
+        {"page cut short after both pictures", embedded, linked},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        core.CF.SetValue(QStringLiteral("Picture1"), c.artist);
+        core.CF.SetValue(QStringLiteral("1Picture1"), c.track);
+        const bool page = QByteArray(c.what).startsWith("page");
+        struct rlimit old {};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = old;
+        small.rlim_cur = page ? 1000 : 10;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        try {
+            writer(allTicked()).write(report);
+            ADD_FAILURE() << "no error";
+        } catch (const RvError &e) {
+            EXPECT_TRUE(e.description().contains(QStringLiteral("File too large"))) << e.description().toStdString();
+        }
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        ::signal(SIGXFSZ, oldHandler);
+        EXPECT_EQ(readFile(report), QByteArray("old report"));
+        EXPECT_EQ(everything(scratch.path()), before);
+    }
+
+    // A folder that cannot be written, for root too.
+    const QString folder = path(QStringLiteral("ro"));
+    QDir().mkdir(folder);
+    writeFile(folder + QStringLiteral("/Report.htm"), "old");
+    ReadOnlyPath ro(folder);
+    if (!ro.ok())
+        GTEST_SKIP() << ro.why.toStdString();
+    for (bool pictures : {true, false}) {
+        ReportOptions o = allTicked();
+        o.APicture = o.TPicture = pictures;
+        try {
+            writer(o).write(folder + QStringLiteral("/Report.htm"));
+            ADD_FAILURE() << "no error";
+        } catch (const RvError &e) {
+            EXPECT_TRUE(e.description().contains(QStringLiteral("Read-only file system"))
+                        || e.description().contains(QStringLiteral("Permission denied")))
+                << e.description().toStdString();
+        }
+        EXPECT_EQ(readFile(folder + QStringLiteral("/Report.htm")), QByteArray("old"));
+        EXPECT_EQ(everything(folder), QStringList{QStringLiteral("Report.htm")});
+    }
+}
+
+// The pictures come out readable as the page does, and the page says it
+// is UTF-8, so that a server naming no character set shows it right.
+TEST_F(ReportTest, PicturesAreReadableLikeThePageWhichSaysItsEncoding)
+{
+    buildCatalogue();
+    core.CF.SetValue(QStringLiteral("Title"), QStringLiteral("Café"));
+    const QString report = path(QStringLiteral("Report.htm"));
+    writer(allTicked()).write(report);
+    const auto mode = [](const QString &p) {
+        struct stat st {};
+        ::stat(QFile::encodeName(p).constData(), &st);
+        return st.st_mode & 0777;
+    };
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(mode(report), 0666u & ~mask);
+    for (const char *picture : {"report/artist1.jpg", "report/1track1.jpg"})
+        EXPECT_EQ(mode(path(QLatin1String(picture))), mode(report)) << picture;
+    const QByteArray got = readFile(report);
+    const qsizetype meta = got.indexOf("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">");
+    EXPECT_GT(meta, got.indexOf("<head>"));
+    EXPECT_LT(meta, got.indexOf("</head>"));
+    EXPECT_TRUE(got.contains("<title>Caf\xc3\xa9 - Ravelune HTML Report</title>"));
 }
 
 } // namespace

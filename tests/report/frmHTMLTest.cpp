@@ -338,18 +338,40 @@ TEST_F(GoTest, WritesTheReportAndStaysOpen)
     EXPECT_TRUE(got.endsWith("</font></body></html>"));
 }
 
-TEST_F(GoTest, CancelAndErrorsSayNothing)
+// Cancelling says nothing; a picture left out is counted in the end
+// message; a failure says why instead of claiming success.
+TEST_F(GoTest, CancelSaysNothingAndTheEndMessageTellsWhatWentWrong)
 {
     main->lvArtist.addRow(QStringList{QStringLiteral("A"), QStringLiteral("0"), QString(), QStringLiteral("1"), QString()});
     main->CF.SetValue(QStringLiteral("Picture1"), QStringLiteral("L") + path(QStringLiteral("missing.jpg")));
     frmHTML d(*main);
     prompts.answerSaveFile(QString());
     d.cmdGo_Click();
+    EXPECT_EQ(prompts.records().size(), 1);
+
     const QString report = path(QStringLiteral("r.htm"));
     writeFile(report, "old");
     prompts.answerSaveFile(report);
+    prompts.answerMessage(MsgAnswer::OK);
     d.cmdGo_Click();   // the picture cannot be copied
-    EXPECT_EQ(readFile(report), QByteArray("old"));
+    EXPECT_EQ(prompts.last().text, QStringLiteral("Report successfully saved to '") + report
+                                       + QStringLiteral("'.  1 picture could not be copied and is left out."));
+    EXPECT_EQ(prompts.last().icon, MsgIcon::Information);
+    EXPECT_FALSE(readFile(report).contains("<img"));
+    EXPECT_EQ(d.cursor().shape(), Qt::ArrowCursor);
+
+    main->CF.SetValue(QStringLiteral("Picture1"), QString());
+    const QString nowhere = path(QStringLiteral("no/such/folder/r.htm"));
+    prompts.answerSaveFile(nowhere);
+    prompts.answerMessage(MsgAnswer::OK);
+    d.cmdGo_Click();
+    EXPECT_EQ(prompts.last().title, QStringLiteral("Export HTML Report"));
+    EXPECT_EQ(prompts.last().icon, MsgIcon::Critical);
+    EXPECT_TRUE(prompts.last().text.startsWith(QStringLiteral("An error occurred when exporting the report to '") + nowhere
+                                               + QStringLiteral("'.  ")))
+        << prompts.last().text.toStdString();
+    EXPECT_TRUE(prompts.last().text.endsWith(QStringLiteral("No such file or directory, 53")))
+        << prompts.last().text.toStdString();
     EXPECT_EQ(d.cursor().shape(), Qt::ArrowCursor);
 }
 

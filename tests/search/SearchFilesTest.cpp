@@ -3,6 +3,8 @@
 
 #include "catalogue/store/PWAD.h"
 
+#include "support/OddFiles.h"
+
 #include <QDir>
 #include <QRegularExpression>
 
@@ -326,6 +328,32 @@ TEST_F(SearchFilesTest, CopyFailures)
     // Cancelled: nothing at all.
     prompts.answerFolder(QString());
     s.mnuFileCopyfiles_Click();
+}
+
+// A named pipe chosen as a saved search, or listed among the files to
+// copy, is refused at once with the command's own error message.
+TEST_F(SearchFilesTest, APipeIsRefusedAtOnce)
+{
+    const QString fifo = path(QStringLiteral("pipe.rls"));
+    ASSERT_TRUE(makeFifo(fifo));
+    const QString notRegular = QStringLiteral("Path/File access error: '") + fifo + QStringLiteral("' is not a regular file, 75");
+    HangGuard guard;
+    s.Crit.track = QStringLiteral("old");
+    prompts.answerOpenFile(fifo);
+    prompts.answerMessage(MsgAnswer::OK);
+    s.mnuFileImport_Click();
+    expectMessage(QStringLiteral("An error occurred when opening the file - '") + fifo + QStringLiteral("'.  ") + notRegular,
+                  QStringLiteral("Import Error"), MsgIcon::Critical);
+    EXPECT_EQ(s.Crit.track, QStringLiteral("old"));
+
+    const QString to = dir("to");
+    cells({fifo});
+    prompts.answerFolder(to);
+    prompts.answerMessage(MsgAnswer::OK);
+    s.mnuFileCopyfiles_Click();
+    expectMessage(QStringLiteral("An error has occurred: ") + notRegular, QStringLiteral("File Copying Error"),
+                  MsgIcon::Critical);
+    EXPECT_TRUE(QDir(to).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
 }
 
 TEST_F(SearchFilesTest, Shortcuts)
