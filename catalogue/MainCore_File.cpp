@@ -710,11 +710,11 @@ void MainCore::Form_Load(const QString &CommandLine)
     ignoreErrors([&] { ShowMain(); });
 }
 
-bool MainCore::Form_Unload()
+bool MainCore::Form_Unload(bool ask)
 {
     if (Unloaded)
         return true;
-    if (!ConfirmFileChange())
+    if (ask && !ConfirmFileChange())
         return false;
     Settings &set = services::settings();
     ignoreErrors([&] {
