@@ -1,14 +1,19 @@
+#include "catalogue/Program.h"
 #include "catalogue/frmMain.h"
+#include "platform/EndSignals.h"
 
 #include <QApplication>
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Tamsor Velloy"));
-    QApplication::setApplicationName(QStringLiteral("Ravelune"));
-    frmMain w;
-    // The load handler reads the command line and shows the window.
-    w.Form_Load(QApplication::arguments().mid(1).join(u' '));
-    return app.exec();
+    int rc = 0;
+    {
+        QApplication app(argc, argv);
+        QApplication::setOrganizationName(QStringLiteral("Tamsor Velloy"));
+        QApplication::setApplicationName(QStringLiteral("Ravelune"));
+        frmMain w;
+        rc = runProgram(app, w);
+    }
+    EndSignals::endAsCaught();
+    return rc;
 }

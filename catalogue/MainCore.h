@@ -118,9 +118,11 @@ public:
     void mnuSaveAs_Click();
     void mnuDesc_Click();
     // Start-up with the program's command line, and shut-down: false when
-    // the user cancelled it and the program keeps running.
+    // the user cancelled it and the program keeps running. Without ask (an
+    // end on a signal or a session's end) nothing is asked and unsaved
+    // changes stay unwritten.
     void Form_Load(const QString &CommandLine);
-    bool Form_Unload();
+    bool Form_Unload(bool ask = true);
 
     // Hooks the windows fill in (empty here).
     virtual void ShowCaption(const QString &text);   // keeps it in Caption

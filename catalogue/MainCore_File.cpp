@@ -717,11 +717,11 @@ void MainCore::Form_Load(const QString &CommandLine)
     ignoreErrors([&] { ShowMain(); });
 }
 
-bool MainCore::Form_Unload()
+bool MainCore::Form_Unload(bool ask)
 {
     if (Unloaded)
         return true;
-    if (!ConfirmFileChange())
+    if (ask && !ConfirmFileChange())
         return false;
     Settings &set = services::settings();
     ignoreErrors([&] {

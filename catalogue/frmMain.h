@@ -25,6 +25,7 @@ class QPushButton;
 class QToolBar;
 class QToolButton;
 class QProgressBar;
+class QSessionManager;
 
 class frmStats;
 class frmSearch;
@@ -51,8 +52,23 @@ public:
     void LoadStatsWindow() override;
     void UnloadStatsWindow() override;
     void SetBusy(bool busy) override;   // the hourglass pointer
+    // Ends the program through its shut-down without a question (a signal,
+    // or a session's end that allows none); unsaved changes stay unwritten.
+    // A dialog open then is closed as its user would close it, and the end
+    // waits until the command that opened it has returned.
+    void EndQuietly();
+    // The desktop session ends: the usual question about unsaved changes
+    // when mayAsk, then the end as EndQuietly. False when the user
+    // cancelled: the program keeps running.
+    bool SessionEnding(bool mayAsk);
+    void commitData(QSessionManager &manager);
+    // The event loop level of the program's own loop once it runs (1); a
+    // loop above it belongs to a dialog.
+    int MainLoopLevel = 0;
 protected:
     void closeEvent(QCloseEvent *event) override;   // shut-down (Form_Unload)
+private:
+    int m_endWaits = 0;   // times EndQuietly has waited for a dialog
 public:
 
     // Artist list, track editing and the track clipboard ------------------

@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QProgressBar>
+#include <QSessionManager>
+#include <QThread>
+#include <QTimer>
 
 #include <cmath>
 
@@ -88,4 +91,44 @@ void frmMain::closeEvent(QCloseEvent *event)
         event->accept();
     else
         event->ignore();
+}
+
+void frmMain::EndQuietly()
+{
+    // Inside a dialog's own loop the command that opened it is still
+    // running: the dialog is closed and the end comes once it has returned.
+    // One that will not close is not waited for past a few seconds.
+    constexpr int kMaxWaits = 150;
+    if (QThread::currentThread()->loopLevel() > MainLoopLevel && m_endWaits < kMaxWaits) {
+        ++m_endWaits;
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+        else if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+        QTimer::singleShot(20, this, &frmMain::EndQuietly);
+        return;
+    }
+    Form_Unload(false);
+    close();
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(0);
+}
+
+bool frmMain::SessionEnding(bool mayAsk)
+{
+    if (mayAsk && !Unloaded && !ConfirmFileChange())
+        return false;
+    EndQuietly();
+    return true;
+}
+
+void frmMain::commitData(QSessionManager &manager)
+{
+    // Interaction is asked of the session only when there is something to ask.
+    const bool ask = Changed && !Unloaded && manager.allowsInteraction();
+    const bool go = SessionEnding(ask);
+    if (ask)
+        manager.release();
+    if (!go)
+        manager.cancel();
 }

@@ -1,10 +1,13 @@
 // The statistics table and its file "Stats.dat".
 #include "catalogue/StatsCore.h"
+#include "platform/Format.h"
 
 #include "support/Headless.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <optional>
 
 class StatsTableTest : public Headless {
 protected:
@@ -125,5 +128,154 @@ TEST_F(StatsTableTest, ADamagedFileIsKeptAndNeverOverwritten)
         ConfigFile out;
         out.LoadFromFile(file());
         EXPECT_EQ(out.GetValue(QStringLiteral("Lines")), QString::number(c.rows + 1));
+    }
+}
+
+// Two instances sharing the file: each writes back its own changes on top of
+// what the file holds when it closes.
+class SharedStatsTest : public StatsTableTest {
+protected:
+    static QStringList cells(const QString &db, const QString &artist, const QString &aid, const QString &tid,
+                             const QString &pc, const QString &lp = QStringLiteral("2024/01/01 10:00:00"))
+    {
+        return {db, QString(), artist, QStringLiteral("Track ") + tid, aid, tid, pc, lp,
+                QStringLiteral("aa"), QStringLiteral("ta")};
+    }
+    void writeRows(const QVector<QStringList> &rows)
+    {
+        StatsCore s;
+        QString p = folder();
+        s.LoadCF(p);
+        s.lvStats.clear();
+        for (const QStringList &r : rows)
+            s.lvStats.addRow(r);
+        QFile::remove(file());
+        s.Form_Unload();
+    }
+    // The file's rows as "database|artist|track|AID|TID|count|last played", sorted.
+    QStringList fileRows() const
+    {
+        StatsCore s;
+        QString p = folder();
+        s.LoadCF(p);
+        QStringList rows;
+        for (int r = 0; r < s.lvStats.count(); ++r) {
+            QStringList c = s.lvStats.cells(r);
+            c.removeAt(s.SIOpen);
+            rows << c.mid(0, 7).join(u'|');
+        }
+        rows.sort();
+        return rows;
+    }
+    // Counts a play of row r as the playing code does.
+    static void play(StatsCore &s, int r, const QString &when)
+    {
+        s.lvStats.setText(r, s.SIPC, fmt::count(fmt::parseCount(s.lvStats.text(r, s.SIPC)) + 1));
+        s.lvStats.setText(r, s.SILP, when);
+    }
+};
+
+TEST_F(SharedStatsTest, PlaysOfBothInstancesAddUpWhicheverClosesFirst)
+{
+    for (bool aFirst : {true, false}) {
+        SCOPED_TRACE(aFirst ? "a closes first" : "b closes first");
+        writeRows({cells(QStringLiteral("Mine"), QStringLiteral("Who"), QStringLiteral("1"), QStringLiteral("1"),
+                         QStringLiteral("1,234")),
+                   cells(QStringLiteral("Other"), QStringLiteral("Who"), QStringLiteral("1"), QStringLiteral("2"),
+                         QStringLiteral("2"))});
+        StatsCore a, b;
+        load(a);
+        load(b);
+        play(a, 0, QStringLiteral("2024/03/01 10:00:00"));
+        play(a, 0, QStringLiteral("2024/03/01 10:05:00"));
+        a.lvStats.addRow(cells(QStringLiteral("Mine"), QStringLiteral("Who"), QStringLiteral("9"), QStringLiteral("9"),
+                               QStringLiteral("1"), QStringLiteral("2024/03/01 11:00:00")));
+        play(b, 0, QStringLiteral("2024/02/01 10:00:00"));
+        play(b, 1, QStringLiteral("2024/02/01 10:00:00"));
+        // The same track played for the first time in both.
+        b.lvStats.addRow(cells(QStringLiteral("Mine"), QStringLiteral("Who"), QStringLiteral("9"), QStringLiteral("9"),
+                               QStringLiteral("1"), QStringLiteral("2024/04/01 11:00:00")));
+        b.lvStats.addRow(cells(QStringLiteral("Third"), QStringLiteral("Else"), QStringLiteral("3"),
+                               QStringLiteral("3"), QStringLiteral("1")));
+        (aFirst ? a : b).Form_Unload();
+        (aFirst ? b : a).Form_Unload();
+        EXPECT_EQ(fileRows(), (QStringList{QStringLiteral("Mine|Who|Track 1|1|1|1,237|2024/03/01 10:05:00"),
+                                           QStringLiteral("Mine|Who|Track 9|9|9|2|2024/04/01 11:00:00"),
+                                           QStringLiteral("Other|Who|Track 2|1|2|3|2024/02/01 10:00:00"),
+                                           QStringLiteral("Third|Else|Track 3|3|3|1|2024/01/01 10:00:00")}));
+    }
+}
+
+TEST_F(SharedStatsTest, RenamesAndRemovalsMeetThePlaysOfTheOtherInstance)
+{
+    writeRows({cells(QStringLiteral("Mine"), QStringLiteral("Who"), QStringLiteral("1"), QStringLiteral("1"),
+                     QStringLiteral("5")),
+               cells(QStringLiteral("Mine"), QStringLiteral("Who"), QStringLiteral("1"), QStringLiteral("2"),
+                     QStringLiteral("1")),
+               cells(QStringLiteral("Mine"), QStringLiteral("Gone"), QStringLiteral("2"), QStringLiteral("3"),
+                     QStringLiteral("1")),
+               cells(QStringLiteral("Other"), QStringLiteral("Who"), QStringLiteral("1"), QStringLiteral("1"),
+                     QStringLiteral("7"))});
+    StatsCore a, b;
+    load(a);
+    load(b);
+    // a has "Mine" open: a saved new title, an artist renamed, a track and
+    // an artist removed.
+    for (int r = 0; r < 3; ++r)
+        a.lvStats.setText(r, a.SIOpen, QStringLiteral("Y"));
+    a.OrigTitle = QStringLiteral("Renamed");
+    a.lvStats.setText(0, a.SIArtist, QStringLiteral("New name"));
+    a.lvStats.removeRow(2);
+    a.lvStats.removeRow(1);
+    // b plays the first track and the removed artist's track.
+    play(b, 0, QStringLiteral("2024/05/01 10:00:00"));
+    play(b, 2, QStringLiteral("2024/05/01 10:00:00"));
+    b.Form_Unload();
+    a.Form_Unload();
+    EXPECT_EQ(fileRows(), (QStringList{QStringLiteral("Mine|Gone|Track 3|2|3|2|2024/05/01 10:00:00"),
+                                       QStringLiteral("Other|Who|Track 1|1|1|7|2024/01/01 10:00:00"),
+                                       QStringLiteral("Renamed|New name|Track 1|1|1|6|2024/05/01 10:00:00")}));
+}
+
+TEST_F(SharedStatsTest, AnotherWriteAddsOnlyWhatChangedSinceTheLast)
+{
+    writeRows({cells(QStringLiteral("Mine"), QStringLiteral("Who"), QStringLiteral("1"), QStringLiteral("1"),
+                     QStringLiteral("5"))});
+    StatsCore a;
+    load(a);
+    play(a, 0, QStringLiteral("2024/03/01 10:00:00"));
+    a.lvStats.addRow(cells(QStringLiteral("Mine"), QStringLiteral("Who"), QStringLiteral("1"), QStringLiteral("2"),
+                           QStringLiteral("1")));
+    a.Form_Unload();
+    a.Form_Unload();
+    play(a, 0, QStringLiteral("2024/03/01 11:00:00"));
+    a.Form_Unload();
+    EXPECT_EQ(fileRows(), (QStringList{QStringLiteral("Mine|Who|Track 1|1|1|7|2024/03/01 11:00:00"),
+                                       QStringLiteral("Mine|Who|Track 2|1|2|1|2024/01/01 10:00:00")}));
+}
+
+TEST_F(SharedStatsTest, AFileGoneOrDamagedSinceTheLoadTakesThisInstancesTable)
+{
+    struct Case {
+        const char *name;
+        std::optional<QByteArray> now;   // nullopt: removed
+    };
+    for (const Case &c : {Case{"removed", std::nullopt}, Case{"damaged", QByteArray("no store text\x01")}}) {
+        SCOPED_TRACE(c.name);
+        for (const QString &f : QDir(scratch.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(scratch.filePath(f));
+        writeRows({cells(QStringLiteral("Mine"), QStringLiteral("Who"), QStringLiteral("1"), QStringLiteral("1"),
+                         QStringLiteral("5"))});
+        StatsCore a;
+        load(a);
+        play(a, 0, QStringLiteral("2024/03/01 10:00:00"));
+        QFile::remove(file());
+        if (c.now)
+            writeFile(file(), *c.now);
+        a.Form_Unload();
+        EXPECT_EQ(fileRows(), QStringList{QStringLiteral("Mine|Who|Track 1|1|1|6|2024/03/01 10:00:00")});
+        if (c.now) {
+            EXPECT_EQ(readFile(file() + QStringLiteral(".bad")), *c.now);
+        }
     }
 }
