@@ -96,6 +96,27 @@ QString fromUtf8(QByteArrayView bytes)
     return dec.decode(bytes);
 }
 
+// True when bytes hold no escape, carriage return or non-ASCII byte: a line
+// that needs no closer look (most lines of a catalogue).
+bool plainBytes(const char *p, qsizetype n)
+{
+    constexpr quint64 ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 w;
+        memcpy(&w, p + i, 8);
+        if (w & highs)
+            return false;
+        const quint64 bs = w ^ (ones * '\\'), cr = w ^ (ones * '\r');
+        if (((bs - ones) & ~bs & highs) | ((cr - ones) & ~cr & highs))
+            return false;
+    }
+    for (; i < n; ++i)
+        if (uchar(p[i]) >= 0x80 || p[i] == '\\' || p[i] == '\r')
+            return false;
+    return true;
+}
+
 // A field of a well-formed line, decoded.
 QString decode(const char *p, qsizetype n)
 {
@@ -494,22 +515,33 @@ void ConfigFile::indexText(const QByteArray &text, bool canonical)
     std::vector<quint32> table(lines == 0 ? 0 : size_t(lines + lines / 2 + 1), Empty);
     bool ordered = true;
     qsizetype prevStart = 0, prevLen = -1;
+    bool prevPlain = true;
     qsizetype line = 0;
     for (qsizetype start = 0; start < n;) {
         ++line;
         const qsizetype end = static_cast<const char *>(memchr(p + start, '\n', size_t(n - start))) - p;
-        const qsizetype eq = separator(p, start, end);
+        const bool plain = plainBytes(p + start, end - start);
+        qsizetype eq = -1;
+        if (!plain) {
+            eq = separator(p, start, end);
+        } else if (const void *e = memchr(p + start, '=', size_t(end - start))) {
+            // Without a backslash the first "=" is the separator.
+            eq = static_cast<const char *>(e) - p;
+        }
         if (eq < 0)
             damaged(line, "no \"=\"");
-        const bool plainKey = checkField(p + start, eq - start, line, true);
-        const bool plainValue = checkField(p + eq + 1, end - eq - 1, line, false);
-        if (!canonical && !(plainKey && plainValue)) {
-            ordered = false;
-            break;
+        if (!plain) {
+            const bool plainKey = checkField(p + start, eq - start, line, true);
+            const bool plainValue = checkField(p + eq + 1, end - eq - 1, line, false);
+            if (!canonical && !(plainKey && plainValue)) {
+                ordered = false;
+                break;
+            }
         }
         const QByteArrayView key(p + start, eq - start);
         if (prevLen >= 0) {
-            const int c = compareKeys(QByteArrayView(p + prevStart, prevLen), key);
+            const int c = plain && prevPlain ? compareBytes(QByteArrayView(p + prevStart, prevLen), key)
+                                             : compareKeys(QByteArrayView(p + prevStart, prevLen), key);
             if (c == 0)
                 damaged(line, "key given twice");
             if (c > 0) {
@@ -519,6 +551,7 @@ void ConfigFile::indexText(const QByteArray &text, bool canonical)
         }
         prevStart = start;
         prevLen = eq - start;
+        prevPlain = plain;
         for (size_t i = home(hashKey(key), table.size());; i = i + 1 == table.size() ? 0 : i + 1)
             if (table[i] == Empty) {
                 table[i] = quint32(start);

@@ -147,6 +147,7 @@ TEST_F(DatabaseFileTest, AnOpenedFileSavedAfterAFailedSaveGivesTheSameBytes)
     fillSample(core);
     const QString a = path(QStringLiteral("a.rld")), b = path(QStringLiteral("b.rld"));
     core.SaveFile(a);
+    core.HeldFile.release();
     auto other = another();
     other->OpenFile(a);
     ASSERT_EQ(other->CurFile, a);
