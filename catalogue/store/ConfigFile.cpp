@@ -176,7 +176,9 @@ int compareKeys(QByteArrayView a, QByteArrayView b)
 size_t hashKey(QByteArrayView k) { return qHash(k, qGlobalQHashSeed()); }
 
 // The slot where a hash starts its probe, in a table of n slots.
-size_t home(size_t h, size_t n) { return size_t((quint64(quint32(h ^ (h >> 32))) * n) >> 32); }
+size_t home(size_t h, size_t n) { return size_t((quint64(quint32(h)) * n) >> 32); }
+// Bits of the hash kept beside each slot, so that a probe seldom reads the text.
+quint8 tagOf(size_t h) { return quint8(quint64(h) >> 56); }
 
 [[noreturn]] void damaged(qsizetype line, const char *why)
 {
@@ -258,12 +260,14 @@ qsizetype ConfigFile::lineOf(QByteArrayView key) const
         return -1;
     const char *p = m_text.constData();
     const size_t n = m_slots.size();
+    const size_t h = hashKey(key);
+    const quint8 tag = tagOf(h);
     // The key as written followed by "=" starts its line, and no other.
-    for (size_t i = home(hashKey(key), n);; i = i + 1 == n ? 0 : i + 1) {
+    for (size_t i = home(h, n);; i = i + 1 == n ? 0 : i + 1) {
         const quint32 s = m_slots[i];
         if (s == Empty)
             return -1;
-        if (m_text.size() - s > key.size() && p[s + key.size()] == '=' && memcmp(p + s, key.data(), size_t(key.size())) == 0)
+        if (m_tags[i] == tag && m_text.size() - s > key.size() && p[s + key.size()] == '=' && memcmp(p + s, key.data(), size_t(key.size())) == 0)
             return s;
     }
 }
@@ -277,7 +281,7 @@ qsizetype ConfigFile::lowerBound(QByteArrayView key) const
         const qsizetype mid = lo + (hi - lo) / 2;
         const void *nl = memrchr(p + lo, '\n', size_t(mid - lo));
         const qsizetype s = nl ? static_cast<const char *>(nl) - p + 1 : lo;
-        const qsizetype end = static_cast<const char *>(memchr(p + s, '\n', size_t(m_text.size() - s))) - p;
+        const qsizetype end = lineEnd(s);
         if (compareKeys(QByteArrayView(p + s, separator(p, s, end) - s), key) < 0)
             lo = end + 1;
         else
@@ -305,12 +309,22 @@ std::vector<quint32> ConfigFile::changedLines() const
     return out;
 }
 
+qsizetype ConfigFile::locate(const QString &key, Bytes &k) const
+{
+    escaped(k, key, true);
+    return lineOf(QByteArrayView(k.constData(), k.size()));
+}
+
+qsizetype ConfigFile::lineEnd(qsizetype from) const
+{
+    return static_cast<const char *>(memchr(m_text.constData() + from, '\n', size_t(m_text.size() - from))) - m_text.constData();
+}
+
 std::optional<QString> ConfigFile::Find(const QString &key) const
 {
     Bytes k;
-    escaped(k, key, true);
+    const qsizetype s = locate(key, k);
     const QByteArrayView kv(k.constData(), k.size());
-    const qsizetype s = lineOf(kv);
     if (s < 0) {
         const auto it = m_added.find(kv);
         if (it == m_added.end())
@@ -325,8 +339,8 @@ std::optional<QString> ConfigFile::Find(const QString &key) const
             return it->value;
         }
     }
-    const char *p = m_text.constData() + s + kv.size() + 1;
-    return decode(p, static_cast<const char *>(memchr(p, '\n', size_t(m_text.constData() + m_text.size() - p))) - p);
+    const qsizetype from = s + kv.size() + 1;
+    return decode(m_text.constData() + from, lineEnd(from) - from);
 }
 
 QString ConfigFile::GetValue(const QString &key) const
@@ -339,9 +353,8 @@ void ConfigFile::SetValue(const QString &key, const QString &value)
 {
     changed();
     Bytes k;
-    escaped(k, key, true);
+    const qsizetype s = locate(key, k);
     const QByteArrayView kv(k.constData(), k.size());
-    const qsizetype s = lineOf(kv);
     if (s < 0) {
         const auto it = m_added.find(kv);
         if (it != m_added.end()) {
@@ -358,9 +371,9 @@ void ConfigFile::SetValue(const QString &key, const QString &value)
     // A value set back to the one the text holds is no change.
     Bytes v;
     escaped(v, value, false);
-    const char *p = m_text.constData() + s + kv.size() + 1;
-    const qsizetype n = static_cast<const char *>(memchr(p, '\n', size_t(m_text.constData() + m_text.size() - p))) - p;
-    if (n == v.size() && memcmp(p, v.constData(), size_t(n)) == 0) {
+    const qsizetype from = s + kv.size() + 1;
+    const qsizetype n = lineEnd(from) - from;
+    if (n == v.size() && memcmp(m_text.constData() + from, v.constData(), size_t(n)) == 0) {
         if (it != m_changed.end())
             m_changed.erase(it);
     } else if (it != m_changed.end()) {
@@ -376,9 +389,8 @@ void ConfigFile::DeleteKey(const QString &key)
 {
     changed();
     Bytes k;
-    escaped(k, key, true);
+    const qsizetype s = locate(key, k);
     const QByteArrayView kv(k.constData(), k.size());
-    const qsizetype s = lineOf(kv);
     if (s < 0) {
         m_count -= qsizetype(m_added.erase(kv.toByteArray()));
         return;
@@ -394,6 +406,7 @@ void ConfigFile::ClearAll()
     changed();
     m_text.clear();
     m_slots.clear();
+    m_tags.clear();
     m_changed.clear();
     m_added.clear();
     m_count = 0;
@@ -438,7 +451,7 @@ QByteArray ConfigFile::GetText() const
             ++a;
         } else {
             const qsizetype s = *c;
-            const qsizetype end = static_cast<const char *>(memchr(p + s, '\n', size_t(m_text.size() - s))) - p;
+            const qsizetype end = lineEnd(s);
             out.append(p + from, s - from);
             from = end + 1;
             const Change &ch = *m_changed.constFind(*c);
@@ -469,7 +482,7 @@ void ConfigFile::ForEach(const Visitor &visit) const
     };
     for (qsizetype s = 0; s < m_text.size();) {
         addedUpTo(s);
-        const qsizetype end = static_cast<const char *>(memchr(p + s, '\n', size_t(m_text.size() - s))) - p;
+        const qsizetype end = lineEnd(s);
         const qsizetype eq = separator(p, s, end);
         const QByteArrayView key = plainView(keyScratch, p + s, eq - s);
         if (c != lines.cend() && *c == quint32(s)) {
@@ -513,6 +526,7 @@ void ConfigFile::indexText(const QByteArray &text, bool canonical)
         throw RvError(RvError::BadFileFormat, QStringLiteral("The text of the file is too large"));
     const qsizetype lines = text.count('\n');
     std::vector<quint32> table(lines == 0 ? 0 : size_t(lines + lines / 2 + 1), Empty);
+    std::vector<quint8> tags(table.size());
     bool ordered = true;
     qsizetype prevStart = 0, prevLen = -1;
     bool prevPlain = true;
@@ -552,9 +566,11 @@ void ConfigFile::indexText(const QByteArray &text, bool canonical)
         prevStart = start;
         prevLen = eq - start;
         prevPlain = plain;
-        for (size_t i = home(hashKey(key), table.size());; i = i + 1 == table.size() ? 0 : i + 1)
+        const size_t h = hashKey(key);
+        for (size_t i = home(h, table.size());; i = i + 1 == table.size() ? 0 : i + 1)
             if (table[i] == Empty) {
                 table[i] = quint32(start);
+                tags[i] = tagOf(h);
                 break;
             }
         start = end + 1;
@@ -574,6 +590,7 @@ void ConfigFile::indexText(const QByteArray &text, bool canonical)
     // Text made from raw bytes is the caller's: the store keeps its own copy.
     m_text = const_cast<QByteArray &>(text).data_ptr().isMutable() ? text : QByteArray(p, n);
     m_slots = std::move(table);
+    m_tags = std::move(tags);
     m_changed.clear();
     m_added.clear();
     m_count = line;

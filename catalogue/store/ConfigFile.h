@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QHash>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <functional>
 #include <map>
@@ -82,7 +83,12 @@ private:
     struct Place; // where an added key goes into the text
     static constexpr quint32 Empty = 0xFFFFFFFFu;
 
+    // The escaped form of key into k, and the start of its line in m_text
+    // (-1 when m_text does not hold it).
+    qsizetype locate(const QString &key, QVarLengthArray<char, 256> &k) const;
     qsizetype lineOf(QByteArrayView escapedKey) const;
+    // The line feed that ends the line holding offset from.
+    qsizetype lineEnd(qsizetype from) const;
     qsizetype lowerBound(QByteArrayView escapedKey) const;
     std::vector<Place> places() const;
     std::vector<quint32> changedLines() const;
@@ -90,9 +96,10 @@ private:
     void changed() { m_snapshot.reset(); }
 
     // The text as loaded (lines in key order), and a hash table of its line
-    // starts by key.
+    // starts by key with a few bits of each key's hash.
     QByteArray m_text;
     std::vector<quint32> m_slots;
+    std::vector<quint8> m_tags;
     // Lines of m_text with another value since, or removed, by line start.
     QHash<quint32, Change> m_changed;
     // Keys m_text does not hold, by their escaped form.
