@@ -1,7 +1,10 @@
-// Opening and saving database files, each beside a plain copy of the same
-// file. Sizes come from the environment so that a quick run is possible:
-//   RV_DB_ARTISTS (5000), RV_DB_TRACKS (50000), RV_DB_BATCHES (200),
-//   RV_DB_STATS (20000 statistics rows), RV_DB_MUSIC_MIB (500 MiB embedded).
+// Opening and saving database files, each beside references timed in the
+// same iterations that do not use the store: a plain and a durable copy of
+// the file, and its catalogue text read and split into lines. Catalogues of
+// 5,000, 50,000 and 200,000 tracks (a tenth as many artists, 200 batches);
+// x_per_track_vs_50k is the cost per track against the 50,000 run's. From
+// the environment: RV_DB_STATS (20000 statistics rows), RV_DB_MUSIC_MIB
+// (500 MiB embedded).
 #include <benchmark/benchmark.h>
 
 #include "bench/DatabaseBench.h"
@@ -16,6 +19,9 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <map>
+
+#include <malloc.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -64,6 +70,16 @@ void plainCopy(const QString &from, const QString &to, bool sync)
 
 class Core : public MainCore {};
 
+// Resident memory now, in bytes.
+qint64 residentBytes()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return f.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+
 struct Fixture {
     QTemporaryDir dir;
     QString file;        // the database
@@ -80,15 +96,18 @@ void removeCopy(const QString &p)
         QFile::remove(p);
 }
 
-// 5,000 artists, 50,000 tracks, 200 batches; every object linked, so the
-// file is the catalogue alone. The statistics hold rows of its tracks.
-Fixture &catalogue()
+// A tenth as many artists as tracks, 200 batches; every object linked, so
+// the file is the catalogue alone. The statistics hold rows of its tracks.
+Fixture &catalogue(int tracks)
 {
-    static Fixture *fx = [] {
+    static std::map<int, Fixture *> made;
+    Fixture *&fx = made[tracks];
+    if (fx)
+        return *fx;
+    fx = [tracks] {
         auto *f = new Fixture;
-        const int artists = std::max(1, envSize("RV_DB_ARTISTS", 5000));
-        const int tracks = envSize("RV_DB_TRACKS", 50000);
-        const int batches = envSize("RV_DB_BATCHES", 200);
+        const int artists = std::max(1, tracks / 10);
+        const int batches = 200;
         const int statRows = envSize("RV_DB_STATS", 20000);
         Core c;
         c.TF = tempFolder();
@@ -132,6 +151,8 @@ Fixture &catalogue()
         }
         return f;
     }();
+    // What making it took is not memory of the benchmarks that follow.
+    malloc_trim(0);
     return *fx;
 }
 
@@ -201,9 +222,7 @@ struct References {
         durable += since(t0);
         if (withSplit) {
             t0 = std::chrono::steady_clock::now();
-            const QByteArray text = PWAD().ReadBytes(fx.file, fx.lumpPos, fx.lumpSize);
-            const QByteArrayList lines = text.split('\n');
-            benchmark::DoNotOptimize(lines.size());
+            readAndSplit(fx);
             split += since(t0);
         }
     }
@@ -214,6 +233,14 @@ struct References {
         state.counters["x_durable_copy"] = total / durable;
         if (withSplit)
             state.counters["x_read_and_split"] = total / split;
+    }
+
+    // The read-and-split alone, as a benchmark of its own.
+    static void readAndSplit(const Fixture &fx)
+    {
+        const QByteArray text = PWAD().ReadBytes(fx.file, fx.lumpPos, fx.lumpSize);
+        const QByteArrayList lines = text.split('\n');
+        benchmark::DoNotOptimize(lines.size());
     }
 };
 
@@ -233,9 +260,22 @@ void report(benchmark::State &state, const QString &file, qint64 startKiB, qint6
 
 // Each open starts from a new main window core: discarding the store of a
 // database opened before is not part of opening.
-void open(benchmark::State &state, Fixture &fx, bool withStats, bool withSplit)
+double open(benchmark::State &state, Fixture &fx, bool withStats, bool withSplit)
 {
     References ref(fx, withSplit);
+    {
+        // Resident memory the open catalogue takes, from a trimmed heap.
+        malloc_trim(0);
+        const qint64 before = residentBytes();
+        Core c;
+        c.TF = tempFolder();
+        c.OpenFile(fx.file);
+        const double growth = double(residentBytes() - before);
+        state.counters["rss_growth_MiB"] = growth / (1 << 20);
+        state.counters["x_rss_growth_of_file"] = growth / double(QFileInfo(fx.file).size());
+        c.HeldFile.release();
+        removeCopy(c.CurTFile);
+    }
     const qint64 start = statusKiB("VmRSS:");
     resetPeak();
     std::unique_ptr<Core> c;
@@ -263,11 +303,12 @@ void open(benchmark::State &state, Fixture &fx, bool withStats, bool withSplit)
     }
     ref.report(state, total);
     report(state, fx.file, start, opened);
+    return total;
 }
 
-void save(benchmark::State &state, Fixture &fx)
+double save(benchmark::State &state, Fixture &fx, bool withSplit)
 {
-    References ref(fx, false);
+    References ref(fx, withSplit);
     const qint64 start = statusKiB("VmRSS:");
     Core c;
     c.TF = tempFolder();
@@ -298,6 +339,7 @@ void save(benchmark::State &state, Fixture &fx)
     report(state, target, start, opened);
     removeCopy(c.CurTFile);
     QFile::remove(target);
+    return total;
 }
 
 void copy(benchmark::State &state, Fixture &fx, bool sync)
@@ -310,43 +352,58 @@ void copy(benchmark::State &state, Fixture &fx, bool sync)
     QFile::remove(target);
 }
 
-void BM_Catalogue_Open(benchmark::State &s) { open(s, catalogue(), true, true); }
-void BM_Catalogue_Save(benchmark::State &s) { save(s, catalogue()); }
-void BM_Catalogue_PlainCopy(benchmark::State &s) { copy(s, catalogue(), false); }
-void BM_Catalogue_PlainCopySynced(benchmark::State &s) { copy(s, catalogue(), true); }
+void BM_Catalogue_Open(benchmark::State &s)
+{
+    const int tracks = int(s.range(0));
+    benchPerTrack(s, "open", tracks, open(s, catalogue(tracks), true, true));
+}
+void BM_Catalogue_Save(benchmark::State &s)
+{
+    const int tracks = int(s.range(0));
+    benchPerTrack(s, "save", tracks, save(s, catalogue(tracks), true));
+}
+void BM_Catalogue_PlainCopy(benchmark::State &s) { copy(s, catalogue(int(s.range(0))), false); }
+void BM_Catalogue_PlainCopySynced(benchmark::State &s) { copy(s, catalogue(int(s.range(0))), true); }
 // The reference for opening: the catalogue text read and split into lines.
 void BM_Catalogue_ReadAndSplit(benchmark::State &state)
 {
-    Fixture &fx = catalogue();
-    PWAD w;
-    for (auto _ : state) {
-        const QByteArray text = w.ReadBytes(fx.file, fx.lumpPos, fx.lumpSize);
-        const QByteArrayList lines = text.split('\n');
-        benchmark::DoNotOptimize(lines.size());
-    }
-    state.counters["lines"] = double(w.ReadBytes(fx.file, fx.lumpPos, fx.lumpSize).count('\n'));
+    Fixture &fx = catalogue(int(state.range(0)));
+    for (auto _ : state)
+        References::readAndSplit(fx);
+    state.counters["lines"] = double(PWAD().ReadBytes(fx.file, fx.lumpPos, fx.lumpSize).count('\n'));
 }
 
 void BM_Music_Open(benchmark::State &s) { open(s, embedded(), false, false); }
-void BM_Music_Save(benchmark::State &s) { save(s, embedded()); }
+void BM_Music_Save(benchmark::State &s) { save(s, embedded(), false); }
 void BM_Music_PlainCopy(benchmark::State &s) { copy(s, embedded(), false); }
 void BM_Music_PlainCopySynced(benchmark::State &s) { copy(s, embedded(), true); }
 
 } // namespace
 
-BENCHMARK(BM_Catalogue_Open)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Catalogue_ReadAndSplit)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Catalogue_Save)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Catalogue_PlainCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Catalogue_PlainCopySynced)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Catalogue_Open)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(5000)->Arg(50000)->Arg(200000);
+BENCHMARK(BM_Catalogue_ReadAndSplit)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(5000)->Arg(50000)->Arg(200000);
+BENCHMARK(BM_Catalogue_Save)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(5000)->Arg(50000)->Arg(200000);
+BENCHMARK(BM_Catalogue_PlainCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(50000);
+BENCHMARK(BM_Catalogue_PlainCopySynced)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(50000);
 BENCHMARK(BM_Music_Open)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Music_Save)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Music_PlainCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Music_PlainCopySynced)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-const QString &databaseBenchCatalogue(const ReportList **stats)
+void benchPerTrack(benchmark::State &state, const char *name, int tracks, double seconds)
 {
-    Fixture &fx = catalogue();
+    static std::map<std::pair<std::string, int>, double> seen;
+    const double each = seconds / double(std::max<int64_t>(1, state.iterations())) / std::max(1, tracks);
+    seen[{name, tracks}] = each;
+    state.counters["us_per_track"] = each * 1e6;
+    const auto base = seen.find({name, 50000});
+    if (tracks > 50000 && base != seen.end())
+        state.counters["x_per_track_vs_50k"] = each / base->second;
+}
+
+const QString &databaseBenchCatalogue(int tracks, const ReportList **stats)
+{
+    Fixture &fx = catalogue(tracks);
     if (stats)
         *stats = &fx.stats.lvStats;
     return fx.file;

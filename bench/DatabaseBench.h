@@ -2,8 +2,14 @@
 #include <QString>
 
 class ReportList;
+namespace benchmark {
+class State;
+}
 
-// The database of the catalogue benchmarks (5,000 artists, 50,000 tracks,
-// 200 batches; sizes from RV_DB_* as there) and its statistics rows, made
-// once for the run.
-const QString &databaseBenchCatalogue(const ReportList **stats);
+// The database of the catalogue benchmarks (a tenth as many artists as
+// tracks, 200 batches) and its statistics rows, made once for the run.
+const QString &databaseBenchCatalogue(int tracks, const ReportList **stats);
+// Prints the cost per track of a run (seconds over all its iterations) and,
+// above 50,000 tracks, its ratio to the cost per track of the same
+// benchmark's run at 50,000.
+void benchPerTrack(benchmark::State &state, const char *name, int tracks, double seconds);

@@ -1,8 +1,9 @@
 // The HTML report over the catalogue benchmarks' database, each run paired
 // with its baseline in the same iteration:
-// - BM_Report_Catalogue: pictures and play lengths off, against reading the
-//   same store and statistics values and appending them, unescaped, with
-//   their tags into one buffer written once (x_plain, want under 3).
+// - BM_Report_Catalogue: pictures and play lengths off, over catalogues of
+//   5,000, 50,000 and 200,000 tracks, against writing the same bytes once
+//   with fsync (x_write_synced, want under 10); x_per_track_vs_50k is the
+//   cost per track against the 50,000 run's.
 // - BM_Report_PlayLengths: 2,000 embedded MP3 tracks with play lengths on,
 //   against the report without them plus the play lengths of the same
 //   references measured on their own (x_apart, want under 1.5).
@@ -23,6 +24,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <map>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -60,65 +66,34 @@ struct Opened {
     QString out;
 };
 
-Opened &catalogue()
+Opened &catalogue(int tracks)
 {
-    static Opened *o = [] {
-        auto *x = new Opened;
-        const QString file = databaseBenchCatalogue(&x->stats);
-        x->core.TF = paths::privateTemp(QStringLiteral("Ravelune"));
-        x->core.OpenFile(file);
-        x->out = x->dir.filePath(QStringLiteral("Report.htm"));
-        return x;
-    }();
+    static std::map<int, Opened *> made;
+    Opened *&o = made[tracks];
+    if (!o) {
+        o = new Opened;
+        const QString file = databaseBenchCatalogue(tracks, &o->stats);
+        o->core.TF = paths::privateTemp(QStringLiteral("Ravelune"));
+        o->core.OpenFile(file);
+        o->out = o->dir.filePath(QStringLiteral("Report.htm"));
+    }
     return *o;
 }
 
-// Every value the report reads, each appended between its tags, in one
-// buffer written once.
-double plainSeconds(Opened &o)
+// The bytes written once and flushed to disk, in seconds.
+double writeSynced(const QByteArray &bytes, const QString &path)
 {
     QElapsedTimer t;
     t.start();
-    const MainCore &c = o.core;
-    QString doc;
-    doc.reserve(qsizetype(4096) + qsizetype(c.lvArtist.count()) * 160 + o.stats->count() * 300);
-    const auto tag = [&](const char *open, const QString &v, const char *close) {
-        doc += QLatin1String(open) + v + QLatin1String(close) + QStringLiteral("\r\n");
-    };
-    tag("<title>", c.CF.GetValue(QStringLiteral("Title")), "</title>");
-    for (int r = 0; r < c.lvArtist.count(); ++r) {
-        const QString aid = c.lvArtist.text(r, c.SIAID);
-        tag("<h4>", aid + QStringLiteral(": ") + c.lvArtist.text(r), "</h4>");
-        tag("<p>", c.lvArtist.text(r, c.SIAAdded), "</p>");
-        tag("<p>", c.lvArtist.text(r, c.SIAWebsite), "</p>");
-        tag("<p>", c.lvArtist.text(r, c.SIATracks), "</p>");
-        const qint64 n = fmt::parseCount(c.lvArtist.text(r, c.SIATracks));
-        for (qint64 i = 1; i <= n; ++i) {
-            const QString tid = c.CF.GetValue(aid + QStringLiteral("TID") + QString::number(i));
-            for (const char *f : {"Track", "Added", "Filename", "Genre", "Date", "Lyrics", "Notes"})
-                tag("<p>", c.CF.GetValue(aid + QLatin1String(f) + tid), "</p>");
-        }
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n <= 0)
+            break;
+        done += n;
     }
-    const qint64 batches = fmt::parseCount(c.CF.GetValue(QStringLiteral("Batches")));
-    for (qint64 i = 1; i <= batches; ++i) {
-        const QString bid = c.CF.GetValue(QStringLiteral("BID") + QString::number(i));
-        tag("<p>", c.CF.GetValue(QStringLiteral("BN") + bid), "</p>");
-        tag("<p>", c.CF.GetValue(QStringLiteral("BA") + bid), "</p>");
-        const QString contents = c.CF.GetValue(QStringLiteral("BC") + bid);
-        for (const QStringView piece : QStringView(contents).split(u'}', Qt::SkipEmptyParts)) {
-            const qsizetype us = piece.indexOf(u'_');
-            if (us < 0)
-                continue;
-            const QString aid = piece.left(us).mid(1).toString();
-            tag("", c.CF.GetValue(aid + QStringLiteral("Track") + piece.mid(us + 1).toString()), "<br>");
-        }
-    }
-    for (int r = 0; r < o.stats->count(); ++r)
-        for (int col = 0; col < 10; ++col)
-            tag("<td>", o.stats->text(r, col), "</td>");
-    QFile f(o.out);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(doc.toUtf8());
+    ::fsync(fd);
+    ::close(fd);
     return double(t.nsecsElapsed()) / 1e9;
 }
 
@@ -131,20 +106,27 @@ ReportOptions noPicturesNoLengths()
 
 void BM_Report_Catalogue(benchmark::State &state)
 {
-    Opened &o = catalogue();
+    const int tracks = int(state.range(0));
+    Opened &o = catalogue(tracks);
     const ReportOptions opt = noPicturesNoLengths();
+    writer(o.core, o.stats, opt).write(o.out);
+    QFile written(o.out);
+    const QByteArray bytes = written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+    const QString copy = o.dir.filePath(QStringLiteral("Copy.htm"));
     double total = 0, floor = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        floor += plainSeconds(o);
+        floor += writeSynced(bytes, copy);
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
         writer(o.core, o.stats, opt).write(o.out);
         total += double(t.nsecsElapsed()) / 1e9;
     }
-    state.counters["x_plain"] = total / floor;
-    state.counters["report_MiB"] = double(QFileInfo(o.out).size()) / (1 << 20);
+    QFile::remove(copy);
+    state.counters["x_write_synced"] = total / floor;
+    state.counters["report_MiB"] = double(bytes.size()) / (1 << 20);
+    benchPerTrack(state, "report", tracks, total);
 }
 
 // 2,000 tracks of one artist, each an embedded copy of a short MP3.
@@ -209,5 +191,5 @@ void BM_Report_PlayLengths(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_Report_Catalogue)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Report_Catalogue)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(5000)->Arg(50000)->Arg(200000);
 BENCHMARK(BM_Report_PlayLengths)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -395,10 +395,21 @@ void MainCore::SaveFile(const QString &Elif)
         // Every reference key is rewritten once: a key reached twice (a
         // track listed twice) already points into the new file.
         QSet<QString> done;
-        auto object = [&](const QString &key, const char *lump) {
+        done.reserve(CF.Count() / 2);
+        qsizetype reachedStored = 0; // keys of done the store holds
+        // A key counts as done once reached, whatever it holds.
+        const auto reach = [&](const QString &key) {
             if (!storecheck::isReferenceKey(key) || done.contains(key))
+                return false;
+            done.insert(key);
+            return true;
+        };
+        auto object = [&](const QString &key, const char *lump) {
+            if (!reach(key))
                 return;
-            const QString r = CF.GetValue(key);
+            const std::optional<QString> found = CF.Find(key);
+            reachedStored += found ? 1 : 0;
+            const QString r = found.value_or(ConfigFile::NotFound);
             const ObjectRef e = ObjectRef::parse(r);
             QString file;
             quint64 offset = 0, length = 0;
@@ -427,23 +438,22 @@ void MainCore::SaveFile(const QString &Elif)
             PWAD.SetLumpField(QByteArray(lump), 3, L);
             PWAD.SetLumpFileRange(L, file, offset, length);
             rewritten.append({key, r});
-            done.insert(key);
             CF.SetValue(key, QStringLiteral("F%1|%2|%3").arg(o).arg(length).arg(ext));
             o += length;
         };
         auto text = [&](const QString &key, const char *lump) {
-            if (!storecheck::isReferenceKey(key) || done.contains(key))
+            if (!reach(key))
                 return;
             // An absent key (a damaged file's track) gets no text of its own.
-            const QString r = CF.GetValue(key);
-            if (r.isEmpty() || !CF.Contains(key))
+            const std::optional<QString> r = CF.Find(key);
+            reachedStored += r ? 1 : 0;
+            if (!r || r->isEmpty())
                 return;
-            const QByteArray data = TextBytes(GetLyricsNotes(r));
+            const QByteArray data = TextBytes(GetLyricsNotes(*r));
             ++L;
             PWAD.SetLumpField(QByteArray(lump), 3, L);
             PWAD.SetLumpField(data, 5, L);
-            rewritten.append({key, r});
-            done.insert(key);
+            rewritten.append({key, *r});
             CF.SetValue(key, QStringLiteral("F%1|%2|txt").arg(o).arg(data.size()));
             o += quint64(data.size());
         };
@@ -468,10 +478,22 @@ void MainCore::SaveFile(const QString &Elif)
         // embedded too, in key order: none may keep pointing into the
         // previous copy, where the new file has other bytes.
         QStringList rest;
-        for (auto it = CF.map().constBegin(); it != CF.map().constEnd(); ++it)
-            if (!done.contains(it.key()) && storecheck::isReferenceKey(it.key()))
-                rest << it.key();
-        rest.sort();
+        qsizetype references = 0;
+        CF.ForEach([&](QByteArrayView key, QByteArrayView) { references += storecheck::isReferenceKey(key) ? 1 : 0; });
+        // Most often the artist list reached them all.
+        if (references != reachedStored) {
+            QString seen;
+            CF.ForEach([&](QByteArrayView key, QByteArrayView) {
+                if (!storecheck::isReferenceKey(key))
+                    return;
+                // Reference keys are ASCII: one buffer serves every look-up.
+                seen.resize(key.size());
+                for (qsizetype i = 0; i < key.size(); ++i)
+                    seen[i] = QLatin1Char(key[i]);
+                if (!done.contains(seen))
+                    rest << seen;
+            });
+        }
         for (const QString &key : std::as_const(rest)) {
             if (key.startsWith(QLatin1String("Picture")))
                 object(key, "APICTURE");

@@ -1,3 +1,5 @@
+// Each line of the document is appended in place, without a string made for it first.
+#define QT_USE_QSTRINGBUILDER
 #include "report/ReportWriter.h"
 
 #include "catalogue/Duration.h"
@@ -205,8 +207,10 @@ QByteArray ReportWriter::build(const QString &path)
     m_nextLength = 0;
 
     QString doc;
-    // About what the document comes to: the catalogue's own text dominates.
-    doc.reserve(qsizetype(4096) + qsizetype(m_core.lvArtist.count()) * 160 + (m_stats ? m_stats->count() * 300 : 0));
+    // About what the document comes to: the catalogue's own text and its
+    // tags dominate, so the document is reserved once.
+    doc.reserve(qsizetype(4096) + m_core.CF.TextSize() + m_core.CF.TextSize() / 2
+                + (m_stats ? m_stats->count() * 300 : 0));
     head(doc);
     if (m_opt.Artist)
         artists(doc);

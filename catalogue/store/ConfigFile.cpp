@@ -4,53 +4,181 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <cstring>
 #include <QStringDecoder>
-#include <QStringEncoder>
-#include <QtEndian>
+#include <QVarLengthArray>
 
 #include <algorithm>
-#include <vector>
-
-QString ConfigFile::GetValue(const QString &key) const
-{
-    auto it = m_map.constFind(key);
-    return it == m_map.constEnd() ? NotFound : *it;
-}
-
-void ConfigFile::SetValue(const QString &key, const QString &value) { m_map.insert(key, value); }
-void ConfigFile::SetValue(const QString &key, qint64 value) { m_map.insert(key, QString::number(value)); }
-void ConfigFile::DeleteKey(const QString &key) { m_map.remove(key); }
-void ConfigFile::ClearAll() { m_map.clear(); }
+#include <cstring>
 
 namespace {
 
+using Bytes = QVarLengthArray<char, 256>;
+
+bool special(char c, bool isKey) { return c == '\\' || c == '\n' || c == '\r' || (isKey && c == '='); }
+
 // Appends p[0..n) to out with "\", line feed, carriage return (and "=" in a
 // key) escaped; the runs between them are copied whole.
-void escapeInto(QByteArray &out, const char *p, qsizetype n, bool isKey)
+template <typename Out>
+void escapeInto(Out &out, const char *p, qsizetype n, bool isKey)
 {
     qsizetype run = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char c = p[i];
-        const char *esc = nullptr;
-        switch (c) {
-        case '\\': esc = "\\\\"; break;
-        case '\n': esc = "\\n"; break;
-        case '\r': esc = "\\r"; break;
-        case '=':
-            if (isKey)
-                esc = "\\=";
-            break;
-        default: break;
-        }
-        if (esc) {
-            out.append(p + run, i - run);
-            out.append(esc, 2);
-            run = i + 1;
-        }
+        if (!special(c, isKey))
+            continue;
+        out.append(p + run, i - run);
+        const char esc[2] = {'\\', c == '\n' ? 'n' : c == '\r' ? 'r' : c};
+        out.append(esc, 2);
+        run = i + 1;
     }
     out.append(p + run, n - run);
 }
+
+// The escaped UTF-8 form of s, as the text holds it.
+void escaped(Bytes &out, const QString &s, bool isKey)
+{
+    out.clear();
+    const QChar *c = s.constData();
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    out.resize(n);
+    // Most keys and values are plain ASCII, which needs no encoding.
+    for (; i < n && c[i].unicode() < 0x80 && !special(char(c[i].unicode()), isKey); ++i)
+        out[i] = char(c[i].unicode());
+    if (i == n)
+        return;
+    out.clear();
+    const QByteArray utf8 = s.toUtf8();
+    escapeInto(out, utf8.constData(), utf8.size(), isKey);
+}
+
+// Undoes escapeInto for a field known to be well formed.
+template <typename Out>
+void unescapeInto(Out &out, const char *p, qsizetype n)
+{
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] != '\\')
+            continue;
+        out.append(p + run, i - run);
+        const char c = p[++i];
+        const char plain = c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+        out.append(&plain, 1);
+        run = i + 1;
+    }
+    out.append(p + run, n - run);
+}
+
+bool isAscii(const char *b, qsizetype len)
+{
+    qsizetype i = 0;
+    for (; i + 8 <= len; i += 8) {
+        quint64 w;
+        memcpy(&w, b + i, 8);
+        if (w & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; i < len; ++i)
+        if (uchar(b[i]) >= 0x80)
+            return false;
+    return true;
+}
+
+// Valid UTF-8 as text, a leading byte order mark kept (the store's own text
+// holds one only where it is part of the value).
+QString fromUtf8(QByteArrayView bytes)
+{
+    if (isAscii(bytes.data(), bytes.size()))
+        return QString::fromLatin1(bytes);
+    if (!bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes);
+    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return dec.decode(bytes);
+}
+
+// True when bytes hold no escape, carriage return or non-ASCII byte: a line
+// that needs no closer look (most lines of a catalogue).
+bool plainBytes(const char *p, qsizetype n)
+{
+    constexpr quint64 ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 w;
+        memcpy(&w, p + i, 8);
+        if (w & highs)
+            return false;
+        const quint64 bs = w ^ (ones * '\\'), cr = w ^ (ones * '\r');
+        if (((bs - ones) & ~bs & highs) | ((cr - ones) & ~cr & highs))
+            return false;
+    }
+    for (; i < n; ++i)
+        if (uchar(p[i]) >= 0x80 || p[i] == '\\' || p[i] == '\r')
+            return false;
+    return true;
+}
+
+// A field of a well-formed line, decoded.
+QString decode(const char *p, qsizetype n)
+{
+    Bytes plain;
+    if (memchr(p, '\\', size_t(n))) {
+        unescapeInto(plain, p, n);
+        p = plain.constData();
+        n = plain.size();
+    }
+    return fromUtf8(QByteArrayView(p, n));
+}
+
+// The field's UTF-8 bytes, unescaped into scratch when it holds escapes.
+QByteArrayView plainView(QByteArray &scratch, const char *p, qsizetype n)
+{
+    if (!memchr(p, '\\', size_t(n)))
+        return QByteArrayView(p, n);
+    scratch.clear();
+    unescapeInto(scratch, p, n);
+    return scratch;
+}
+
+// The separator of a line: the first "=" not escaped by a backslash; -1 when none.
+qsizetype separator(const char *p, qsizetype start, qsizetype end)
+{
+    const char *eq = static_cast<const char *>(memchr(p + start, '=', size_t(end - start)));
+    const qsizetype upTo = eq ? eq - p : end;
+    if (!memchr(p + start, '\\', size_t(upTo - start)))
+        return eq ? upTo : -1;
+    for (qsizetype i = start; i < end; ++i) {
+        if (p[i] == '\\')
+            ++i;
+        else if (p[i] == '=')
+            return i;
+    }
+    return -1;
+}
+
+int compareBytes(QByteArrayView a, QByteArrayView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    const int c = n == 0 ? 0 : memcmp(a.data(), b.data(), size_t(n));
+    return c != 0 ? c : a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+// Compares two escaped keys in the byte order of the keys themselves.
+int compareKeys(QByteArrayView a, QByteArrayView b)
+{
+    if (!memchr(a.data(), '\\', size_t(a.size())) && !memchr(b.data(), '\\', size_t(b.size())))
+        return compareBytes(a, b);
+    QByteArray pa, pb;
+    unescapeInto(pa, a.data(), a.size());
+    unescapeInto(pb, b.data(), b.size());
+    return compareBytes(pa, pb);
+}
+
+size_t hashKey(QByteArrayView k) { return qHash(k, qGlobalQHashSeed()); }
+
+// The slot where a hash starts its probe, in a table of n slots.
+size_t home(size_t h, size_t n) { return size_t((quint64(quint32(h)) * n) >> 32); }
+// Bits of the hash kept beside each slot, so that a probe seldom reads the text.
+quint8 tagOf(size_t h) { return quint8(quint64(h) >> 56); }
 
 [[noreturn]] void damaged(qsizetype line, const char *why)
 {
@@ -58,149 +186,417 @@ void escapeInto(QByteArray &out, const char *p, qsizetype n, bool isKey)
                   QStringLiteral("The text of the file is damaged at line %1 (%2)").arg(line).arg(QString::fromLatin1(why)));
 }
 
-// Undoes escapeInto for one field; the field must be valid UTF-8. scratch
-// is a buffer the caller keeps between fields.
-QString unescape(QStringDecoder &dec, QByteArray &scratch, const char *p, qsizetype n, qsizetype line, bool isKey)
+// Checks one field of a line (the key when isKey) as it is written; true
+// when it is in the store's form and does not start with a byte order mark,
+// which the decoding of a field drops.
+bool checkField(const char *p, qsizetype n, qsizetype line, bool isKey)
 {
     if (memchr(p, '\r', size_t(n)))
         damaged(line, "carriage return in a line");
-    QByteArrayView bytes(p, n);
-    if (memchr(p, '\\', size_t(n))) {
-        scratch.clear();
-        qsizetype run = 0;
-        for (qsizetype i = 0; i < n; ++i) {
+    if (const char *bs = static_cast<const char *>(memchr(p, '\\', size_t(n)))) {
+        for (qsizetype i = bs - p; i < n; ++i) {
             if (p[i] != '\\')
                 continue;
-            scratch.append(p + run, i - run);
             if (++i >= n)
                 damaged(line, "broken escape");
-            switch (p[i]) {
-            case '\\': scratch += '\\'; break;
-            case 'n': scratch += '\n'; break;
-            case 'r': scratch += '\r'; break;
-            case '=':
-                if (!isKey)
-                    damaged(line, "broken escape");
-                scratch += '=';
-                break;
-            default: damaged(line, "broken escape");
-            }
-            run = i + 1;
+            const char c = p[i];
+            if (!(c == '\\' || c == 'n' || c == 'r' || (isKey && c == '=')))
+                damaged(line, "broken escape");
         }
-        scratch.append(p + run, n - run);
-        bytes = scratch;
     }
-    // Most fields are plain ASCII, which needs no decoding.
-    const char *b = bytes.data();
-    const qsizetype len = bytes.size();
-    qsizetype i = 0;
-    for (; i + 8 <= len; i += 8) {
-        quint64 w;
-        memcpy(&w, b + i, 8);
-        if (w & 0x8080808080808080ULL)
-            break;
-    }
-    while (i < len && uchar(b[i]) < 0x80)
-        ++i;
-    if (i == len)
-        return QString::fromLatin1(b, len);
-    QString s = dec.decode(bytes);
-    if (dec.hasError())
+    if (isAscii(p, n))
+        return true;
+    if (!QByteArrayView(p, n).isValidUtf8())
         damaged(line, "not UTF-8 text");
-    return s;
+    return !(n >= 3 && uchar(p[0]) == 0xEF && uchar(p[1]) == 0xBB && uchar(p[2]) == 0xBF);
 }
 
-} // namespace
-
-QByteArray ConfigFile::GetText() const
-{
-    // The keys' UTF-8 bytes go into one buffer; each entry carries its first
-    // 16 bytes as two big-endian numbers, so most comparisons of the sort
-    // touch the entries only.
-    struct Entry {
-        quint64 p0, p1;
-        qsizetype off, len;
-        const QString *value;
-    };
-    QStringEncoder enc(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    qsizetype keyChars = 0, valueChars = 0;
-    for (auto it = m_map.constBegin(); it != m_map.constEnd(); ++it) {
-        keyChars += it.key().size();
-        valueChars += it.value().size();
-    }
-    QByteArray arena;
-    arena.resize(enc.requiredSpace(keyChars) + 16);
-    std::vector<Entry> entries;
-    entries.reserve(size_t(m_map.size()));
-    char *const base = arena.data();
-    qsizetype used = 0;
-    for (auto it = m_map.constBegin(); it != m_map.constEnd(); ++it) {
-        char *end = enc.appendToBuffer(base + used, it.key());
-        const qsizetype len = end - (base + used);
-        uchar prefix[16] = {};
-        memcpy(prefix, base + used, size_t(std::min<qsizetype>(len, 16)));
-        entries.push_back({qFromBigEndian<quint64>(prefix), qFromBigEndian<quint64>(prefix + 8), used, len, &it.value()});
-        used += len;
-    }
-    std::sort(entries.begin(), entries.end(), [base](const Entry &a, const Entry &b) {
-        if (a.p0 != b.p0)
-            return a.p0 < b.p0;
-        if (a.p1 != b.p1)
-            return a.p1 < b.p1;
-        const int c = memcmp(base + a.off, base + b.off, size_t(std::min(a.len, b.len)));
-        return c != 0 ? c < 0 : a.len < b.len;
-    });
-    QByteArray out;
-    out.reserve(used + valueChars + valueChars / 8 + 2 * qsizetype(entries.size()));
-    QByteArray value;
-    for (const Entry &e : entries) {
-        escapeInto(out, base + e.off, e.len, true);
-        out += '=';
-        value.resize(enc.requiredSpace(e.value->size()));
-        const char *end = enc.appendToBuffer(value.data(), *e.value);
-        escapeInto(out, value.constData(), end - value.constData(), false);
-        out += '\n';
-    }
-    return out;
-}
-
-void ConfigFile::LoadText(const QByteArray &text)
+// Reads text of any key order into keys and values, decoding each field as
+// a whole (a leading byte order mark is dropped); the first fault in line
+// order raises RvError.
+QHash<QString, QString> readAnyOrder(const QByteArray &text)
 {
     const char *p = text.constData();
     const qsizetype n = text.size();
-    if (n > 0 && p[n - 1] != '\n')
-        damaged(1 + text.count('\n'), "missing line end");
     QHash<QString, QString> map;
-    map.reserve(text.count('\n'));
     QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QByteArray scratch;
+    const auto field = [&](qsizetype from, qsizetype to, qsizetype line, bool isKey) {
+        checkField(p + from, to - from, line, isKey);
+        const QByteArrayView bytes = plainView(scratch, p + from, to - from);
+        return isAscii(bytes.data(), bytes.size()) ? QString::fromLatin1(bytes) : dec.decode(bytes);
+    };
     qsizetype line = 0;
     for (qsizetype start = 0; start < n;) {
         ++line;
-        const char *nl = static_cast<const char *>(memchr(p + start, '\n', size_t(n - start)));
-        const qsizetype end = nl - p;
-        // The separator is the first "=" not escaped by a backslash.
-        qsizetype eq = -1;
-        for (qsizetype i = start; i < end; ++i) {
-            if (p[i] == '\\')
-                ++i;
-            else if (p[i] == '=') {
-                eq = i;
-                break;
-            }
-        }
+        const qsizetype end = static_cast<const char *>(memchr(p + start, '\n', size_t(n - start))) - p;
+        const qsizetype eq = separator(p, start, end);
         if (eq < 0)
             damaged(line, "no \"=\"");
-        QString key = unescape(dec, scratch, p + start, eq - start, line, true);
-        QString value = unescape(dec, scratch, p + eq + 1, end - eq - 1, line, false);
+        QString key = field(start, eq, line, true);
+        QString value = field(eq + 1, end, line, false);
         const qsizetype before = map.size();
         map.insert(std::move(key), std::move(value));
         if (map.size() == before)
             damaged(line, "key given twice");
         start = end + 1;
     }
-    m_map = std::move(map);
+    return map;
 }
+
+} // namespace
+
+bool ConfigFile::KeyLess::operator()(QByteArrayView a, QByteArrayView b) const { return compareKeys(a, b) < 0; }
+
+// An added key and the offset of the line of m_text it goes before.
+struct ConfigFile::Place {
+    qsizetype offset;
+    std::map<QByteArray, QString, KeyLess>::const_iterator it;
+};
+
+qsizetype ConfigFile::lineOf(QByteArrayView key) const
+{
+    if (m_slots.empty())
+        return -1;
+    const char *p = m_text.constData();
+    const size_t n = m_slots.size();
+    const size_t h = hashKey(key);
+    const quint8 tag = tagOf(h);
+    // The key as written followed by "=" starts its line, and no other.
+    for (size_t i = home(h, n);; i = i + 1 == n ? 0 : i + 1) {
+        const quint32 s = m_slots[i];
+        if (s == Empty)
+            return -1;
+        if (m_tags[i] == tag && m_text.size() - s > key.size() && p[s + key.size()] == '=' && memcmp(p + s, key.data(), size_t(key.size())) == 0)
+            return s;
+    }
+}
+
+qsizetype ConfigFile::lowerBound(QByteArrayView key) const
+{
+    const char *p = m_text.constData();
+    qsizetype lo = 0, hi = m_text.size();
+    // lo and hi are line starts; the lines before lo have smaller keys, those from hi on larger.
+    while (lo < hi) {
+        const qsizetype mid = lo + (hi - lo) / 2;
+        const void *nl = memrchr(p + lo, '\n', size_t(mid - lo));
+        const qsizetype s = nl ? static_cast<const char *>(nl) - p + 1 : lo;
+        const qsizetype end = lineEnd(s);
+        if (compareKeys(QByteArrayView(p + s, separator(p, s, end) - s), key) < 0)
+            lo = end + 1;
+        else
+            hi = s;
+    }
+    return lo;
+}
+
+std::vector<ConfigFile::Place> ConfigFile::places() const
+{
+    std::vector<Place> out;
+    out.reserve(m_added.size());
+    for (auto it = m_added.cbegin(); it != m_added.cend(); ++it)
+        out.push_back({lowerBound(it->first), it});
+    return out;
+}
+
+std::vector<quint32> ConfigFile::changedLines() const
+{
+    std::vector<quint32> out;
+    out.reserve(size_t(m_changed.size()));
+    for (auto it = m_changed.cbegin(); it != m_changed.cend(); ++it)
+        out.push_back(it.key());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+qsizetype ConfigFile::locate(const QString &key, Bytes &k) const
+{
+    escaped(k, key, true);
+    return lineOf(QByteArrayView(k.constData(), k.size()));
+}
+
+qsizetype ConfigFile::lineEnd(qsizetype from) const
+{
+    return static_cast<const char *>(memchr(m_text.constData() + from, '\n', size_t(m_text.size() - from))) - m_text.constData();
+}
+
+std::optional<QString> ConfigFile::Find(const QString &key) const
+{
+    Bytes k;
+    const qsizetype s = locate(key, k);
+    const QByteArrayView kv(k.constData(), k.size());
+    if (s < 0) {
+        const auto it = m_added.find(kv);
+        if (it == m_added.end())
+            return std::nullopt;
+        return it->second;
+    }
+    if (!m_changed.isEmpty()) {
+        const auto it = m_changed.constFind(quint32(s));
+        if (it != m_changed.constEnd()) {
+            if (it->removed)
+                return std::nullopt;
+            return it->value;
+        }
+    }
+    const qsizetype from = s + kv.size() + 1;
+    return decode(m_text.constData() + from, lineEnd(from) - from);
+}
+
+QString ConfigFile::GetValue(const QString &key) const
+{
+    std::optional<QString> v = Find(key);
+    return v ? std::move(*v) : NotFound;
+}
+
+void ConfigFile::SetValue(const QString &key, const QString &value)
+{
+    changed();
+    Bytes k;
+    const qsizetype s = locate(key, k);
+    const QByteArrayView kv(k.constData(), k.size());
+    if (s < 0) {
+        const auto it = m_added.find(kv);
+        if (it != m_added.end()) {
+            it->second = value;
+        } else {
+            m_added.emplace(kv.toByteArray(), value);
+            ++m_count;
+        }
+        return;
+    }
+    auto it = m_changed.find(quint32(s));
+    if (it != m_changed.end() && it->removed)
+        ++m_count;
+    // A value set back to the one the text holds is no change.
+    Bytes v;
+    escaped(v, value, false);
+    const qsizetype from = s + kv.size() + 1;
+    const qsizetype n = lineEnd(from) - from;
+    if (n == v.size() && memcmp(m_text.constData() + from, v.constData(), size_t(n)) == 0) {
+        if (it != m_changed.end())
+            m_changed.erase(it);
+    } else if (it != m_changed.end()) {
+        *it = Change{value, false};
+    } else {
+        m_changed.insert(quint32(s), Change{value, false});
+    }
+}
+
+void ConfigFile::SetValue(const QString &key, qint64 value) { SetValue(key, QString::number(value)); }
+
+void ConfigFile::DeleteKey(const QString &key)
+{
+    changed();
+    Bytes k;
+    const qsizetype s = locate(key, k);
+    const QByteArrayView kv(k.constData(), k.size());
+    if (s < 0) {
+        m_count -= qsizetype(m_added.erase(kv.toByteArray()));
+        return;
+    }
+    Change &c = m_changed[quint32(s)];
+    if (!c.removed)
+        --m_count;
+    c = Change{QString(), true};
+}
+
+void ConfigFile::ClearAll()
+{
+    changed();
+    m_text.clear();
+    m_slots.clear();
+    m_tags.clear();
+    m_changed.clear();
+    m_added.clear();
+    m_count = 0;
+}
+
+qsizetype ConfigFile::TextSize() const
+{
+    qsizetype n = m_text.size();
+    for (const auto &[key, value] : m_added)
+        n += key.size() + value.size() + 2;
+    for (const Change &c : m_changed)
+        n += c.value.size();
+    return n;
+}
+
+QByteArray ConfigFile::GetText() const
+{
+    if (m_changed.isEmpty() && m_added.empty())
+        return m_text;
+    const char *p = m_text.constData();
+    const std::vector<Place> added = places();
+    const std::vector<quint32> lines = changedLines();
+    QByteArray out;
+    out.reserve(TextSize() + TextSize() / 16);
+    QByteArray utf8;
+    const auto value = [&](const QString &v) {
+        utf8 = v.toUtf8();
+        escapeInto(out, utf8.constData(), utf8.size(), false);
+        out += '\n';
+    };
+    // Unchanged lines are copied in runs up to the next added or changed line.
+    qsizetype from = 0;
+    auto a = added.cbegin();
+    auto c = lines.cbegin();
+    while (a != added.cend() || c != lines.cend()) {
+        if (a != added.cend() && (c == lines.cend() || a->offset <= qsizetype(*c))) {
+            out.append(p + from, a->offset - from);
+            from = a->offset;
+            out += a->it->first;
+            out += '=';
+            value(a->it->second);
+            ++a;
+        } else {
+            const qsizetype s = *c;
+            const qsizetype end = lineEnd(s);
+            out.append(p + from, s - from);
+            from = end + 1;
+            const Change &ch = *m_changed.constFind(*c);
+            if (!ch.removed) {
+                out.append(p + s, separator(p, s, end) - s + 1);
+                value(ch.value);
+            }
+            ++c;
+        }
+    }
+    out.append(p + from, m_text.size() - from);
+    return out;
+}
+
+void ConfigFile::ForEach(const Visitor &visit) const
+{
+    const char *p = m_text.constData();
+    const std::vector<Place> added = places();
+    const std::vector<quint32> lines = changedLines();
+    QByteArray keyScratch, valueScratch;
+    auto a = added.cbegin();
+    auto c = lines.cbegin();
+    const auto addedUpTo = [&](qsizetype offset) {
+        for (; a != added.cend() && a->offset <= offset; ++a) {
+            valueScratch = a->it->second.toUtf8();
+            visit(plainView(keyScratch, a->it->first.constData(), a->it->first.size()), valueScratch);
+        }
+    };
+    for (qsizetype s = 0; s < m_text.size();) {
+        addedUpTo(s);
+        const qsizetype end = lineEnd(s);
+        const qsizetype eq = separator(p, s, end);
+        const QByteArrayView key = plainView(keyScratch, p + s, eq - s);
+        if (c != lines.cend() && *c == quint32(s)) {
+            const Change &ch = *m_changed.constFind(*c);
+            if (!ch.removed) {
+                valueScratch = ch.value.toUtf8();
+                visit(key, valueScratch);
+            }
+            ++c;
+        } else {
+            visit(key, plainView(valueScratch, p + eq + 1, end - eq - 1));
+        }
+        s = end + 1;
+    }
+    addedUpTo(m_text.size());
+}
+
+const QHash<QString, QString> &ConfigFile::map() const
+{
+    if (!m_snapshot) {
+        QHash<QString, QString> all;
+        all.reserve(m_count);
+        ForEach([&](QByteArrayView k, QByteArrayView v) { all.insert(fromUtf8(k), fromUtf8(v)); });
+        m_snapshot = std::move(all);
+    }
+    return *m_snapshot;
+}
+
+// Indexes text whose lines are in strictly rising key order, checking every
+// line as it goes. Text that is in the store's form but not in that order,
+// or with a field that starts with a byte order mark, is read field by field
+// as any text is and indexed in the form GetText gives it (canonical: the
+// text is that form already).
+void ConfigFile::indexText(const QByteArray &text, bool canonical)
+{
+    const char *p = text.constData();
+    const qsizetype n = text.size();
+    if (n > 0 && p[n - 1] != '\n')
+        damaged(1 + text.count('\n'), "missing line end");
+    if (n >= qsizetype(Empty))
+        throw RvError(RvError::BadFileFormat, QStringLiteral("The text of the file is too large"));
+    const qsizetype lines = text.count('\n');
+    std::vector<quint32> table(lines == 0 ? 0 : size_t(lines + lines / 2 + 1), Empty);
+    std::vector<quint8> tags(table.size());
+    bool ordered = true;
+    qsizetype prevStart = 0, prevLen = -1;
+    bool prevPlain = true;
+    qsizetype line = 0;
+    for (qsizetype start = 0; start < n;) {
+        ++line;
+        const qsizetype end = static_cast<const char *>(memchr(p + start, '\n', size_t(n - start))) - p;
+        const bool plain = plainBytes(p + start, end - start);
+        qsizetype eq = -1;
+        if (!plain) {
+            eq = separator(p, start, end);
+        } else if (const void *e = memchr(p + start, '=', size_t(end - start))) {
+            // Without a backslash the first "=" is the separator.
+            eq = static_cast<const char *>(e) - p;
+        }
+        if (eq < 0)
+            damaged(line, "no \"=\"");
+        if (!plain) {
+            const bool plainKey = checkField(p + start, eq - start, line, true);
+            const bool plainValue = checkField(p + eq + 1, end - eq - 1, line, false);
+            if (!canonical && !(plainKey && plainValue)) {
+                ordered = false;
+                break;
+            }
+        }
+        const QByteArrayView key(p + start, eq - start);
+        if (prevLen >= 0) {
+            const int c = plain && prevPlain ? compareBytes(QByteArrayView(p + prevStart, prevLen), key)
+                                             : compareKeys(QByteArrayView(p + prevStart, prevLen), key);
+            if (c == 0)
+                damaged(line, "key given twice");
+            if (c > 0) {
+                ordered = false;
+                break;
+            }
+        }
+        prevStart = start;
+        prevLen = eq - start;
+        prevPlain = plain;
+        const size_t h = hashKey(key);
+        for (size_t i = home(h, table.size());; i = i + 1 == table.size() ? 0 : i + 1)
+            if (table[i] == Empty) {
+                table[i] = quint32(start);
+                tags[i] = tagOf(h);
+                break;
+            }
+        start = end + 1;
+    }
+    if (!ordered) {
+        // Text of another key order (none that the program writes) is read
+        // as a whole and indexed in the order the program writes.
+        Q_ASSERT(!canonical);
+        const QHash<QString, QString> map = readAnyOrder(text);
+        ConfigFile sorted;
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            sorted.SetValue(it.key(), it.value());
+        indexText(sorted.GetText(), true);
+        return;
+    }
+    changed();
+    // Text made from raw bytes is the caller's: the store keeps its own copy.
+    m_text = const_cast<QByteArray &>(text).data_ptr().isMutable() ? text : QByteArray(p, n);
+    m_slots = std::move(table);
+    m_tags = std::move(tags);
+    m_changed.clear();
+    m_added.clear();
+    m_count = line;
+}
+
+void ConfigFile::LoadText(const QByteArray &text) { indexText(text, false); }
 
 void ConfigFile::SaveToFile(const QString &path) const
 {
@@ -227,7 +623,6 @@ void ConfigFile::LoadFromFile(const QString &path)
         throw RvError(RvError::DeviceIO, QStringLiteral("Cannot read the file '%1': %2").arg(path, f.errorString()));
     LoadText(text);
 }
-
 void ConfigFile::Increment(const QString &countKey)
 {
     SetValue(countKey, fmt::plusOne(fmt::parseCount(GetValue(countKey))));

@@ -1,32 +1,48 @@
 #pragma once
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
+#include <QVarLengthArray>
 
-// An in-memory map from text keys to text values with a whole-store text
-// form. The text form is the catalogue lump of a database file and the
-// statistics file, so it is fixed: UTF-8, one line per key, key "=" value
-// "\n", lines in byte order of the keys (the same store always gives the same
-// bytes). In keys and values "\" is written "\\", a line feed "\n" and a
-// carriage return "\r"; in keys "=" is written "\=".
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+// A map from text keys to text values with a whole-store text form. The text
+// form is the catalogue lump of a database file and the statistics file, so
+// it is fixed: UTF-8, one line per key, key "=" value "\n", lines in byte
+// order of the keys (the same store always gives the same bytes). In keys and
+// values "\" is written "\\", a line feed "\n" and a carriage return "\r"; in
+// keys "=" is written "\=".
+//
+// The store keeps the text it was loaded from as it is and decodes a value
+// only when it is asked for; changes since the load are kept beside it, and
+// the text of the whole store copies the unchanged lines from it.
 class ConfigFile {
 public:
     static inline const QString NotFound = QStringLiteral("[NOT FOUND]");
 
     // The stored value; "[NOT FOUND]" when the key is absent.
     QString GetValue(const QString &key) const;
-    bool Contains(const QString &key) const { return m_map.contains(key); }
+    // The stored value, or none when the key is absent: one look-up where
+    // Contains and GetValue take two.
+    std::optional<QString> Find(const QString &key) const;
+    bool Contains(const QString &key) const { return Find(key).has_value(); }
     void SetValue(const QString &key, const QString &value);
     void SetValue(const QString &key, qint64 value);
     void DeleteKey(const QString &key);
     void ClearAll();
-    int Count() const { return int(m_map.size()); }
+    int Count() const { return int(m_count); }
 
     // The whole store as text, and back. LoadText replaces the store; text
     // that is not in the store's form raises RvError and leaves the store as
     // it was.
     QByteArray GetText() const;
     void LoadText(const QByteArray &text);
+    // About the length of GetText, for reserving room for the whole store.
+    qsizetype TextSize() const;
 
     void SaveToFile(const QString &path) const;
     void LoadFromFile(const QString &path);
@@ -43,8 +59,51 @@ public:
     void SwapWithPrevious(const QString &prefix, qint64 index);
     void SwapWithNext(const QString &prefix, qint64 index);
 
-    const QHash<QString, QString> &map() const { return m_map; }
+    // Every key with its value, in the order of GetText, as UTF-8 bytes that
+    // stay valid during the call only. A key and value read from the text
+    // are not copied.
+    using Visitor = std::function<void(QByteArrayView key, QByteArrayView value)>;
+    void ForEach(const Visitor &visit) const;
+
+    // The whole store decoded into one hash: a copy of every key and value,
+    // made when asked for and kept until the next change (for comparing
+    // stores).
+    const QHash<QString, QString> &map() const;
 
 private:
-    QHash<QString, QString> m_map;
+    // Keys as written in the text (escaped UTF-8), in key order.
+    struct KeyLess {
+        using is_transparent = void;
+        bool operator()(QByteArrayView a, QByteArrayView b) const;
+    };
+    struct Change {
+        QString value;
+        bool removed = false;
+    };
+    struct Place; // where an added key goes into the text
+    static constexpr quint32 Empty = 0xFFFFFFFFu;
+
+    // The escaped form of key into k, and the start of its line in m_text
+    // (-1 when m_text does not hold it).
+    qsizetype locate(const QString &key, QVarLengthArray<char, 256> &k) const;
+    qsizetype lineOf(QByteArrayView escapedKey) const;
+    // The line feed that ends the line holding offset from.
+    qsizetype lineEnd(qsizetype from) const;
+    qsizetype lowerBound(QByteArrayView escapedKey) const;
+    std::vector<Place> places() const;
+    std::vector<quint32> changedLines() const;
+    void indexText(const QByteArray &text, bool canonical);
+    void changed() { m_snapshot.reset(); }
+
+    // The text as loaded (lines in key order), and a hash table of its line
+    // starts by key with a few bits of each key's hash.
+    QByteArray m_text;
+    std::vector<quint32> m_slots;
+    std::vector<quint8> m_tags;
+    // Lines of m_text with another value since, or removed, by line start.
+    QHash<quint32, Change> m_changed;
+    // Keys m_text does not hold, by their escaped form.
+    std::map<QByteArray, QString, KeyLess> m_added;
+    qsizetype m_count = 0;
+    mutable std::optional<QHash<QString, QString>> m_snapshot;
 };

@@ -4,6 +4,8 @@
 #include "platform/Errors.h"
 #include "platform/Format.h"
 
+#include <cstring>
+
 namespace storecheck {
 
 namespace {
@@ -23,9 +25,42 @@ qint64 checkedCount(const ConfigFile &CF, const QString &key, const QString &wha
     return n;
 }
 
-bool isIdCounter(const QString &key)
+bool isIdCounter(QByteArrayView key)
 {
-    return key == QLatin1String("NextAID") || key == QLatin1String("NextBID") || key.startsWith(QLatin1String("NextTID"));
+    return key == "NextAID" || key == "NextBID" || key.startsWith("NextTID");
+}
+
+// Reference keys are ASCII, so a key's UTF-8 bytes and its text are tested alike.
+char16_t code(QChar c) { return c.unicode(); }
+char16_t code(char c) { return uchar(c); }
+bool starts(QStringView s, const char *w) { return s.startsWith(QLatin1StringView(w)); }
+bool starts(QByteArrayView s, const char *w) { return s.startsWith(w); }
+
+template <typename View>
+bool digits(View s)
+{
+    if (s.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < s.size(); ++i)
+        if (code(s[i]) < u'0' || code(s[i]) > u'9')
+            return false;
+    return true;
+}
+
+template <typename View>
+bool referenceKey(View key)
+{
+    if (starts(key, "Picture"))
+        return digits(key.sliced(7));
+    qsizetype i = 0;
+    while (i < key.size() && code(key[i]) >= u'0' && code(key[i]) <= u'9')
+        ++i;
+    if (i == 0)
+        return false;
+    for (const char *w : {"Filename", "Picture", "Lyrics", "Notes"})
+        if (starts(key.sliced(i), w))
+            return digits(key.sliced(i + qsizetype(strlen(w))));
+    return false;
 }
 
 } // namespace
@@ -49,50 +84,36 @@ QString objectWhat(const QString &key)
     return QStringLiteral("a stored file");
 }
 
-bool isReferenceKey(const QString &key)
-{
-    static const QString words[] = {QStringLiteral("Filename"), QStringLiteral("Picture"), QStringLiteral("Lyrics"),
-                                    QStringLiteral("Notes")};
-    if (key.startsWith(QLatin1String("Picture")))
-        return fmt::isDigits(QStringView(key).mid(7));
-    qsizetype i = 0;
-    while (i < key.size() && key[i] >= u'0' && key[i] <= u'9')
-        ++i;
-    if (i == 0)
-        return false;
-    for (const QString &w : words)
-        if (QStringView(key).mid(i).startsWith(w))
-            return fmt::isDigits(QStringView(key).mid(i + w.size()));
-    return false;
-}
+bool isReferenceKey(const QString &key) { return referenceKey(QStringView(key)); }
+bool isReferenceKey(QByteArrayView key) { return referenceKey(key); }
 
 void checkCatalogue(const ConfigFile &CF, quint64 fileSize, const std::function<bool(const QString &)> &ourTempFile)
 {
-    for (auto it = CF.map().constBegin(); it != CF.map().constEnd(); ++it) {
-        const QString &key = it.key();
-        const QString &value = it.value();
+    // Every key is walked in the store's own bytes; only the values checked are decoded.
+    CF.ForEach([&](QByteArrayView key, QByteArrayView value) {
         if (isIdCounter(key)) {
             bool ok = false;
-            value.toLongLong(&ok);
-            if (!fmt::isDigits(value) || !ok)
+            static_cast<void>(value.toLongLong(&ok));
+            if (!digits(value) || !ok)
                 damaged(QStringLiteral("its record numbers cannot be read"));
-            continue;
+            return;
         }
-        if (!(value.startsWith(u'F') || value.startsWith(u'E')) || !isReferenceKey(key))
-            continue;
-        const ObjectRef r = ObjectRef::parse(value);
+        if (!(value.startsWith('F') || value.startsWith('E')) || !isReferenceKey(key))
+            return;
+        const ObjectRef r = ObjectRef::parse(QString::fromUtf8(value));
+        const auto what = [&] { return objectWhat(QString::fromUtf8(key)); };
         if (r.kind == ObjectRef::Embedded) {
             if (r.offset > fileSize || r.length > fileSize - r.offset)
-                damaged(objectWhat(key) + QStringLiteral(" lies outside the file"));
+                damaged(what() + QStringLiteral(" lies outside the file"));
         } else if (r.kind == ObjectRef::Pending) {
             // A copy waiting to be embedded is ours alone: a stored file
             // naming any other file would have it copied in at the next save.
             if (!ourTempFile(r.path))
-                damaged(objectWhat(key) + QStringLiteral(" names a file that is not the program's own"));
+                damaged(what() + QStringLiteral(" names a file that is not the program's own"));
         } else {
-            damaged(objectWhat(key) + QStringLiteral(" cannot be read"));
+            damaged(what() + QStringLiteral(" cannot be read"));
         }
-    }
+    });
 
     const qint64 artists = checkedCount(CF, QStringLiteral("Artists"), QStringLiteral("its list of artists"));
     qint64 tracks = 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArrayView>
 #include <QString>
 
 #include <functional>
@@ -16,6 +17,8 @@ namespace storecheck {
 // decimal digits. Opening checks exactly these keys and saving rewrites
 // exactly these, so the two never disagree.
 bool isReferenceKey(const QString &key);
+// The same for a key as the store holds it (UTF-8).
+bool isReferenceKey(QByteArrayView key);
 
 // What the object of a reference key is, in the words of a message ("the
 // music of a track"): a user is told what is damaged, never a store key.

@@ -142,6 +142,26 @@ TEST_F(DatabaseFileTest, SaveOpenSaveGivesTheSameBytesAndObjects)
     EXPECT_EQ(readFile(a), readFile(b));
 }
 
+// The catalogue of an opened file is kept as read, with the changes of a
+// save beside it: a save that failed leaves none behind that the next save
+// would write.
+TEST_F(DatabaseFileTest, AnOpenedFileSavedAfterAFailedSaveGivesTheSameBytes)
+{
+    fillSample(core);
+    const QString a = path(QStringLiteral("a.rld")), b = path(QStringLiteral("b.rld"));
+    core.SaveFile(a);
+    core.HeldFile.release();
+    auto other = another();
+    other->OpenFile(a);
+    ASSERT_EQ(other->CurFile, a);
+    prompts.answerMessage(MsgAnswer::OK);
+    other->SaveFile(path(QStringLiteral("no/such/folder/x.rld")));
+    ASSERT_EQ(prompts.last().title, QStringLiteral("Error Saving File"));
+    other->SaveFile(b);
+    ASSERT_EQ(other->CurFile, b);
+    EXPECT_EQ(readFile(b), readFile(a));
+}
+
 TEST_F(DatabaseFileTest, LumpsFollowTheArtistAndTrackOrderWithTheirOffsets)
 {
     fresh(core);

@@ -7,6 +7,7 @@
 #include <QMap>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 
 namespace {
@@ -270,4 +271,110 @@ TEST_F(ConfigFileFiles, FileFailuresRaiseAndKeepTheStore)
     EXPECT_THROW(cf.SaveToFile(path(QStringLiteral("no/such/folder/x.dat"))), RvError);
     EXPECT_EQ(cf.Count(), 1);
     EXPECT_EQ(cf.GetValue(QStringLiteral("Keep")), QStringLiteral("me"));
+}
+
+// A store read from text keeps that text and holds its changes beside it:
+// every change of a loaded store must read back, write and walk as the same
+// change of a store built key by key.
+TEST(ConfigFile, ChangesToALoadedTextReadBackAndWriteInKeyOrder)
+{
+    // "K=\", line feed, carriage return" holding "\", line feed, carriage return, "=".
+    const QByteArray stored(R"(A=1
+C=c\\d\n
+E=9
+K\=\\\n\r=\\\n\r=
+)");
+    const QString escKey = QStringLiteral("K=\\\n\r");
+    const struct {
+        const char *what;
+        std::function<void(ConfigFile &)> change;
+        QByteArray text;
+    } cases[] = {
+        {"a key removed and added again",
+         [](ConfigFile &cf) {
+             cf.DeleteKey(QStringLiteral("C"));
+             cf.SetValue(QStringLiteral("C"), QStringLiteral("new"));
+             cf.DeleteKey(QStringLiteral("A"));
+             cf.SetValue(QStringLiteral("A"), QStringLiteral("1"));
+         },
+         QByteArray("A=1\nC=new\nE=9\n") + R"(K\=\\\n\r=\\\n\r=)" + "\n"},
+        {"values changed back to what the text holds",
+         [&](ConfigFile &cf) {
+             cf.SetValue(QStringLiteral("E"), QStringLiteral("10"));
+             cf.SetValue(QStringLiteral("E"), QStringLiteral("9"));
+             cf.SetValue(escKey, QStringLiteral("x"));
+             cf.SetValue(escKey, QStringLiteral("\\\n\r="));
+         },
+         stored},
+        {"new keys between, before and after the stored ones",
+         [](ConfigFile &cf) {
+             cf.SetValue(QStringLiteral("B"), QStringLiteral("b"));
+             cf.SetValue(QStringLiteral("C\n"), QStringLiteral("after C"));
+             cf.SetValue(QStringLiteral("0"), QStringLiteral("first"));
+             cf.SetValue(QStringLiteral("Z"), QStringLiteral("last"));
+         },
+         QByteArray("0=first\nA=1\nB=b\n") + R"(C=c\\d\n
+C\n=after C
+E=9
+K\=\\\n\r=\\\n\r=
+Z=last
+)"},
+        {"every escaped character in a changed and a new line",
+         [&](ConfigFile &cf) {
+             cf.SetValue(QStringLiteral("C"), QStringLiteral("\r\n\\=\\"));
+             cf.SetValue(QStringLiteral("J=\\\n\r"), QStringLiteral("=\\\r\n"));
+             cf.DeleteKey(escKey);
+         },
+         QByteArray("A=1\n") + R"(C=\r\n\\=\\
+E=9
+J\=\\\n\r==\\\r\n
+)"},
+        {"increments of values in the text",
+         [](ConfigFile &cf) {
+             cf.Increment(QStringLiteral("E"));
+             cf.Increment(QStringLiteral("A"));
+             cf.Decrement(QStringLiteral("A"));
+         },
+         QByteArray("A=1\n") + R"(C=c\\d\n
+E=10
+K\=\\\n\r=\\\n\r=
+)"},
+    };
+    for (const auto &c : cases) {
+        ConfigFile cf;
+        cf.LoadText(stored);
+        c.change(cf);
+        EXPECT_EQ(cf.GetText(), c.text) << c.what;
+        ConfigFile fresh;
+        fresh.LoadText(c.text);
+        EXPECT_EQ(cf.map(), fresh.map()) << c.what;
+        EXPECT_EQ(cf.Count(), fresh.Count()) << c.what;
+        // The walk gives the same keys and values in the order of the text.
+        QByteArray walked;
+        cf.ForEach([&](QByteArrayView k, QByteArrayView v) {
+            ConfigFile one;
+            one.SetValue(QString::fromUtf8(k), QString::fromUtf8(v));
+            walked += one.GetText();
+        });
+        EXPECT_EQ(walked, c.text) << c.what;
+    }
+}
+
+// Text of another key order (none that the program writes) still loads, and
+// writes back in key order; a key given twice in it is still refused at the
+// line of its second mention.
+TEST(ConfigFile, TextOutOfKeyOrderLoadsAndWritesSorted)
+{
+    ConfigFile cf;
+    cf.LoadText("b=2\na=1\nc=3\n");
+    EXPECT_EQ(cf.GetValue(QStringLiteral("a")), QStringLiteral("1"));
+    EXPECT_EQ(cf.Count(), 3);
+    EXPECT_EQ(cf.GetText(), QByteArray("a=1\nb=2\nc=3\n"));
+    try {
+        cf.LoadText("b=2\na=1\nc=3\na=4\nnoequals\n");
+        ADD_FAILURE() << "a key given twice loaded";
+    } catch (const RvError &e) {
+        EXPECT_EQ(e.description(), QStringLiteral("The text of the file is damaged at line 4 (key given twice)"));
+    }
+    EXPECT_EQ(cf.GetText(), QByteArray("a=1\nb=2\nc=3\n"));
 }
