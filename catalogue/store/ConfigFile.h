@@ -21,6 +21,13 @@ public:
     void DeleteKey(const QString &key);
     void ClearAll();
     int Count() const { return int(m_map.size()); }
+    // Room for this many keys in all, so that a long run of new keys (a
+    // folder scan) does not grow the store step by step.
+    void Reserve(qsizetype keys)
+    {
+        if (keys > m_map.capacity())
+            m_map.reserve(keys);
+    }
 
     // The whole store as text, and back. LoadText replaces the store; text
     // that is not in the store's form raises RvError and leaves the store as
