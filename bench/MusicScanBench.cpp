@@ -1,7 +1,9 @@
 // The music scan of 10,000 small MP3 files in 200 folders (half of them
 // tagged, one in ten with a comment; half of the tagged artists already among
-// the database's 5,000 artists), against the same walk that only opens each
-// file and reads its last 128 bytes.
+// the database's 5,000 artists), against two floors that use none of the
+// scan's code: a plain walk of the folders that opens each file and reads its
+// last 128 bytes, and the same walk with the tag library reading each file's
+// tags.
 #include "catalogue/MainCore.h"
 #include "dialogs/MusicScan.h"
 
@@ -11,7 +13,18 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <taglib/id3v1tag.h>
+#include <taglib/mpegfile.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -80,16 +93,60 @@ void removeTemporaries(MainCore &m)
         QFile::remove(m.Files.GetValue(QStringLiteral("File") + QString::number(i)));
 }
 
+// Every "*.mp3" below dir, the plain way: readdir, no sorting, no text.
+void walk(const std::string &dir, const std::function<void(const std::string &)> &file)
+{
+    DIR *d = ::opendir(dir.c_str());
+    if (!d)
+        return;
+    while (const dirent *e = ::readdir(d)) {
+        if (e->d_name[0] == '.')
+            continue;
+        const std::string p = dir + '/' + e->d_name;
+        const size_t n = std::strlen(e->d_name);
+        if (e->d_type == DT_DIR)
+            walk(p, file);
+        else if (e->d_type == DT_REG && n > 4 && ::strcasecmp(e->d_name + n - 4, ".mp3") == 0)
+            file(p);
+    }
+    ::closedir(d);
+}
+
+std::string root() { return QFile::encodeName(music().root).toStdString(); }
+
 double walkAndReadSeconds()
 {
+    const std::string top = root();
     const auto t0 = std::chrono::steady_clock::now();
     qint64 bytes = 0;
-    for (const QString &p : scan::collect(music().root, QStringLiteral("*.mp3"), true)) {
-        QFile f(p);
-        if (f.open(QIODevice::ReadOnly) && f.seek(f.size() - 128))
-            bytes += f.read(128).size();
-    }
+    walk(top, [&](const std::string &p) {
+        const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        struct stat st {};
+        char tail[128];
+        if (::fstat(fd, &st) == 0 && st.st_size >= 128)
+            bytes += ::pread(fd, tail, sizeof tail, st.st_size - 128);
+        ::close(fd);
+    });
     benchmark::DoNotOptimize(bytes);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The tag library reads the ID3v1 tag of each file (no audio properties).
+double tagLibSeconds()
+{
+    const std::string top = root();
+    const auto t0 = std::chrono::steady_clock::now();
+    size_t chars = 0;
+    walk(top, [&](const std::string &p) {
+        TagLib::MPEG::File f(p.c_str(), false);
+        if (TagLib::ID3v1::Tag *t = f.isValid() ? f.ID3v1Tag() : nullptr) {
+            chars += t->title().size() + t->artist().size() + t->album().size() + t->comment().size();
+            chars += t->year() + t->genreNumber();
+        }
+    });
+    benchmark::DoNotOptimize(chars);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
@@ -101,11 +158,20 @@ void BM_WalkAndRead10000Files(benchmark::State &state)
 }
 BENCHMARK(BM_WalkAndRead10000Files)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Each timed scan is paired with an untimed walk-and-read under the same load.
+void BM_TagLibRead10000Files(benchmark::State &state)
+{
+    music();
+    for (auto _ : state)
+        tagLibSeconds();
+}
+BENCHMARK(BM_TagLibRead10000Files)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Each timed scan is paired with an untimed walk-and-read and tag library
+// read under the same load.
 void BM_Scan10000FilesInto5000Artists(benchmark::State &state)
 {
     music();
-    double total = 0, floor = 0;
+    double total = 0, floor = 0, tagLib = 0;
     int added = 0, artists = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -113,6 +179,7 @@ void BM_Scan10000FilesInto5000Artists(benchmark::State &state)
         m->TF = music().dir.filePath(QStringLiteral("tf"));
         fill(*m);
         floor += walkAndReadSeconds();
+        tagLib += tagLibSeconds();
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
         MusicScan scan(*m);
@@ -133,6 +200,7 @@ void BM_Scan10000FilesInto5000Artists(benchmark::State &state)
     if (artists != Existing + TaggedArtists / 2)
         state.SkipWithError("artists not matched as expected");
     state.counters["x_walk_read"] = total / floor;
+    state.counters["x_taglib"] = total / tagLib;
 }
 BENCHMARK(BM_Scan10000FilesInto5000Artists)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -8,7 +8,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringBuilder>
 #include <QStringDecoder>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace {
 const QStringList kArtistHeaders{QStringLiteral("Artist"), QStringLiteral("Tracks"), QStringLiteral("Website"),
@@ -81,19 +87,21 @@ void MainCore::TrackAdd(const QString &ArtID, const QString &TrkName, const QStr
     const qint64 nextTid = fmt::nextId(fmt::parseCount(tid));
     const int row = lvArtist.find(SIAID, ArtID);
     const qint64 n = row >= 0 ? fmt::nextId(fmt::parseCount(lvArtist.text(row, SIATracks))) : 0;
+    // Each key made in one piece: a scan adds ten of them for every file.
+    auto key = [&](QLatin1StringView word, const QString &id) -> QString { return ArtID % word % id; };
     if (row >= 0) {
         lvArtist.setText(row, SIATracks, fmt::count(n));
-        CF.SetValue(ArtID + QStringLiteral("TID") + QString::number(n), tid);
+        CF.SetValue(key(QLatin1StringView("TID"), QString::number(n)), tid);
     }
-    CF.SetValue(ArtID + QStringLiteral("Track") + tid, TrkName);
+    CF.SetValue(key(QLatin1StringView("Track"), tid), TrkName);
     if (!FN.isEmpty())
-        CF.SetValue(ArtID + QStringLiteral("Filename") + tid, FN);
-    CF.SetValue(ArtID + QStringLiteral("Picture") + tid, pic);
-    CF.SetValue(ArtID + QStringLiteral("Genre") + tid, genre);
-    CF.SetValue(ArtID + QStringLiteral("Date") + tid, Dte);
-    CF.SetValue(ArtID + QStringLiteral("Added") + tid, Added);
-    CF.SetValue(ArtID + QStringLiteral("Lyrics") + tid, Lyrics);
-    CF.SetValue(ArtID + QStringLiteral("Notes") + tid, Notes);
+        CF.SetValue(key(QLatin1StringView("Filename"), tid), FN);
+    CF.SetValue(key(QLatin1StringView("Picture"), tid), pic);
+    CF.SetValue(key(QLatin1StringView("Genre"), tid), genre);
+    CF.SetValue(key(QLatin1StringView("Date"), tid), Dte);
+    CF.SetValue(key(QLatin1StringView("Added"), tid), Added);
+    CF.SetValue(key(QLatin1StringView("Lyrics"), tid), Lyrics);
+    CF.SetValue(key(QLatin1StringView("Notes"), tid), Notes);
     CF.SetValue(QStringLiteral("NextTID") + ArtID, nextTid);
     Changed = true;
 }
@@ -152,14 +160,28 @@ void MainCore::SetLyricsNotes(const QString &srctxt, const QString &LyricsNotes)
     SetLyricsNotes(srctxt, LyricsNotes, pos);
 }
 
+// The text of lyrics or notes into its temporary file, with the plain calls:
+// a scan writes one for every comment it meets.
 static void writeText(const QString &path, const QByteArray &bytes)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw RvError(f.error() == QFileDevice::PermissionsError ? RvError::PermissionDenied : RvError::PathFileAccess,
-                      QStringLiteral("Path/File access error: '%1' (%2)").arg(path, f.errorString()));
-    if (f.write(bytes) != bytes.size() || !f.flush())
-        throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error: '%1' (%2)").arg(path, f.errorString()));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int err = errno;
+        throw RvError(err == EACCES || err == EPERM ? RvError::PermissionDenied : RvError::PathFileAccess,
+                      QStringLiteral("Path/File access error: '%1' (%2)").arg(path, qt_error_string(err)));
+    }
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    const int err = done == bytes.size() ? 0 : errno;
+    if (::close(fd) != 0 || err != 0 || done != bytes.size())
+        throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error: '%1' (%2)").arg(path, qt_error_string(err ? err : errno)));
 }
 
 void MainCore::SetLyricsNotes(const QString &srctxt, const QString &LyricsNotes, QString &pos)

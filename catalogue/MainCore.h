@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class StatsCore;
 
 // The open database and everything the main window keeps about it that needs
@@ -255,13 +257,15 @@ public:
 
     // Playback --------------------------------------------------------------
     // The two players, index 0 and 1, made from services::players() when
-    // first used; making them starts the watcher timWMP.
+    // first used.
     PlayerPair WMP{[this](int Index, int NewState) { WMP_PlayStateChange(Index, NewState); },
-                   [this] { timWMP.start(); }};
+                   [this](int Index, bool Opened) { WMP_Media(Index, Opened); }};
     int SavedVolume = 100;   // the current player's volume at the last track change
     int PlayMode = 0;        // 0 none, 1 on through the artists, 2 random, 3 this artist, 4/5 search results
     bool AutoPlay = false;   // the program itself is choosing and starting the next track
-    // The watcher (100 ms) and the fade step (40 ms).
+    // The watcher (100 ms) and the fade step (40 ms). The watcher runs only
+    // while the current player plays or a play mode is about to move on; the
+    // fade only while a player fades.
     HandlerTimer timWMP{100, [this] { timWMP_Timer(); }};
     HandlerTimer timRedVol{40, [this] { timRedVol_Timer(); }};
     // The random draw, a number in [0, 1); tests may replace it.
@@ -277,15 +281,26 @@ public:
     void timRedVol_Timer();
     void timWMP_Timer();
     void WMP_PlayStateChange(int Index, int NewState);
+    // The media of player Index opened (its play is counted) or cannot be
+    // played (it is not).
+    void WMP_Media(int Index, bool Opened);
+    // Starts the watcher when the current player needs it, stops it when not;
+    // after a tick (ticked) only a playing track keeps it running.
+    void WatchPlayers(bool ticked = false);
     // Plays a random track of a random artist that has tracks.
     void NextRand();
     // Empties both players' URLs (they stop and let go of their files).
     void StopPlayers();
     // StopPlay's work: both players stop when the "StopPlay" option (SP) is on.
     void StopPlayIfSet();
-    // The play statistics of the selected track (Aid, Tid): its row of the
-    // open database counted up, or a new row.
-    void CountPlay();
+    // A play of the selected track (Aid, Tid) as the statistics record it,
+    // taken when the track is started and counted once its player has the
+    // file open: its row of the open database counted up, or a new row.
+    struct Play {
+        QString title, aid, tid, artist, track, artistAdded, trackAdded;
+    };
+    Play SelectedPlay() const;
+    void CountPlay(const Play &p);
 
     // Window hooks (empty here): the track picture at path (raises on a
     // picture that cannot be shown), the artist picture cleared, the lyrics, notes and information frame
@@ -300,6 +315,7 @@ public:
 private:
     StatsIndex m_statsIndex;
     int m_playBusy = 0;   // a track change or random pick is under way
+    std::optional<Play> m_toCount[2];   // each player's play not yet counted
     friend struct PlayBusy;
 public:
 

@@ -143,9 +143,12 @@ void MainCore::lvTrack_ItemClick()
             reducevol();
 
         QString track = QStringLiteral("Track");
-        WMP[cwmp].setUrl(GetObject(track, ref));
-
-        CountPlay();
+        const QString url = GetObject(track, ref);
+        // Counted when the player has the file open: a file it cannot play
+        // is no play.
+        m_toCount[cwmp] = SelectedPlay();
+        WMP[cwmp].setUrl(url);
+        WatchPlayers();
 
         const int arow = lvArtist.find(SIAID, Aid);
         WebGet = true;
@@ -181,36 +184,51 @@ void MainCore::lvTrack_ItemClick()
     }
 }
 
-void MainCore::CountPlay()
+MainCore::Play MainCore::SelectedPlay() const
+{
+    const int arow = lvArtist.find(SIAID, Aid);
+    const int trow = lvTrack.currentRow();
+    return {CF.GetValue(QStringLiteral("Title")), Aid, Tid, lvArtist.text(arow), lvTrack.text(trow),
+            lvArtist.text(arow, SIAAdded), lvTrack.text(trow, SITAdded)};
+}
+
+void MainCore::CountPlay(const Play &p)
 {
     if (!Stats)
         return;
     StatsCore &st = *Stats;
     ReportList &rows = st.lvStats;
     const QString now = fmt::now();
-    const int r = m_statsIndex.find(&rows, st.SIOpen, st.SIAID, st.SITID, Aid, Tid);
+    const int r = m_statsIndex.find(&rows, st.SIOpen, st.SIAID, st.SITID, p.aid, p.tid);
     if (r >= 0) {
         rows.setText(r, st.SIPC, fmt::count(fmt::plusOne(fmt::parseCount(rows.text(r, st.SIPC)))));
         rows.setText(r, st.SILP, now);
     } else {
-        const int arow = lvArtist.find(SIAID, Aid);
-        const int trow = lvTrack.currentRow();
         QStringList cells(rows.columns());
-        cells[0] = CF.GetValue(QStringLiteral("Title"));
+        cells[0] = p.title;
         cells[st.SIOpen] = QStringLiteral("Y");
-        cells[st.SIArtist] = lvArtist.text(arow);
-        cells[st.SITrack] = lvTrack.text(trow);
-        cells[st.SIAID] = Aid;
-        cells[st.SITID] = Tid;
+        cells[st.SIArtist] = p.artist;
+        cells[st.SITrack] = p.track;
+        cells[st.SIAID] = p.aid;
+        cells[st.SITID] = p.tid;
         cells[st.SIPC] = QStringLiteral("1");
         cells[st.SILP] = now;
-        cells[st.SIAAdded] = lvArtist.text(arow, SIAAdded);
-        cells[st.SITAdded] = lvTrack.text(trow, SITAdded);
+        cells[st.SIAAdded] = p.artistAdded;
+        cells[st.SITAdded] = p.trackAdded;
         rows.addRow(cells);
     }
     const int c = st.cClicked;
     if (c == st.SIAID || c == st.SITID || c == st.SIPC)
         modLVSort::NumericSort(rows, c);
+}
+
+void MainCore::WMP_Media(int Index, bool Opened)
+{
+    const int i = Index == 0 ? 0 : 1;
+    std::optional<Play> p;
+    p.swap(m_toCount[i]);
+    if (Opened && p)
+        CountPlay(*p);
 }
 
 // ---------------------------------------------------------------------------
@@ -240,9 +258,35 @@ void MainCore::timRedVol_Timer()
 // ---------------------------------------------------------------------------
 // The watcher and the stop event
 
+void MainCore::WatchPlayers(bool ticked)
+{
+    bool needed = false;
+    if (WMP.made() && !WMP[cwmp].url().isEmpty()) {
+        MediaPlayer &cur = WMP[cwmp];
+        const int state = cur.playState();
+        // A stopped or paused track whose end is near still moves a play
+        // mode on: the watcher wakes for one tick, and sleeps again when
+        // that tick started nothing.
+        const qint64 d = wholeSeconds(cur.duration());
+        needed = state == MediaPlayer::Playing || state == MediaPlayer::Transitioning
+                 || (!ticked && PlayMode >= 1 && PlayMode <= 5 && d != 0 && wholeSeconds(cur.position()) > d - 5);
+    }
+    if (!needed)
+        timWMP.stop();
+    else if (!timWMP.isActive())
+        timWMP.start();
+}
+
 void MainCore::timWMP_Timer()
 {
-    if (!WMP.made() || m_playBusy > 0)
+    if (!WMP.made())
+        return;
+    // After every tick, whatever it did: the watcher sleeps once nothing plays.
+    struct Rewatch {
+        MainCore &m;
+        ~Rewatch() { m.WatchPlayers(true); }
+    } rewatch{*this};
+    if (m_playBusy > 0)
         return;
     try {
         MediaPlayer &cur = WMP[cwmp];
@@ -313,13 +357,16 @@ void MainCore::timWMP_Timer()
 
 void MainCore::WMP_PlayStateChange(int Index, int NewState)
 {
-    if (Index != cwmp || NewState != MediaPlayer::Stopped || PlayMode <= 0)
-        return;
-    MediaPlayer &p = WMP[cwmp];
-    if (p.url().isEmpty())
-        return;
-    // The next watcher tick then moves on.
-    p.setPosition(p.duration());
+    // A player stopped before its file opened has played nothing.
+    if (NewState == MediaPlayer::Stopped)
+        m_toCount[Index == 0 ? 0 : 1].reset();
+    if (Index == cwmp && NewState == MediaPlayer::Stopped && PlayMode > 0) {
+        MediaPlayer &p = WMP[cwmp];
+        // The next watcher tick then moves on.
+        if (!p.url().isEmpty())
+            p.setPosition(p.duration());
+    }
+    WatchPlayers();
 }
 
 // ---------------------------------------------------------------------------

@@ -7,8 +7,8 @@ HandlerTimer::HandlerTimer(int ms, std::function<void()> handler)
     connect(this, &QTimer::timeout, std::move(handler));
 }
 
-PlayerPair::PlayerPair(std::function<void(int, int)> onState, std::function<void()> onMade)
-    : m_onState(std::move(onState)), m_onMade(std::move(onMade))
+PlayerPair::PlayerPair(std::function<void(int, int)> onState, std::function<void(int, bool)> onMedia)
+    : m_onState(std::move(onState)), m_onMedia(std::move(onMedia))
 {
 }
 
@@ -26,11 +26,11 @@ MediaPlayer &PlayerPair::operator[](int i)
     if (!made()) {
         for (int k = 0; k < 2; ++k) {
             m_players[k] = services::players().create(k, nullptr);
-            QObject::connect(m_players[k].get(), &MediaPlayer::playStateChange,
-                             [this](int index, int state) { m_onState(index, state); });
+            MediaPlayer *p = m_players[k].get();
+            QObject::connect(p, &MediaPlayer::playStateChange, [this](int index, int state) { m_onState(index, state); });
+            QObject::connect(p, &MediaPlayer::mediaOpened, [this](int index) { m_onMedia(index, true); });
+            QObject::connect(p, &MediaPlayer::mediaError, [this](int index) { m_onMedia(index, false); });
         }
-        if (m_onMade)
-            m_onMade();
     }
     return *m_players[i == 0 ? 0 : 1];
 }

@@ -19,11 +19,12 @@ public:
 
 // The main window's two players, index 0 and 1, made from
 // services::players() the first time either is used. Each player's
-// state-change event goes to onState(index, newState); onMade runs once
-// both exist.
+// state-change event goes to onState(index, newState), and whether the media
+// of a URL just set opened (true) or cannot be played (false) to
+// onMedia(index, opened).
 class PlayerPair {
 public:
-    PlayerPair(std::function<void(int, int)> onState, std::function<void()> onMade);
+    PlayerPair(std::function<void(int, int)> onState, std::function<void(int, bool)> onMedia);
     ~PlayerPair();
     PlayerPair(const PlayerPair &) = delete;
     PlayerPair &operator=(const PlayerPair &) = delete;
@@ -33,7 +34,7 @@ public:
 
 private:
     std::function<void(int, int)> m_onState;
-    std::function<void()> m_onMade;
+    std::function<void(int, bool)> m_onMedia;
     std::unique_ptr<MediaPlayer> m_players[2];
 };
 

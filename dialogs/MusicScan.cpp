@@ -6,10 +6,16 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QRegularExpression>
+#include <QStringBuilder>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace scan {
 
@@ -28,42 +34,103 @@ Naming namingOf(const QString &entry)
 
 namespace {
 
-QVector<QRegularExpression> patterns(const QString &pattern)
+// One wildcard pattern of the file types; "*.mp3" and the like, the usual
+// kind, are tested as a plain suffix.
+struct Pattern {
+    QString suffix;
+    QRegularExpression re;
+    bool matches(const QString &name) const
+    {
+        return re.pattern().isEmpty() ? name.endsWith(suffix, Qt::CaseInsensitive) : re.match(name).hasMatch();
+    }
+};
+
+QVector<Pattern> patterns(const QString &pattern)
 {
-    QVector<QRegularExpression> out;
-    for (const QString &p : pattern.split(u';', Qt::SkipEmptyParts))
-        out << QRegularExpression(QRegularExpression::wildcardToRegularExpression(p.trimmed()),
-                                  QRegularExpression::CaseInsensitiveOption);
+    QVector<Pattern> out;
+    for (const QString &part : pattern.split(u';', Qt::SkipEmptyParts)) {
+        const QString p = part.trimmed();
+        const QStringView rest = QStringView(p).mid(1);
+        if (p.startsWith(u'*') && !rest.isEmpty() && !rest.contains(u'*') && !rest.contains(u'?') && !rest.contains(u'['))
+            out.push_back({rest.toString(), {}});
+        else
+            out.push_back({{}, QRegularExpression(QRegularExpression::wildcardToRegularExpression(p),
+                                                  QRegularExpression::CaseInsensitiveOption)});
+    }
     return out;
 }
 
-void walk(const QString &dir, const QVector<QRegularExpression> &match, bool subfolders, QStringList &out)
-{
-    QStringList files, folders;
-    const QFileInfoList entries = QDir(dir).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
-    for (const QFileInfo &fi : entries) {
-        const QString name = fi.fileName();
-        if (name.startsWith(u'.'))
-            continue;
-        if (fi.isDir()) {
-            if (subfolders && !fi.isSymLink())
-                folders << name;
-        } else if (fi.isFile()) {
-            for (const QRegularExpression &re : match)
-                if (re.match(name).hasMatch()) {
-                    files << name;
-                    break;
-                }
-        }
+// The walk reads folders by their bytes, so it also meets the names the
+// platform cannot carry as text (not valid UTF-8): those files are counted,
+// never linked, as are the files of such a folder.
+struct Walk {
+    QVector<Pattern> match;
+    bool subfolders;
+    QStringList &out;
+    int skipped = 0;
+
+    bool wanted(const QString &name) const
+    {
+        for (const Pattern &p : match)
+            if (p.matches(name))
+                return true;
+        return false;
     }
-    std::sort(files.begin(), files.end());
-    std::sort(folders.begin(), folders.end());
-    const QString base = dir.endsWith(u'/') ? dir : dir + u'/';
-    for (const QString &f : std::as_const(files))
-        out << base + f;
-    for (const QString &f : std::as_const(folders))
-        walk(base + f, match, true, out);
-}
+
+    void folder(const QByteArray &raw, const QString &dir, bool carried)
+    {
+        DIR *d = ::opendir(raw.constData());
+        if (!d)
+            return;
+        struct Sub {
+            QString name;
+            QByteArray raw;
+            bool carried;
+        };
+        QStringList files;
+        std::vector<Sub> folders;
+        const int fd = ::dirfd(d);
+        while (const dirent *e = ::readdir(d)) {
+            const char *name = e->d_name;
+            if (name[0] == '.')
+                continue;   // hidden, and the folder itself and its parent
+            unsigned char type = e->d_type;
+            if (type == DT_UNKNOWN || type == DT_LNK) {
+                // A link counts as the file it leads to; a link to a folder
+                // is not followed.
+                struct stat st {};
+                if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                    continue;
+                const bool link = S_ISLNK(st.st_mode);
+                if (link && ::fstatat(fd, name, &st, 0) != 0)
+                    continue;
+                type = S_ISREG(st.st_mode) ? DT_REG : (S_ISDIR(st.st_mode) && !link) ? DT_DIR : DT_UNKNOWN;
+            }
+            if (type != DT_REG && !(type == DT_DIR && subfolders))
+                continue;
+            const QByteArray bytes(name);
+            const QString text = QFile::decodeName(bytes);
+            const bool named = carried && QFile::encodeName(text) == bytes;
+            if (type == DT_DIR) {
+                folders.push_back({text, bytes, named});
+            } else if (wanted(text)) {
+                if (named)
+                    files << text;
+                else
+                    ++skipped;   // a name no link can hold
+            }
+        }
+        ::closedir(d);
+        std::sort(files.begin(), files.end());
+        std::sort(folders.begin(), folders.end(), [](const Sub &a, const Sub &b) { return a.name < b.name; });
+        const QString base = dir.endsWith(u'/') ? dir : dir + u'/';
+        const QByteArray rawBase = raw.endsWith('/') ? raw : raw + '/';
+        for (const QString &f : std::as_const(files))
+            out << base + f;
+        for (const Sub &f : folders)
+            folder(rawBase + f.raw, base + f.name, f.carried);
+    }
+};
 
 QString trimBlanks(const QString &s)
 {
@@ -83,11 +150,14 @@ void fill(QString &field, const QString &value)
 
 } // namespace
 
-QStringList collect(const QString &folder, const QString &pattern, bool subfolders)
+QStringList collect(const QString &folder, const QString &pattern, bool subfolders, int *skipped)
 {
     QStringList out;
     const QString abs = QDir(folder).absolutePath();
-    walk(abs, patterns(pattern), subfolders, out);
+    Walk walk{patterns(pattern), subfolders, out};
+    walk.folder(QFile::encodeName(abs), abs, true);
+    if (skipped)
+        *skipped = walk.skipped;
     return out;
 }
 
@@ -115,15 +185,14 @@ Names nameFile(const QString &path, const NamingOptions &options)
     for (const Naming method : options.order) {
         switch (method) {
         case Naming::Tag: {
-            clsID3 id3;
-            id3.setFilename(path);
-            if (!id3.isActive)
+            const std::optional<clsID3::Fields> tag = clsID3::read(path);
+            if (!tag)
                 break;   // an unread file names nothing, not even genre 0
-            fill(n.artist, id3.Artist());
-            fill(n.track, id3.Title());
-            fill(n.genre, QString::number(id3.genre()));
-            fill(n.date, id3.Year());
-            n.notes = id3.Comment();
+            fill(n.artist, tag->artist);
+            fill(n.track, tag->title);
+            fill(n.genre, QString::number(tag->genre));
+            fill(n.date, tag->year);
+            n.notes = tag->comment;
             break;
         }
         case Naming::ArtistDashTrack: {
@@ -171,9 +240,11 @@ QString MusicScan::artistFor(const QString &name)
     if (auto it = m_artists.constFind(lower); it != m_artists.constEnd())
         return *it;
     const QString aid = m.CF.GetValue(QStringLiteral("NextAID"));
+    // At the end of the range the artist is refused before anything is stored.
+    const qint64 next = fmt::nextId(fmt::parseCount(aid));
     m.Aid = aid;
     m.ArtistAdd(name);
-    m.CF.SetValue(QStringLiteral("NextAID"), fmt::parseCount(aid) + 1);
+    m.CF.SetValue(QStringLiteral("NextAID"), next);
     m_artists.insert(lower, aid);
     return aid;
 }
@@ -183,8 +254,11 @@ void MusicScan::addFiles(const QStringList &paths, const scan::NamingOptions &op
 {
     m_added = 0;
     m_batch.clear();
-    if (makeBatch)
+    if (makeBatch) {
+        // A batch that could not be made is refused before any track is added.
+        fmt::nextId(fmt::parseCount(m.CF.GetValue(QStringLiteral("NextBID"))));
         m_batch.reserve(paths.size() * 12);
+    }
     // The added time is the same text for every file of one second.
     qint64 second = -1;
     QString added;
@@ -196,15 +270,15 @@ void MusicScan::addFiles(const QStringList &paths, const scan::NamingOptions &op
         const scan::Names n = scan::nameFile(path, options);
         const QString aid = artistFor(n.artist);
         QString tid = m.CF.GetValue(QStringLiteral("NextTID") + aid);
-        m.TrackAdd(aid, n.track, QStringLiteral("L") + path, QString(), n.genre, n.date, QString(), QString(), added);
+        m.TrackAdd(aid, n.track, u'L' + path, QString(), n.genre, n.date, QString(), QString(), added);
         ++m_added;
         m.Aid = aid;
         if (n.notes.isEmpty())
-            m.CF.SetValue(aid + QStringLiteral("Notes") + tid, QString());
+            m.CF.SetValue(aid % QLatin1StringView("Notes") % tid, QString());
         else
             m.SetLyricsNotes(n.notes, QStringLiteral("Notes"), tid);
         if (makeBatch)
-            m_batch += u'{' + aid + u'_' + tid + u'}';
+            m_batch += u'{' % aid % u'_' % tid % u'}';
         if (progress)
             progress(m_added);
     }
@@ -212,14 +286,7 @@ void MusicScan::addFiles(const QStringList &paths, const scan::NamingOptions &op
 
 void MusicScan::storeBatch(const QString &name)
 {
-    const qint64 n = fmt::parseCount(m.CF.GetValue(QStringLiteral("Batches")));
-    const QString bid = m.CF.GetValue(QStringLiteral("NextBID"));
-    m.CF.SetValue(QStringLiteral("Batches"), n + 1);
-    m.CF.SetValue(QStringLiteral("NextBID"), fmt::parseCount(bid) + 1);
-    m.CF.SetValue(QStringLiteral("BN") + bid, name);
-    m.CF.SetValue(QStringLiteral("BC") + bid, m_batch);
-    m.CF.SetValue(QStringLiteral("BA") + bid, fmt::now());
-    m.CF.SetValue(QStringLiteral("BID") + QString::number(n + 1), bid);
+    m.NewBatch(name, m_batch);
 }
 
 QString MusicScan::nextBatchName(const MainCore &core)

@@ -23,8 +23,9 @@ Naming namingOf(const QString &entry);
 // a folder's files before its subfolders. Names starting with "." are
 // hidden and skipped, hidden folders are not entered, links to folders are
 // not followed, and an unreadable folder gives nothing. The folder is made
-// absolute first.
-QStringList collect(const QString &folder, const QString &pattern, bool subfolders);
+// absolute first. A file whose path is not valid UTF-8 cannot be kept as a
+// link: it is left out and counted in *skipped.
+QStringList collect(const QString &folder, const QString &pattern, bool subfolders, int *skipped = nullptr);
 
 // "Aaa" casing: the first letter of every word upper case, every other
 // letter lower case; words are split by blanks, tabs, line breaks, vertical
@@ -58,13 +59,17 @@ public:
     explicit MusicScan(MainCore &core);
 
     // Adds every path in order; progress(n) after each file. Raises on a
-    // failure of the store or of a temporary file, with added() files added.
+    // failure of the store or of a temporary file, with added() files added,
+    // and (Overflow) when an artist, a track or the batch would need an id
+    // past the end of the range: nothing of that record is stored, and with
+    // makeBatch no file is added when the batch could not be made.
     void addFiles(const QStringList &paths, const scan::NamingOptions &options, bool makeBatch,
                   const std::function<void(int)> &progress = {});
     // The files added by the last addFiles, also when it raised.
     int added() const { return m_added; }
-    // Stores the batch of the files added: "Batches" and "NextBID" advanced,
-    // name, contents and time under the new BID.
+    // Stores the batch of the files added as every new batch is made
+    // (MainCore::NewBatch): "Batches" and "NextBID" advanced, name, contents
+    // and time under the new BID.
     void storeBatch(const QString &name);
     // "Batch " and the number of batches plus 1.
     static QString nextBatchName(const MainCore &core);

@@ -20,17 +20,20 @@ constexpr char16_t kCp1252High[32] = {
 
 constexpr int kTrailer = 128;
 
-// Blanks off both ends, then every NUL out.
-QString clean(const QString &field)
+// A field's bytes: blanks off both ends, then every NUL out, as text.
+QString field(const char *raw, int width)
 {
-    int from = 0, to = int(field.size());
-    while (from < to && field.at(from) == u' ')
+    int from = 0, to = width;
+    while (from < to && raw[from] == ' ')
         ++from;
-    while (to > from && field.at(to - 1) == u' ')
+    while (to > from && raw[to - 1] == ' ')
         --to;
-    QString out = field.mid(from, to - from);
-    out.remove(QChar(0));
-    return out;
+    char kept[kTrailer];
+    int n = 0;
+    for (int i = from; i < to; ++i)
+        if (raw[i] != '\0')
+            kept[n++] = raw[i];
+    return clsID3::decode(QByteArray::fromRawData(kept, n));
 }
 
 } // namespace
@@ -65,36 +68,66 @@ bool clsID3::exists(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-void clsID3::setFilename(const QString &path)
+namespace {
+
+// The last 128 bytes of path when it may hold a tag: a name ending ".mp3"
+// in any case that is not hidden, a regular file of at least 128 bytes.
+bool readTrailer(const QString &path, char (&raw)[kTrailer])
 {
-    auto fail = [this] {
-        isActive = false;
-        m_filename.clear();
-    };
-    if (path.isEmpty() || hiddenName(path) || path.right(4).toUpper() != QStringLiteral(".MP3"))
-        return fail();
+    if (path.isEmpty() || hiddenName(path) || !path.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive))
+        return false;
     // One open, one type and size test on the open file, one read of the
     // trailer. Opened without waiting, so a FIFO of that name cannot hang
     // the reader; a file that exists but cannot be opened counts as untagged.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return fail();
-    char raw[kTrailer];
+        return false;
     struct stat st {};
     ssize_t got = -1;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= kTrailer)
         got = ::pread(fd, raw, kTrailer, st.st_size - kTrailer);
     ::close(fd);
-    if (got != kTrailer || std::memcmp(raw, "TAG", 3) != 0)
-        return fail();
+    return got == kTrailer && std::memcmp(raw, "TAG", 3) == 0;
+}
 
+clsID3::Fields fieldsOf(const char (&raw)[kTrailer])
+{
+    clsID3::Fields f;
+    f.title = field(raw + 3, 30);
+    f.artist = field(raw + 33, 30);
+    f.album = field(raw + 63, 30);
+    f.year = field(raw + 93, 4);
+    f.comment = field(raw + 97, 29);
+    f.genre = static_cast<unsigned char>(raw[127]);
+    return f;
+}
+
+} // namespace
+
+std::optional<clsID3::Fields> clsID3::read(const QString &path)
+{
+    char raw[kTrailer];
+    if (!readTrailer(path, raw))
+        return std::nullopt;
+    return fieldsOf(raw);
+}
+
+void clsID3::setFilename(const QString &path)
+{
+    char raw[kTrailer];
+    if (!readTrailer(path, raw)) {
+        isActive = false;
+        m_filename.clear();
+        return;
+    }
+    const Fields f = fieldsOf(raw);
     m_trailer = decode(QByteArray::fromRawData(raw, kTrailer));
-    m_title = clean(m_trailer.mid(3, 30));
-    m_artist = clean(m_trailer.mid(33, 30));
-    m_album = clean(m_trailer.mid(63, 30));
-    m_year = clean(m_trailer.mid(93, 4));
-    m_comment = clean(m_trailer.mid(97, 29));
-    m_genre = static_cast<unsigned char>(raw[127]);
+    m_title = f.title;
+    m_artist = f.artist;
+    m_album = f.album;
+    m_year = f.year;
+    m_comment = f.comment;
+    m_genre = f.genre;
     isActive = true;
     m_filename = path;
 }

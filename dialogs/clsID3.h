@@ -2,6 +2,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // Reads the 128-byte ID3v1 trailer an MP3 file may end with:
 //
 //   offset  width  field
@@ -21,6 +23,16 @@
 // written to a file.
 class clsID3 {
 public:
+    // The values of one tag as read, before any getter's test.
+    struct Fields {
+        QString title, artist, album, year, comment;
+        int genre = 0;
+    };
+    // One read of path's tag, with the tests of setFilename; nothing when the
+    // file has none. For a caller that uses the values at once (the scan),
+    // which the getters would otherwise test the file for again each.
+    static std::optional<Fields> read(const QString &path);
+
     // True after a read that found a tag.
     bool isActive = false;
 

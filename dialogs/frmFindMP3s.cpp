@@ -267,7 +267,13 @@ void frmFindMP3s::cmdFind_Click()
     const QString pat = pattern();
     if (chkBatch->isChecked() && txtBatch->text().isEmpty())
         BatchText();
-    lsthid = scan::collect(txtFolder->text(), pat, chkSubfolders->isChecked());
+    int skipped = 0;
+    lsthid = scan::collect(txtFolder->text(), pat, chkSubfolders->isChecked(), &skipped);
+    // Files whose names cannot be kept as links are named in the end message.
+    const QString left = skipped == 0 ? QString()
+                                      : QStringLiteral("\n\n%1 files were skipped: their names are not valid UTF-8 "
+                                                       "text, so no link to them can be kept.")
+                                            .arg(fmt::count(skipped));
     pbFind->setRange(0, std::max<int>(1, int(lsthid.size())));
     pbFind->setValue(0);
 
@@ -285,7 +291,8 @@ void frmFindMP3s::cmdFind_Click()
         FindButton();
         services::prompts().message(
             QStringLiteral("The search stopped after %1 tracks were added:\n\n%2")
-                .arg(fmt::count(scan.added()), errorInfo(e).text()),
+                    .arg(fmt::count(scan.added()), errorInfo(e).text())
+                + left,
             kTitle, MsgIcon::Critical);
         return;
     }
@@ -293,7 +300,7 @@ void frmFindMP3s::cmdFind_Click()
     txtFolder->clear();
     FindButton();
     m.SetBusy(false);
-    services::prompts().message(fmt::count(found) + QStringLiteral(" tracks added successfully"), kTitle,
+    services::prompts().message(fmt::count(found) + QStringLiteral(" tracks added successfully") + left, kTitle,
                                 MsgIcon::Information);
     lsthid.clear();
     pbFind->setValue(0);

@@ -152,6 +152,9 @@ void frmTrack::AddTrack(bool Terminate)
     try {
         m.Aid = m_aid;
         QString tid = m.CF.GetValue(QStringLiteral("NextTID") + m_aid);
+        // The track's file goes in before the track: a TID at the end of the
+        // range is refused (Overflow) first, so nothing is stored.
+        fmt::nextId(fmt::parseCount(tid));
         m.SetObject(embed ? 1 : 0, QStringLiteral("Filename"), file, tid);
         clsID3 id3;
         id3.setFilename(file);

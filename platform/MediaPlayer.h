@@ -30,10 +30,18 @@ public:
     virtual void play() = 0;
     virtual bool isVisible() const { return m_visible; }
     virtual void setVisible(bool v) { m_visible = v; }
+    // Why the media of the current URL cannot be played; "" while nothing
+    // went wrong. Cleared by the next URL.
+    virtual QString errorText() const = 0;
 
 signals:
     // Raised with the player's index and its new play state.
     void playStateChange(int index, int newState);
+    // The media of the URL just set is open and plays (once per URL).
+    void mediaOpened(int index);
+    // The media of the current URL cannot be played: errorText() says why,
+    // and the player stops (state Stopped follows).
+    void mediaError(int index);
 
 private:
     int m_index;

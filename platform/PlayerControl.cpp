@@ -135,14 +135,26 @@ void PlayerControl::refresh()
     sldPosition->setMaximum(int(std::min(duration * 1000.0, 2147483647.0)));
     if (!sldPosition->isSliderDown())
         sldPosition->setValue(int(std::min(position * 1000.0, 2147483647.0)));
-    lblTime->setText(timeText(sldPosition->isSliderDown() ? sldPosition->value() / 1000.0 : position)
-                     + QStringLiteral(" / ") + timeText(duration));
+    // A file the player could not play says so in place of the time.
+    const QString error = loaded ? p->errorText() : QString();
+    if (error.isEmpty())
+        lblTime->setText(timeText(sldPosition->isSliderDown() ? sldPosition->value() / 1000.0 : position)
+                         + QStringLiteral(" / ") + timeText(duration));
+    else
+        lblTime->setText(QStringLiteral("Cannot play this file"));
+    lblTime->setToolTip(error);
     const bool muted = p && p->mute();
     cmdMute->setChecked(muted);
     cmdMute->setIcon(style()->standardIcon(muted ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume));
     if (p && !sldVolume->isSliderDown())
         sldVolume->setValue(p->volume());
     m_filling = false;
+    // Only a playing track moves the position; every other change comes
+    // with an event of the player, so an idle control wakes for nothing.
+    if (!(playing && isVisible()))
+        m_timer->stop();
+    else if (!m_timer->isActive())
+        m_timer->start();
 }
 
 void PlayerControl::cmdPlay_Click()
@@ -188,7 +200,6 @@ void PlayerControl::showEvent(QShowEvent *e)
 {
     QFrame::showEvent(e);
     refresh();
-    m_timer->start();
 }
 
 void PlayerControl::hideEvent(QHideEvent *e)

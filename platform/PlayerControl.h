@@ -28,7 +28,8 @@ public:
     QToolButton *cmdMute = nullptr;   // checked while muted
     QSlider *sldVolume = nullptr;     // 0 .. 100
 
-    // The controls read the player again (a timer does it while shown).
+    // The controls read the player again (a timer does it while shown and
+    // the player plays; nothing else moves them).
     void refresh();
     // "m:ss" of whole seconds, minutes not folded into hours.
     static QString timeText(double seconds);
@@ -49,6 +50,6 @@ private:
     MediaPlayer *player() const { return m_source ? m_source() : nullptr; }
     std::function<MediaPlayer *()> m_source;
     QPointer<MediaPlayer> m_bound;   // the player whose events refresh the controls
-    QTimer *m_timer = nullptr;
+    QTimer *m_timer = nullptr;       // runs only while shown and playing
     bool m_filling = false;   // refresh is setting the controls
 };

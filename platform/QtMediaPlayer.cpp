@@ -19,8 +19,16 @@ QtMediaPlayer::QtMediaPlayer(int index, QObject *parent) : MediaPlayer(index, pa
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &QtMediaPlayer::onMediaStatus);
     connect(m_player, &QMediaPlayer::errorOccurred, this, &QtMediaPlayer::onError);
     connect(m_player, &QMediaPlayer::durationChanged, this, [this](qint64 ms) {
-        if (ms > 0 && !m_url.isEmpty())
+        if (ms > 0 && !m_url.isEmpty()) {
             m_duration = double(ms) / 1000.0;
+            opened();
+        }
+    });
+    // The backend may report the media loaded only well after it plays: a
+    // length or a moving position says as much.
+    connect(m_player, &QMediaPlayer::positionChanged, this, [this](qint64 ms) {
+        if (ms > 0 && !m_internal)
+            opened();
     });
 }
 
@@ -50,6 +58,8 @@ void QtMediaPlayer::setUrl(const QString &path)
     ++m_generation;
     m_duration = 0;
     m_heldPosition = 0;
+    m_error.clear();
+    m_opened = false;
     if (path.isEmpty()) {
         // Stop and let go of the file.
         m_url.clear();
@@ -76,6 +86,8 @@ void QtMediaPlayer::setUrl(const QString &path)
     // A file the backend refused at once reports nothing more.
     if (m_player->error() != QMediaPlayer::NoError || m_player->mediaStatus() == QMediaPlayer::InvalidMedia)
         onError();
+    else
+        onMediaStatus(m_player->mediaStatus());
 }
 
 void QtMediaPlayer::setVolume(int v)
@@ -153,10 +165,21 @@ void QtMediaPlayer::play()
     m_player->play();
 }
 
+void QtMediaPlayer::opened()
+{
+    // The backend says it plays as soon as it is asked to; the media is
+    // known to play once it has been loaded, has a length or moves on.
+    if (m_opened || m_url.isEmpty() || !m_error.isEmpty())
+        return;
+    m_opened = true;
+    emit mediaOpened(index());
+}
+
 void QtMediaPlayer::ended()
 {
     if (m_state == Stopped || m_url.isEmpty())
         return;
+    opened();   // a track so short that it ended before it was seen loaded
     m_heldPosition = duration();
     setState(MediaEnded);
     setState(Stopped);
@@ -208,6 +231,8 @@ void QtMediaPlayer::onMediaStatus(QMediaPlayer::MediaStatus s)
         ended();
     else if (s == QMediaPlayer::InvalidMedia)
         onError();
+    else if (s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::BufferingMedia || s == QMediaPlayer::BufferedMedia)
+        opened();
 }
 
 void QtMediaPlayer::onError()
@@ -215,6 +240,14 @@ void QtMediaPlayer::onError()
     if (m_internal || m_url.isEmpty() || m_state == Stopped)
         return;
     m_heldPosition = 0;
+    if (!m_opened) {
+        // The file itself cannot be played (a failure after it played is
+        // a stop like any other).
+        m_error = m_player->errorString();
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("The file is not media this player can play.");
+        emit mediaError(index());
+    }
     setState(Stopped);
 }
 

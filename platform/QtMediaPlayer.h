@@ -35,6 +35,7 @@ public:
     void stop() override;
     void pause() override;
     void play() override;
+    QString errorText() const override { return m_error; }
 
     // The linear output level for a volume 0..100.
     static float outputLevel(int volume);
@@ -46,11 +47,14 @@ private:
     void onBackendState(QMediaPlayer::PlaybackState s);
     void onMediaStatus(QMediaPlayer::MediaStatus s);
     void onError();
+    void opened();
     void ended();
 
     QMediaPlayer *m_player = nullptr;
     QAudioOutput *m_output = nullptr;
     QString m_url;
+    QString m_error;             // why the current media cannot be played
+    bool m_opened = false;       // the current media was reported open
     int m_volume = 100;
     bool m_mute = false;
     int m_state = Undefined;

@@ -17,14 +17,22 @@ void ScriptedMediaPlayer::setUrl(const QString &path)
     m_url = path;
     m_position = 0;
     m_duration = 0;
+    m_error.clear();
     if (path.isEmpty()) {
         if (m_state != Undefined)
             setState(Stopped);
         return;
     }
+    if (m_bad && m_bad->contains(path)) {
+        m_error = m_bad->value(path);
+        emit mediaError(index());
+        setState(Stopped);
+        return;
+    }
     if (m_known)
         m_duration = m_known->value(path, 0.0);
     setState(Playing);
+    emit mediaOpened(index());
 }
 
 void ScriptedMediaPlayer::setVolume(int v) { m_volume = std::clamp(v, 0, 100); }
@@ -66,7 +74,7 @@ void ScriptedMediaPlayer::pause()
 
 void ScriptedMediaPlayer::play()
 {
-    if (m_url.isEmpty() || m_state == Playing)
+    if (m_url.isEmpty() || m_state == Playing || !m_error.isEmpty())
         return;
     if ((m_state == Stopped || m_state == Undefined) && m_duration > 0 && m_position >= m_duration)
         m_position = 0;
@@ -84,6 +92,7 @@ std::unique_ptr<MediaPlayer> ScriptedPlayerFactory::create(int index, QObject *p
 {
     auto p = std::make_unique<ScriptedMediaPlayer>(index, parent);
     p->setKnownDurations(m_durations);
+    p->setUnplayable(m_unplayable);
     m_players << QPointer<ScriptedMediaPlayer>(p.get());
     return p;
 }

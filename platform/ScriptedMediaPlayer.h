@@ -10,9 +10,10 @@
 
 // A silent player for tests, whose clock the test drives. Setting a URL
 // starts it (state Playing, position 0, duration 0 until the test sets one
-// or the factory knows the file's); advance() moves the position and, at the
-// duration, ends the track as the real player does (MediaEnded, then
-// Stopped, the position left at the duration).
+// or the factory knows the file's) and reports the media open; a file the
+// factory knows as unplayable reports its error and stops instead. advance()
+// moves the position and, at the duration, ends the track as the real player
+// does (MediaEnded, then Stopped, the position left at the duration).
 class ScriptedMediaPlayer : public MediaPlayer {
     Q_OBJECT
 public:
@@ -31,6 +32,7 @@ public:
     void stop() override;
     void pause() override;
     void play() override;
+    QString errorText() const override { return m_error; }
 
     // Test controls.
     void setDuration(double seconds) { m_duration = seconds; }
@@ -42,6 +44,8 @@ public:
     const QList<int> &states() const { return m_states; } // every state reported, in order
     // Durations files report once set (shared with the factory).
     void setKnownDurations(std::shared_ptr<const QHash<QString, double>> known) { m_known = std::move(known); }
+    // Files that cannot be played, with the reason (shared with the factory).
+    void setUnplayable(std::shared_ptr<const QHash<QString, QString>> bad) { m_bad = std::move(bad); }
 
 private:
     void setState(int s);
@@ -52,9 +56,11 @@ private:
     double m_position = 0;
     double m_duration = 0;
     int m_state = Undefined;
+    QString m_error;
     QStringList m_urls;
     QList<int> m_states;
     std::shared_ptr<const QHash<QString, double>> m_known;
+    std::shared_ptr<const QHash<QString, QString>> m_bad;
 };
 
 // Makes scripted players and keeps a pointer to each, so tests reach them.
@@ -65,6 +71,8 @@ public:
     std::unique_ptr<MediaPlayer> create(int index, QObject *parent) override;
 
     void setDuration(const QString &path, double seconds) { (*m_durations)[path] = seconds; }
+    // Every player this file is set on afterwards cannot play it.
+    void setUnplayable(const QString &path, const QString &error) { (*m_unplayable)[path] = error; }
     // The latest live player made with this index (nullptr when none).
     ScriptedMediaPlayer *player(int index) const;
     // How many players were made.
@@ -73,4 +81,5 @@ public:
 private:
     QList<QPointer<ScriptedMediaPlayer>> m_players;
     std::shared_ptr<QHash<QString, double>> m_durations = std::make_shared<QHash<QString, double>>();
+    std::shared_ptr<QHash<QString, QString>> m_unplayable = std::make_shared<QHash<QString, QString>>();
 };

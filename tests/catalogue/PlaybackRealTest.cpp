@@ -136,4 +136,20 @@ TEST_F(RealPlayTest, TheWatcherAdvancesInModeOneNearTheEndOfAShortTrack)
     EXPECT_EQ(m.stats.count(), 2);
 }
 
+TEST_F(RealPlayTest, ADamagedFileIsNotCountedAndItsPlayerSaysSo)
+{
+    // Bytes that are no media at all, under a music file's name.
+    const QString damaged = path(QStringLiteral("damaged.mp3"));
+    QByteArray noise(30000, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    writeFile(damaged, noise);
+    artist(QStringLiteral("Band"), {damaged});
+    clickTrack(0);
+    ASSERT_TRUE(waitFor([&] { return cur().playState() == MediaPlayer::Stopped; }, 10000)) << cur().playState();
+    EXPECT_FALSE(cur().errorText().isEmpty());
+    QTest::qWait(200);
+    EXPECT_EQ(m.stats.count(), 0) << "a file that plays nothing is no play";
+}
+
 } // namespace

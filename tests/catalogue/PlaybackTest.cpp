@@ -674,6 +674,54 @@ TEST_F(PlayTest, APlayAddsItsStatisticsRowThenCountsIt)
     EXPECT_GE(m.stats.text(0, s.SILP), start);
 }
 
+TEST_F(PlayTest, ATrackItsPlayerCannotPlayIsNotCounted)
+{
+    const QString a = artist(QStringLiteral("Band"), 2);
+    factory.setUnplayable(file(a, 2), QStringLiteral("Could not determine type of stream."));
+    clickArtist(a);
+    clickTrack(1);
+    EXPECT_EQ(m.stats.count(), 0) << "a damaged file is no play";
+    EXPECT_EQ(cur().playState(), MediaPlayer::Stopped);
+    EXPECT_EQ(cur().errorText(), QStringLiteral("Could not determine type of stream."));
+    clickTrack(0);
+    ASSERT_EQ(m.stats.count(), 1);
+    EXPECT_EQ(m.stats.text(0, m.statsTable.SITID), QStringLiteral("1"));
+    clickTrack(1);
+    EXPECT_EQ(m.stats.count(), 1);
+    EXPECT_EQ(m.stats.text(0, m.statsTable.SIPC), QStringLiteral("1"));
+}
+
+// The watcher runs while the current track plays (or a play mode is about to
+// move on), and sleeps once nothing plays.
+TEST_F(PlayTest, TheWatcherSleepsWhenNothingPlays)
+{
+    const QString a = artist(QStringLiteral("Band"), 2);
+    clickArtist(a);
+    EXPECT_FALSE(m.timWMP.isActive()) << "nothing played yet";
+    clickTrack(0);
+    EXPECT_TRUE(m.timWMP.isActive());
+    cur().pause();
+    m.timWMP_Timer();
+    EXPECT_FALSE(m.timWMP.isActive()) << "paused";
+    cur().play();
+    EXPECT_TRUE(m.timWMP.isActive());
+    m.StopPlayers();
+    EXPECT_FALSE(m.timWMP.isActive()) << "stopped";
+
+    // A track that ends in a play mode keeps it awake for the next one.
+    m.mnuPlayA_Click();
+    ASSERT_EQ(m.PlayMode, 3);
+    cur().advance(60);
+    ASSERT_EQ(cur().playState(), MediaPlayer::Stopped);
+    EXPECT_TRUE(m.timWMP.isActive());
+    m.timWMP_Timer();
+    EXPECT_EQ(m.lvTrack.currentRow(), 1) << "moved on";
+    EXPECT_TRUE(m.timWMP.isActive());
+    cur().advance(60);
+    m.timWMP_Timer();   // the last track: nothing follows
+    EXPECT_FALSE(m.timWMP.isActive());
+}
+
 TEST_F(PlayTest, ThePlayFindsOnlyTheOpenDatabasesRowOfItsTrack)
 {
     struct Row {

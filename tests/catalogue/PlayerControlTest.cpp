@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -165,6 +166,61 @@ TEST_F(ControlTest, TheControlsStopIsTheStopEvent)
         EXPECT_EQ(w->lvTrack.currentRow(), c.movesOn ? 1 : 0);
         EXPECT_EQ(w->cwmp != player, c.movesOn);
     }
+}
+
+// The control reads the player on a timer only while a track plays; with
+// nothing loaded, paused or stopped it wakes for nothing.
+TEST_F(PlayTest, AControlTicksOnlyWhileItsPlayerPlays)
+{
+    MediaPlayer *source = nullptr;
+    PlayerControl c([&] { return source; });
+    auto ticking = [&] {
+        for (const QTimer *t : c.findChildren<QTimer *>())
+            if (t->isActive())
+                return true;
+        return false;
+    };
+    c.show();
+    EXPECT_FALSE(ticking()) << "no player";
+    source = &m.WMP[0];
+    c.refresh();
+    EXPECT_FALSE(ticking()) << "nothing loaded";
+
+    const QString f = path(QStringLiteral("t.mp3"));
+    writeFile(f, "x");
+    factory.setDuration(f, 60);
+    source->setUrl(f);
+    EXPECT_TRUE(ticking()) << "playing";
+    source->pause();
+    EXPECT_FALSE(ticking()) << "paused";
+    source->play();
+    EXPECT_TRUE(ticking());
+    c.hide();
+    EXPECT_FALSE(ticking()) << "hidden";
+    c.show();
+    EXPECT_TRUE(ticking());
+    source->stop();
+    EXPECT_FALSE(ticking()) << "stopped";
+    source->setUrl(QString());
+    EXPECT_FALSE(ticking()) << "emptied";
+}
+
+// A file the player cannot play says so on its control.
+TEST_F(PlayTest, AControlShowsThatItsFileCannotBePlayed)
+{
+    PlayerControl c([&]() -> MediaPlayer * { return &m.WMP[0]; });
+    const QString good = path(QStringLiteral("good.mp3")), bad = path(QStringLiteral("bad.mp3"));
+    writeFile(good, "x");
+    writeFile(bad, "x");
+    factory.setDuration(good, 60);
+    factory.setUnplayable(bad, QStringLiteral("Could not determine type of stream."));
+    c.refresh();
+    m.WMP[0].setUrl(bad);
+    EXPECT_EQ(c.lblTime->text(), QStringLiteral("Cannot play this file"));
+    EXPECT_EQ(c.lblTime->toolTip(), QStringLiteral("Could not determine type of stream."));
+    m.WMP[0].setUrl(good);
+    EXPECT_EQ(c.lblTime->text(), QStringLiteral("0:00 / 1:00")) << "the next file clears it";
+    EXPECT_TRUE(c.lblTime->toolTip().isEmpty());
 }
 
 // ---- On the real backend, in a real window ----------------------------------

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cstdio>
+
 namespace {
 
 class MusicScanTest : public DialogTest {
@@ -260,6 +262,72 @@ TEST_F(MusicScanTest, CloseTheCloseBoxAndEscShowTheCurrentArtistAgain)
                   w->BatchCaption(1));
         TearDown();
     }
+}
+
+TEST_F(MusicScanTest, IdsAtTheTopOfTheRangeAreRefusedBeforeAnythingIsStored)
+{
+    const QString top = QStringLiteral("9223372036854775807");
+    struct Case {
+        const char *what;
+        QString key;        // the counter at the top of its range
+        const char *tagged; // the artist the file names
+        bool batch;
+    };
+    const Case cases[] = {
+        {"a new artist", QStringLiteral("NextAID"), "Newcomer", false},
+        {"a track of an artist already there", QStringLiteral("NextTID1"), "Known", false},
+        {"the batch", QStringLiteral("NextBID"), "Known", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        artist(QStringLiteral("Known"));
+        const Tag t = tagged(c.tagged, "Song", "a note");
+        music("top/1.mp3", &t);
+        w->CF.SetValue(c.key, top);
+        const auto keys = w->CF.map();
+        frmFindMP3s dlg(*w);
+        dlg.chkMP3->click();
+        if (c.batch)
+            dlg.chkBatch->click();
+        dlg.txtFolder->setText(path("top"));
+        prompts.answerMessage(MsgAnswer::OK);
+        dlg.cmdFind_Click();
+        ASSERT_EQ(prompts.records().size(), 1);
+        EXPECT_EQ(prompts.last().icon, MsgIcon::Critical);
+        EXPECT_TRUE(prompts.last().text.contains(QStringLiteral("after 0 tracks"))) << prompts.last().text.toStdString();
+        EXPECT_TRUE(prompts.last().text.endsWith(QStringLiteral("Overflow, 6"))) << prompts.last().text.toStdString();
+        EXPECT_EQ(w->CF.map(), keys) << "nothing stored, no counter wrapped";
+        EXPECT_EQ(w->lvArtist.count(), 1);
+        EXPECT_EQ(w->lvArtist.text(0, w->SIATracks), QStringLiteral("0"));
+        TearDown();
+    }
+
+    // One below the top the artist is made and the counter reaches the top.
+    SetUp();
+    const Tag t = tagged("Newcomer", "Song");
+    music("below/1.mp3", &t);
+    w->CF.SetValue(QStringLiteral("NextAID"), QStringLiteral("9223372036854775806"));
+    MusicScan s(*w);
+    s.addFiles({path("below/1.mp3")}, {}, false);
+    EXPECT_EQ(value(QStringLiteral("NextAID")), top);
+    EXPECT_EQ(value(QStringLiteral("9223372036854775806Track1")), QStringLiteral("Song"));
+}
+
+TEST_F(MusicScanTest, TheEndMessageCountsTheFilesWhoseNamesCannotBeKept)
+{
+    music("mixed/ok.mp3");
+    FILE *f = std::fopen((QFile::encodeName(path("mixed")) + "/Caf\xe9 - Latin.mp3").constData(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    frmFindMP3s dlg(*w);
+    dlg.chkMP3->click();
+    dlg.txtFolder->setText(path("mixed"));
+    prompts.answerMessage(MsgAnswer::OK);
+    dlg.cmdFind_Click();
+    EXPECT_TRUE(prompts.last().text.startsWith(QStringLiteral("1 tracks added successfully\n\n1 files were skipped")))
+        << prompts.last().text.toStdString();
+    EXPECT_TRUE(prompts.last().text.contains(QStringLiteral("UTF-8")));
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+
 using scan::Naming;
 
 namespace {
@@ -145,6 +147,36 @@ TEST_F(ScanWalk, ATypedRelativeFolderBecomesAbsolute)
     const QStringList found = scan::collect(QStringLiteral("rel"), QStringLiteral("*.mp3"), false);
     QDir::setCurrent(before);
     EXPECT_EQ(found, QStringList{path("rel/a.mp3")});
+}
+
+TEST_F(ScanWalk, NamesThatAreNotUtf8AreCountedNotLinked)
+{
+    // An old collection's Latin-1 names: "Café - Latin.mp3", and a folder
+    // "Café" with a track in it. No text holds such a name, so no link can.
+    touch(QStringLiteral("latin/ok.mp3"));
+    const QByteArray top = QFile::encodeName(path("latin"));
+    auto rawFile = [](const QByteArray &name) {
+        FILE *f = std::fopen(name.constData(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("x", f);
+        std::fclose(f);
+    };
+    rawFile(top + "/Caf\xe9 - Latin.mp3");
+    rawFile(top + "/Caf\xe9 - Latin.txt");
+    ASSERT_EQ(::mkdir(top + "/Caf\xe9", 0700), 0);
+    rawFile(top + "/Caf\xe9/song.mp3");
+
+    struct Case {
+        bool subfolders;
+        int skipped;
+    };
+    for (const Case c : {Case{true, 2}, Case{false, 1}}) {
+        SCOPED_TRACE(c.subfolders);
+        int skipped = -1;
+        EXPECT_EQ(relative(scan::collect(path("latin"), QStringLiteral("*.mp3"), c.subfolders, &skipped)),
+                  QStringList{QStringLiteral("latin/ok.mp3")});
+        EXPECT_EQ(skipped, c.skipped);
+    }
 }
 
 } // namespace
