@@ -58,7 +58,7 @@ int main(int argc, char **argv)
             w.Aid = w.lvArtist.text(0, w.SIAID);
             w.lvTrack.setCurrentRow(0);
             w.Tid = w.lvTrack.text(0, w.SITID);
-            w.CountPlay();
+            w.CountPlay(w.SelectedPlay());
             w.CF.SetValue(QStringLiteral("Title"), QStringLiteral("Changed title"));
             w.Changed = true;
             if (mode == "save") {
