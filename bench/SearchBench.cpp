@@ -201,24 +201,17 @@ void BM_SearchTrackLove(benchmark::State &state)
 }
 BENCHMARK(BM_SearchTrackLove)->Unit(benchmark::kMillisecond);
 
-// Text in 11 titles ("title 4999", "title 49990" ...).
-void BM_SearchTrackRare(benchmark::State &state)
+// A Track search for word, which the plain scan counts in the values.
+void searchWord(benchmark::State &state, const char *word)
 {
     Catalogue &c = catalogue();
     run(
-        state, [](auto &k) { k.track = QStringLiteral("title 4999"); }, [] {},
-        scanLines(c.trackValues, "title 4999"), "title 4999");
+        state, [&](auto &k) { k.track = QString::fromLatin1(word); }, [] {}, scanLines(c.trackValues, word), word);
 }
+// Text in 11 titles ("title 4999", "title 49990" ...), and a word in a quarter of them.
+void BM_SearchTrackRare(benchmark::State &state) { searchWord(state, "title 4999"); }
 BENCHMARK(BM_SearchTrackRare)->Unit(benchmark::kMillisecond);
-
-// A word in a quarter of the titles.
-void BM_SearchTrackCommon(benchmark::State &state)
-{
-    Catalogue &c = catalogue();
-    run(
-        state, [](auto &k) { k.track = QStringLiteral("common"); }, [] {},
-        scanLines(c.trackValues, "common"), "common");
-}
+void BM_SearchTrackCommon(benchmark::State &state) { searchWord(state, "common"); }
 BENCHMARK(BM_SearchTrackCommon)->Unit(benchmark::kMillisecond);
 
 // Every track by name, then every track again by file name: 50,000 rows
