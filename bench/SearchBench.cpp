@@ -56,7 +56,11 @@ struct Catalogue {
             const bool love = t % 100 == 7;
             const qint64 at = db.pos();
             db.write(love ? loving : plain);
-            m.TrackAdd(aid, love ? QStringLiteral("Lovely title %1").arg(t) : QStringLiteral("Track title %1").arg(t),
+            // A quarter of the titles hold "common".
+            const QString title = love       ? QStringLiteral("Lovely title %1").arg(t)
+                                  : t % 4 == 1 ? QStringLiteral("Track common title %1").arg(t)
+                                               : QStringLiteral("Track title %1").arg(t);
+            m.TrackAdd(aid, title,
                        QStringLiteral("L/music/%1/track%2.mp3").arg(aid).arg(t), QString(), QStringLiteral("17"),
                        QStringLiteral("1999"), QStringLiteral("F%1|%2|txt").arg(at).arg(kLyricsBytes), QString(),
                        QStringLiteral("2024/01/02 03:04:05"));
@@ -76,8 +80,47 @@ struct Catalogue {
             m.CF.SetValue(QStringLiteral("BN%1").arg(b), QStringLiteral("Batch %1").arg(b));
             m.CF.SetValue(QStringLiteral("BC%1").arg(b), contents);
         }
+        // Read back from its text, as an opened database is.
+        m.CF.LoadText(m.CF.GetText());
+        // Every Track value in the artist list's order, one per line, for
+        // the plain scans the searches are measured against.
+        for (int a = 0; a < m.lvArtist.count(); ++a) {
+            const QString aid = m.lvArtist.text(a, m.SIAID);
+            const qint64 n = fmt::parseCount(m.lvArtist.text(a, m.SIATracks));
+            for (qint64 j = 1; j <= n; ++j) {
+                const QString tid = m.CF.GetValue(aid + QStringLiteral("TID") + QString::number(j));
+                trackValues += m.CF.GetValue(aid + QStringLiteral("Track") + tid).toUtf8();
+                trackValues += '\n';
+            }
+        }
     }
+    QByteArray trackValues;
 };
+
+// The lines of buffer holding word (lower-case ASCII) in any case: a plain
+// scan, byte by byte.
+int scanLines(const QByteArray &buffer, const char *word)
+{
+    const qsizetype n = qsizetype(strlen(word));
+    const char *p = buffer.constData();
+    const qsizetype size = buffer.size();
+    int lines = 0;
+    qsizetype i = 0;
+    while (i < size) {
+        bool hit = false;
+        for (; i < size && p[i] != '\n'; ++i) {
+            if (hit || (p[i] | 0x20) != word[0])
+                continue;
+            qsizetype k = 1;
+            while (k < n && i + k < size && (p[i + k] | 0x20) == word[k])
+                ++k;
+            hit = k == n;
+        }
+        lines += hit;
+        ++i;
+    }
+    return lines;
+}
 
 Catalogue &catalogue()
 {
@@ -112,16 +155,20 @@ int readCells(const ConfigFile &cf, const QString &aid, const QString &tid)
     return bytes;
 }
 
+// x_loop: the search over the loop's time; x_scan (when a word is given):
+// over a plain scan for the word in the Track values held in one buffer.
 void run(benchmark::State &state, const std::function<void(SearchCore::Criteria &)> &criteria,
-         const std::function<void()> &loop, int expectRows)
+         const std::function<void()> &loop, int expectRows, const char *scanWord = nullptr)
 {
     Catalogue &c = catalogue();
     SearchCore s(c.m);
     s.FillCombos();
-    double total = 0, base = 0;
+    double total = 0, base = 0, scan = 0;
     for (auto _ : state) {
         state.PauseTiming();
         base += seconds(loop);
+        if (scanWord)
+            scan += seconds([&] { benchmark::DoNotOptimize(scanLines(c.trackValues, scanWord)); });
         s.Crit = SearchCore::Criteria();
         criteria(s.Crit);
         state.ResumeTiming();
@@ -131,6 +178,10 @@ void run(benchmark::State &state, const std::function<void(SearchCore::Criteria 
         state.SkipWithError("unexpected number of rows");
     state.counters["rows"] = s.lvResults.count();
     state.counters["x_loop"] = base > 0 ? total / base : 0;
+    if (scanWord)
+        state.counters["x_scan"] = scan > 0 ? total / scan : 0;
+    // Per track, to compare runs of other sizes (RV_DB_TRACKS).
+    state.counters["ns_track"] = c.tracks > 0 ? total * 1e9 / double(state.iterations()) / c.tracks : 0;
 }
 
 void BM_SearchTrackLove(benchmark::State &state)
@@ -146,9 +197,22 @@ void BM_SearchTrackLove(benchmark::State &state)
             });
             benchmark::DoNotOptimize(found);
         },
-        (c.tracks + 92) / 100);
+        (c.tracks + 92) / 100, "love");
 }
 BENCHMARK(BM_SearchTrackLove)->Unit(benchmark::kMillisecond);
+
+// A Track search for word, which the plain scan counts in the values.
+void searchWord(benchmark::State &state, const char *word)
+{
+    Catalogue &c = catalogue();
+    run(
+        state, [&](auto &k) { k.track = QString::fromLatin1(word); }, [] {}, scanLines(c.trackValues, word), word);
+}
+// Text in 11 titles ("title 4999", "title 49990" ...), and a word in a quarter of them.
+void BM_SearchTrackRare(benchmark::State &state) { searchWord(state, "title 4999"); }
+BENCHMARK(BM_SearchTrackRare)->Unit(benchmark::kMillisecond);
+void BM_SearchTrackCommon(benchmark::State &state) { searchWord(state, "common"); }
+BENCHMARK(BM_SearchTrackCommon)->Unit(benchmark::kMillisecond);
 
 // Every track by name, then every track again by file name: 50,000 rows
 // and 50,000 duplicate tests.

@@ -15,7 +15,10 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <QVarLengthArray>
+
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <exception>
 
@@ -327,13 +330,40 @@ void SearchCore::ProcSearch(const QString &ID, QString &Val)
         CheckExist(QString(), QString(), 0);   // the pair set is current from here
     QVector<QStringList> rows;
     QString value;
+    // Track, Date and Filename values are first tested as the store's bytes,
+    // so most of them are never decoded; those that pass take the full path.
+    const bool quick = !genre && !lyrics;
+    const QByteArray field = ID.toUtf8();
+    const QByteArrayView notFound("[NOT FOUND]");
+    QByteArray tidScratch, valueScratch;
+    QVarLengthArray<char, 128> key;
     for (int a = 0; a < artists.count(); ++a) {
         const QString aid = artists.text(a, Main.SIAID);
         const qint64 n = fmt::parseCount(artists.text(a, Main.SIATracks));
         const QString tidKey = aid + QStringLiteral("TID");
         const QString fieldKey = aid + ID;
+        const QByteArray aidBytes = aid.toUtf8();
         QString name, added;
         for (qint64 j = 1; j <= n; ++j) {
+            if (quick) {
+                char digits[24];
+                const auto end = std::to_chars(digits, digits + sizeof digits, j).ptr;
+                key.clear();
+                key.append(aidBytes.constData(), aidBytes.size());
+                key.append("TID", 3);
+                key.append(digits, end - digits);
+                const QByteArrayView tidBytes =
+                    cf.FindBytes(QByteArrayView(key.constData(), key.size()), tidScratch).value_or(notFound);
+                key.resize(aidBytes.size());
+                key.append(field.constData(), field.size());
+                key.append(tidBytes.data(), tidBytes.size());
+                QByteArrayView bytes =
+                    cf.FindBytes(QByteArrayView(key.constData(), key.size()), valueScratch).value_or(notFound);
+                if (filename)
+                    bytes = bytes.startsWith('L') ? bytes.sliced(1) : QByteArrayView();
+                if (!pattern.mayMatch(bytes, fold))
+                    continue;
+            }
             const QString tid = cf.GetValue(tidKey + QString::number(j));
             value = cf.GetValue(fieldKey + tid);
             bool hit;

@@ -14,6 +14,40 @@ inline char32_t charAt(QStringView s, qsizetype i, qsizetype &len)
     return h;
 }
 
+// The bytes of every character that QString::toLower turns into ASCII
+// letters: KELVIN SIGN (to "k") and LATIN CAPITAL LETTER I WITH DOT ABOVE
+// (to "i" and a combining dot). No other character lower-cases to ASCII.
+constexpr char kKelvin[] = "\xE2\x84\xAA";
+constexpr char kDottedI[] = "\xC4\xB0";
+
+inline uchar asciiLower(uchar c) { return c >= 'A' && c <= 'Z' ? uchar(c | 0x20) : c; }
+
+bool containsAsciiFolded(QByteArrayView hay, QByteArrayView needle)
+{
+    const qsizetype n = needle.size();
+    const uchar *h = reinterpret_cast<const uchar *>(hay.data());
+    const uchar *k = reinterpret_cast<const uchar *>(needle.data());
+    const uchar first = k[0], firstUp = first >= 'a' && first <= 'z' ? uchar(first & ~0x20) : first;
+    for (qsizetype i = 0, last = hay.size() - n; i <= last; ++i) {
+        if (h[i] != first && h[i] != firstUp)
+            continue;
+        qsizetype j = 1;
+        while (j < n && asciiLower(h[i + j]) == k[j])
+            ++j;
+        if (j == n)
+            return true;
+    }
+    return false;
+}
+
+bool hasHighBytes(QByteArrayView b)
+{
+    for (const char c : b)
+        if (uchar(c) >= 0x80)
+            return true;
+    return false;
+}
+
 } // namespace
 
 bool SearchPattern::prepare(QStringView p)
@@ -93,8 +127,42 @@ bool SearchPattern::prepare(QStringView p)
         }
         }
     }
+    // The longest runs of plain characters, for mayMatch.
+    QString run, asciiRun;
+    QString cur, curAscii;
+    for (const Token &t : std::as_const(m_tokens)) {
+        const bool plain = t.kind == Literal && !(t.ch >= 0xD800 && t.ch <= 0xDFFF);
+        if (plain) {
+            cur += QString::fromUcs4(&t.ch, 1);
+        } else {
+            cur.clear();
+        }
+        if (plain && t.ch < 0x80) {
+            curAscii += QChar(char16_t(t.ch)).toLower();
+        } else {
+            curAscii.clear();
+        }
+        if (cur.size() > run.size())
+            run = cur;
+        if (curAscii.size() > asciiRun.size())
+            asciiRun = curAscii;
+    }
+    m_run = run.toUtf8();
+    m_asciiRun = asciiRun.toLatin1();
     m_valid = true;
     return true;
+}
+
+bool SearchPattern::mayMatch(QByteArrayView utf8, bool folded) const
+{
+    if (!m_valid)
+        return false;
+    if (!folded)
+        return m_run.isEmpty() || utf8.indexOf(m_run) >= 0;
+    if (m_asciiRun.isEmpty() || containsAsciiFolded(utf8, m_asciiRun))
+        return true;
+    // Only these two non-ASCII characters lower-case into ASCII letters.
+    return hasHighBytes(utf8) && (utf8.indexOf(QByteArrayView(kKelvin)) >= 0 || utf8.indexOf(QByteArrayView(kDottedI)) >= 0);
 }
 
 bool SearchPattern::fits(const Token &t, char32_t c) const

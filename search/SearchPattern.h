@@ -1,4 +1,6 @@
 #pragma once
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 #include <QVector>
@@ -35,6 +37,12 @@ public:
     bool valid() const { return m_valid; }
     QString error() const { return m_error; }
     bool matches(QStringView text) const;
+    // A quick test on a text's UTF-8 bytes before matching: false only when
+    // the text cannot match (lower-cased by QString::toLower first when
+    // folded); true says nothing. It looks for the longest run of plain
+    // characters the pattern holds (ASCII only and in either case when
+    // folded).
+    bool mayMatch(QByteArrayView utf8, bool folded) const;
 
 private:
     enum Kind : quint8 { Star, Any, Digit, Literal, Set };
@@ -51,6 +59,8 @@ private:
     bool fits(const Token &t, char32_t c) const;
 
     QVector<Token> m_tokens;
+    QByteArray m_run;        // the longest run of plain characters, as UTF-8
+    QByteArray m_asciiRun;   // the longest run of plain ASCII characters, lower-cased
     QVector<Range> m_ranges;
     bool m_valid = false;
     QString m_error;

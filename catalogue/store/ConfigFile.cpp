@@ -343,6 +343,34 @@ std::optional<QString> ConfigFile::Find(const QString &key) const
     return decode(m_text.constData() + from, lineEnd(from) - from);
 }
 
+std::optional<QByteArrayView> ConfigFile::FindBytes(QByteArrayView key, QByteArray &scratch) const
+{
+    Bytes k;
+    escapeInto(k, key.data(), key.size(), true);
+    const QByteArrayView kv(k.constData(), k.size());
+    const qsizetype s = lineOf(kv);
+    const QString *changedValue = nullptr;
+    if (s < 0) {
+        const auto it = m_added.find(kv);
+        if (it == m_added.end())
+            return std::nullopt;
+        changedValue = &it->second;
+    } else if (!m_changed.isEmpty()) {
+        const auto it = m_changed.constFind(quint32(s));
+        if (it != m_changed.constEnd()) {
+            if (it->removed)
+                return std::nullopt;
+            changedValue = &it->value;
+        }
+    }
+    if (changedValue) {
+        scratch = changedValue->toUtf8();
+        return QByteArrayView(scratch);
+    }
+    const qsizetype from = s + kv.size() + 1;
+    return plainView(scratch, m_text.constData() + from, lineEnd(from) - from);
+}
+
 QString ConfigFile::GetValue(const QString &key) const
 {
     std::optional<QString> v = Find(key);

@@ -30,6 +30,10 @@ public:
     // Contains and GetValue take two.
     std::optional<QString> Find(const QString &key) const;
     bool Contains(const QString &key) const { return Find(key).has_value(); }
+    // The stored value as UTF-8 bytes, read in place when the text holds it
+    // unescaped (else made in scratch); key is UTF-8. Valid until the next
+    // change of the store or of scratch. For passes that read every value.
+    std::optional<QByteArrayView> FindBytes(QByteArrayView key, QByteArray &scratch) const;
     void SetValue(const QString &key, const QString &value);
     void SetValue(const QString &key, qint64 value);
     void DeleteKey(const QString &key);

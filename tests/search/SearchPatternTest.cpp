@@ -115,4 +115,69 @@ TEST(SearchPattern, ManyStarsOverLongText)
     EXPECT_FALSE(p.matches(QString(7, u'a') + u'b'));
 }
 
+// The quick byte test gives way to the full match wherever the full match
+// finds the criterion: leading plain text before a "#" or a list, match case
+// on and off, letters whose lower case is longer, and the two characters
+// that lower-case into ASCII letters. found: the full match's answer;
+// passes: the quick test's.
+TEST(SearchPattern, QuickTestOnBytes)
+{
+    const struct {
+        const char *criterion;
+        bool matchCase;
+        const char *value;
+        bool found, passes;
+    } cases[] = {
+        {"title #", false, "Track TITLE 7", true, true},
+        {"title #", false, "Track title x", false, true},
+        {"title #", false, "Track titel 7", false, false},
+        {"ab[cd]", true, "xabdy", true, true},
+        {"ab[cd]", true, "xAbdy", false, false},
+        {"ab[cd]", false, "xAbdy", true, true},
+        {"Love", true, "Lovely", true, true},
+        {"Love", true, "lovely", false, false},
+        {"love", false, "LOVELY", true, true},
+        {"\xc3\x84rger", true, "\xc3\x84rger", true, true},     // plain non-ASCII text, case on
+        {"\xc3\x84rger", true, "\xc3\xa4rger", false, false},
+        {"\xc3\x84rger", false, "\xc3\x84RGER", true, true},    // case off: only "rger" is tested on bytes
+        {"ki", false, "\xe2\x84\xaaing", true, true},           // KELVIN SIGN lower-cases to "k"
+        {"ki", false, "\xe2\x84\xaaong", false, true},
+        {"xi", false, "X\xc4\xb0Y", true, true},                // I WITH DOT ABOVE: "i" and a combining dot
+        {"i\xcc\x87y", false, "X\xc4\xb0Y", true, true},
+        {"strasse", false, "STRA\xe1\xba\x9e" "E", false, false}, // CAPITAL SHARP S lower-cases to one letter
+        {"stra\xc3\x9f" "e", false, "STRA\xe1\xba\x9e" "E", true, true},
+        {"#", false, "", false, true},                          // nothing plain to look for
+        {"", false, "", true, true},
+    };
+    for (const auto &c : cases) {
+        QString criterion = QString::fromUtf8(c.criterion);
+        const QString value = QString::fromUtf8(c.value);
+        if (!c.matchCase)
+            criterion = criterion.toLower();
+        SearchPattern p;
+        ASSERT_TRUE(p.prepare(QStringLiteral("*") + criterion + QStringLiteral("*")));
+        SCOPED_TRACE(std::string(c.criterion) + " in " + c.value + (c.matchCase ? " (case)" : ""));
+        EXPECT_EQ(p.matches(c.matchCase ? value : value.toLower()), c.found);
+        EXPECT_EQ(p.mayMatch(value.toUtf8(), !c.matchCase), c.passes);
+    }
+}
+
+// The quick test with case off relies on this: QString::toLower turns no
+// character outside ASCII into ASCII but these two.
+TEST(SearchPattern, OnlyTwoCharactersLowerCaseIntoAscii)
+{
+    QList<char32_t> intoAscii;
+    for (char32_t c = 0x80; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        const QString lower = QString::fromUcs4(&c, 1).toLower();
+        for (const QChar ch : lower)
+            if (ch.unicode() < 0x80) {
+                intoAscii << c;
+                break;
+            }
+    }
+    EXPECT_EQ(intoAscii, (QList<char32_t>{0x130, 0x212A}));
+}
+
 } // namespace
