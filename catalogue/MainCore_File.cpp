@@ -399,10 +399,12 @@ void MainCore::SaveFile(const QString &Elif)
         qsizetype reachedStored = 0; // keys of done the store holds
         // A key counts as done once reached, whatever it holds.
         const auto reach = [&](const QString &key) {
-            if (!storecheck::isReferenceKey(key) || done.contains(key))
+            if (!storecheck::isReferenceKey(key))
                 return false;
+            // One probe: the insert tells whether the key was new.
+            const qsizetype before = done.size();
             done.insert(key);
-            return true;
+            return done.size() != before;
         };
         auto object = [&](const QString &key, const char *lump) {
             if (!reach(key))
@@ -463,8 +465,13 @@ void MainCore::SaveFile(const QString &Elif)
             const QString aid = lvArtist.text(row, SIAID);
             object(QStringLiteral("Picture") + aid, "APICTURE");
             const qint64 tracks = fmt::parseCount(lvArtist.text(row, SIATracks));
+            // The track-id keys share one buffer: only the number changes.
+            QString tidKey = aid + QStringLiteral("TID");
+            const qsizetype tidPrefix = tidKey.size();
             for (qint64 n = 1; n <= tracks; ++n) {
-                const QString tid = CF.GetValue(aid + QStringLiteral("TID") + QString::number(n));
+                tidKey.truncate(tidPrefix);
+                tidKey += QString::number(n);
+                const QString tid = CF.GetValue(tidKey);
                 object(aid + QStringLiteral("Filename") + tid, "MUSIC");
                 object(aid + QStringLiteral("Picture") + tid, "MP3");
                 text(aid + QStringLiteral("Lyrics") + tid, "LYRICS");

@@ -158,7 +158,12 @@ void copyRange(const QString &from, quint64 offset, quint64 length, const QStrin
     Fd out(::open(native(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (out.fd < 0)
         throw sysError(errno, QStringLiteral("Cannot write the file"), to);
-    if (pumpRange(in.fd, off_t(offset), off_t(length), out.fd, to) != off_t(length))
+    appendRange(in.fd, offset, length, out.fd, from, to);
+}
+
+void appendRange(int in, quint64 offset, quint64 length, int out, const QString &from, const QString &to)
+{
+    if (pumpRange(in, off_t(offset), off_t(length), out, to) != off_t(length))
         throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error reading '%1': it ends too soon").arg(from));
 }
 

@@ -29,6 +29,9 @@ void copyFile(const QString &from, const QString &to);
 // Copies length bytes of from, from offset on, to to (created or replaced);
 // RvError when from ends sooner.
 void copyRange(const QString &from, quint64 offset, quint64 length, const QString &to);
+// Appends length bytes of the open file in, from offset on, to the open file
+// out at its position, inside the kernel where it can; RvError when in ends sooner.
+void appendRange(int in, quint64 offset, quint64 length, int out, const QString &from, const QString &to);
 
 // A new empty file in the folder of target, readable and writable by the
 // owner only; the caller writes it and hands it to replaceWith.

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr qint64 kBuffer = 1 << 20;
-
 [[noreturn]] void notArchive(const QString &path, const char *why)
 {
     throw RvError(RvError::BadFileFormat,
@@ -42,22 +40,6 @@ void checkRange(const QFile &f, const QString &path, quint64 offset, quint64 len
         throw RvError(RvError::BadFileFormat,
                       QStringLiteral("The file '%3' is damaged: bytes %1 to %2 of a stored file lie past its end")
                           .arg(offset).arg(offset + length).arg(path));
-}
-
-// Copies length bytes from src (already positioned) to dst through one buffer.
-void pump(QFile &src, QIODevice &dst, quint64 length, const QString &srcPath, const QString &dstPath)
-{
-    QByteArray buf;
-    buf.resize(qint64(std::min<quint64>(length, kBuffer)));
-    while (length > 0) {
-        const qint64 want = qint64(std::min<quint64>(length, quint64(buf.size())));
-        const qint64 got = src.read(buf.data(), want);
-        if (got <= 0)
-            throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error reading '%1'").arg(srcPath));
-        if (dst.write(buf.constData(), got) != got)
-            throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error writing '%1'").arg(dstPath));
-        length -= quint64(got);
-    }
 }
 
 } // namespace
@@ -274,9 +256,13 @@ void PWAD::WriteArchive(const QString &path) const
             QFile src(l.file);
             openRead(src, l.file);
             checkRange(src, l.file, l.offset, l.length);
-            if (!src.seek(qint64(l.offset)))
-                throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error reading '%1'").arg(l.file));
-            pump(src, out, l.length, l.file, path);
+            // The bytes go file to file inside the kernel; the seek puts
+            // out's own position where the copy left the file's.
+            if (!out.flush())
+                throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error writing '%1'").arg(path));
+            fileops::appendRange(src.handle(), l.offset, l.length, out.handle(), l.file, path);
+            if (!out.seek(qint64(pos + l.length)))
+                throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error writing '%1'").arg(path));
             len = l.length;
         } else {
             put(l.data.constData(), l.data.size());
