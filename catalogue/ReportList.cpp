@@ -70,7 +70,7 @@ int ReportList::addRow(const QStringList &cells, const QString &key)
             auto &h = m_index[c];
             const QString &t = m_rows.back().cells.value(c);
             if (!h.contains(t)) // an earlier row of the same text stays the answer
-                h.insert(t, r);
+                h.insert(t, Place{r, int(m_inserts.size())});
         }
     }
     return r;
@@ -238,37 +238,72 @@ void ReportList::indexDirty() const
     if (m_indexValid)
         return;
     m_index.clear();
+    m_inserts.clear();
     for (int c : m_indexedCols) {
         auto &h = m_index[c];
         h.reserve(m_rows.size());
         for (int r = int(m_rows.size()) - 1; r >= 0; --r)
-            h.insert(m_rows[r].cells.value(c), r);
+            h.insert(m_rows[r].cells.value(c), Place{r, 0});
     }
     m_indexValid = true;
 }
 
+int ReportList::place(Place p) const
+{
+    // Each later insert at or above the row moved it down one place.
+    for (qsizetype i = p.inserts; i < m_inserts.size(); ++i)
+        if (p.row >= m_inserts[i])
+            ++p.row;
+    return p.row;
+}
+
 void ReportList::indexInserted(int at)
 {
-    // Rows from at on moved down one place; the new row answers for its
-    // text when no earlier row holds it. A shift of integers, so a sorted
-    // insert costs no rehash of every row's text.
+    // Rows from at on moved down one place: noted once here, applied by
+    // place() on lookup, and folded into the entries every so many inserts.
+    m_inserts << at;
+    const int now = int(m_inserts.size());
     for (int c : std::as_const(m_indexedCols)) {
         auto &h = m_index[c];
-        for (auto it = h.begin(); it != h.end(); ++it)
-            if (it.value() >= at)
-                ++it.value();
         const QString &t = m_rows[at].cells.value(c);
         auto it = h.find(t);
-        if (it == h.end() || it.value() > at)
-            h.insert(t, at);
+        // The new row answers for its text when no earlier row holds it.
+        if (it == h.end() || place(*it) > at)
+            h.insert(t, Place{at, now});
     }
+    if (now >= 64)
+        settleIndex();
+}
+
+void ReportList::settleIndex()
+{
+    // The rows indexed before the first pending insert keep their order and
+    // fill the places the inserted rows left free: one pass maps them all.
+    const int rows = count();
+    std::vector<char> taken(size_t(rows), 0);
+    for (qsizetype i = 0; i < m_inserts.size(); ++i)
+        taken[size_t(place(Place{m_inserts[i], int(i) + 1}))] = 1;
+    std::vector<int> moved;
+    moved.reserve(size_t(rows));
+    for (int r = 0; r < rows; ++r)
+        if (!taken[size_t(r)])
+            moved.push_back(r);
+    for (auto &h : m_index) {
+        for (auto it = h.begin(); it != h.end(); ++it) {
+            Place &p = it.value();
+            p = Place{p.inserts == 0 ? moved[size_t(p.row)] : place(p), 0};
+        }
+    }
+    m_inserts.clear();
 }
 
 int ReportList::find(int col, const QString &text) const
 {
     if (m_indexedCols.contains(col)) {
         indexDirty();
-        return m_index[col].value(text, -1);
+        const auto &h = m_index[col];
+        const auto it = h.constFind(text);
+        return it == h.constEnd() ? -1 : place(*it);
     }
     for (int r = 0; r < count(); ++r)
         if (m_rows[r].cells.value(col) == text)

@@ -97,14 +97,25 @@ private:
         qint64 tag = 0;
     };
     template <typename Less> void reorder(Less less);
+    // An index entry: the row as it stood once `inserts` of m_inserts had
+    // been made; place() brings it up to now.
+    struct Place {
+        int row;
+        int inserts;
+    };
     void indexDirty() const;
     void indexInserted(int at);
+    int place(Place p) const;
+    void settleIndex();
 
     QStringList m_headers;
     QVector<Row> m_rows;
     QItemSelectionModel m_selection;
     QVector<int> m_indexedCols;
-    mutable QHash<int, QHash<QString, int>> m_index;
+    mutable QHash<int, QHash<QString, Place>> m_index;
+    // Where rows went in mid-list since the index entries were last made
+    // current: a sorted insert then costs no pass over every entry.
+    mutable QVector<int> m_inserts;
     mutable bool m_indexValid = false;
     bool m_kept = false;
     int m_sortKey = 0;

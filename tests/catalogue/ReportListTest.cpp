@@ -184,3 +184,28 @@ TEST(ReportList, IndexStaysRightAcrossSortedInsertsInTheMiddle)
     }
     EXPECT_EQ(column(*l, 0), (QStringList{"a", "b", "c", "k", "m", "n", "x", "z"}));
 }
+
+TEST(ReportList, IndexStaysRightAcrossManySortedInserts)
+{
+    // Enough inserts at scattered places, with repeated IDs and rows landing
+    // at the end, that the index folds its pending moves in several times.
+    std::unique_ptr<ReportList> l(makeList());
+    l->setKeptSorted(true, 0, false);
+    l->addRow({QStringLiteral("m0000"), QString(), QStringLiteral("seed")});
+    ASSERT_EQ(l->find(2, QStringLiteral("seed")), 0);
+    quint32 x = 12345;
+    for (int i = 0; i < 300; ++i) {
+        x = x * 1103515245u + 12345u;
+        const QString name = QString::number((x >> 8) % 10000).rightJustified(5, u'0');
+        const QString id = i % 7 == 0 ? QStringLiteral("dup%1").arg(i % 3) : QString::number(i);
+        l->addRow({i % 11 == 0 ? QStringLiteral("zz%1").arg(i, 3, 10, QChar(u'0')) : name, QString(), id});
+        for (int r = 0; r < l->count(); ++r) {
+            const QString want = l->text(r, 2);
+            int first = 0;
+            while (l->text(first, 2) != want)
+                ++first;
+            ASSERT_EQ(l->find(2, want), first) << "after insert " << i << ", id " << want.toStdString();
+        }
+    }
+    EXPECT_EQ(l->find(2, QStringLiteral("nothing")), -1);
+}
