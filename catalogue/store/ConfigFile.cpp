@@ -187,8 +187,8 @@ quint8 tagOf(size_t h) { return quint8(quint64(h) >> 56); }
 }
 
 // Checks one field of a line (the key when isKey) as it is written; true
-// when it is in the store's form and does not start with a byte order mark,
-// which the decoding of a field drops.
+// when it is in the store's form. A leading byte order mark is part of the
+// field: dropping it lost a character at every load.
 bool checkField(const char *p, qsizetype n, qsizetype line, bool isKey)
 {
     if (memchr(p, '\r', size_t(n)))
@@ -208,18 +208,18 @@ bool checkField(const char *p, qsizetype n, qsizetype line, bool isKey)
         return true;
     if (!QByteArrayView(p, n).isValidUtf8())
         damaged(line, "not UTF-8 text");
-    return !(n >= 3 && uchar(p[0]) == 0xEF && uchar(p[1]) == 0xBB && uchar(p[2]) == 0xBF);
+    return true;
 }
 
 // Reads text of any key order into keys and values, decoding each field as
-// a whole (a leading byte order mark is dropped); the first fault in line
+// a whole (a leading byte order mark kept); the first fault in line
 // order raises RvError.
 QHash<QString, QString> readAnyOrder(const QByteArray &text)
 {
     const char *p = text.constData();
     const qsizetype n = text.size();
     QHash<QString, QString> map;
-    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QByteArray scratch;
     const auto field = [&](qsizetype from, qsizetype to, qsizetype line, bool isKey) {
         checkField(p + from, to - from, line, isKey);
@@ -540,8 +540,8 @@ const QHash<QString, QString> &ConfigFile::map() const
 }
 
 // Indexes text whose lines are in strictly rising key order, checking every
-// line as it goes. Text that is in the store's form but not in that order,
-// or with a field that starts with a byte order mark, is read field by field
+// line as it goes. Text that is in the store's form but not in that order
+// is read field by field
 // as any text is and indexed in the form GetText gives it (canonical: the
 // text is that form already).
 void ConfigFile::indexText(const QByteArray &text, bool canonical)

@@ -378,3 +378,26 @@ TEST(ConfigFile, TextOutOfKeyOrderLoadsAndWritesSorted)
     }
     EXPECT_EQ(cf.GetText(), QByteArray("a=1\nb=2\nc=3\n"));
 }
+
+// A value or key that starts with U+FEFF keeps it through every load: the
+// decoding once dropped one at each load, so a text read back lost a
+// character every time (in key order and out of it).
+TEST(ConfigFile, ALeadingByteOrderMarkIsKeptAtEveryLoad)
+{
+    const QString bom(QChar(0xFEFF));
+    for (const QByteArray &text : {QByteArray("c=\xEF\xBB\xBF\xEF\xBB\xBF" "c=\n"),
+                                   QByteArray("\xEF\xBB\xBFk=\xEF\xBB\xBFv\nb=1\na=2\n")}) {
+        ConfigFile cf;
+        cf.LoadText(text);
+        const QByteArray written = cf.GetText();
+        ConfigFile again;
+        again.LoadText(written);
+        EXPECT_EQ(again.map(), cf.map()) << text.toHex().constData();
+        EXPECT_EQ(again.GetText(), written);
+    }
+    ConfigFile cf;
+    cf.LoadText("c=\xEF\xBB\xBF\xEF\xBB\xBF" "c=\n");
+    EXPECT_EQ(cf.GetValue(QStringLiteral("c")), bom + bom + QStringLiteral("c="));
+    cf.LoadText("\xEF\xBB\xBFk=\xEF\xBB\xBFv\nb=1\na=2\n");
+    EXPECT_EQ(cf.GetValue(bom + QStringLiteral("k")), bom + QStringLiteral("v"));
+}
