@@ -19,6 +19,7 @@
 #include <QThread>
 
 #include <exception>
+#include <thread>
 
 namespace {
 
@@ -402,6 +403,7 @@ void MainCore::SaveFile(const QString &Elif)
     bool replaced = false; // Elif holds the new file
     const QString prevTitle = Stats ? Stats->OrigTitle : QString();
     QString tmp; // the new file beside Elif until it takes Elif's name
+    QString copy; // the working copy of the new file
     const QString target = fileops::resolvedTarget(Elif);
     try {
         SetBusy(true);
@@ -573,7 +575,22 @@ void MainCore::SaveFile(const QString &Elif)
         FileLock hold;
         retry70([&] { tmp = fileops::createBeside(target, hold); });
         PWAD.WriteArchive(tmp);
-        fileops::syncFile(tmp);
+        // The next working copy is made from the new file while that goes to
+        // disk; should making it fail, it is made again once the file is in
+        // place.
+        bool copyMade = false;
+        ignoreErrors([&] { copy = PWAD.TempFileName(); });
+        {
+            std::jthread copier;
+            if (!copy.isEmpty())
+                copier = std::jthread([&, from = tmp] { ignoreErrors([&] {
+                    fileops::copyFile(from, copy);
+                    copyMade = true;
+                }); });
+            fileops::syncFile(tmp);
+        }
+        if (!copy.isEmpty())
+            RegisterTemp(copy);
         HeldFile.release();
         retry70([&] {
             // Another program holding the file refuses this lock (70).
@@ -586,12 +603,13 @@ void MainCore::SaveFile(const QString &Elif)
         tmp.clear();
         HeldFile = std::move(hold);
 
-        QString copy;
-        retry70([&] {
-            copy = PWAD.TempFileName();
-            fileops::copyFile(Elif, copy);
-        });
-        RegisterTemp(copy);
+        if (!copyMade) {
+            retry70([&] {
+                copy = PWAD.TempFileName();
+                fileops::copyFile(Elif, copy);
+            });
+            RegisterTemp(copy);
+        }
         CurTFile = copy;
         PWAD.ClearLumps();
         CurFile = Elif;
@@ -600,6 +618,8 @@ void MainCore::SaveFile(const QString &Elif)
     } catch (const std::exception &e) {
         if (!tmp.isEmpty())
             QFile::remove(tmp);
+        if (!copy.isEmpty() && copy != CurTFile)
+            QFile::remove(copy);
         bool rescued = false;
         if (gathered) {
             // The lumps gathered go to a fresh copy that the rewritten

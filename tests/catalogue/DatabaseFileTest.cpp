@@ -872,6 +872,8 @@ TEST_F(DatabaseFileTest, SavingOverAFileHeldElsewhereRetriesThenReports70)
     other.hold(f);
     core.Changed = true;
     prompts.answerMessage(MsgAnswer::OK);
+    const QDir temp(core.PWAD.TempFolder());
+    const QStringList tempBefore = temp.entryList(QDir::Files);
     QElapsedTimer t;
     t.start();
     core.SaveFile(f);
@@ -880,6 +882,12 @@ TEST_F(DatabaseFileTest, SavingOverAFileHeldElsewhereRetriesThenReports70)
     EXPECT_TRUE(prompts.last().text.endsWith(QStringLiteral(", 70"))) << prompts.last().text.toStdString();
     EXPECT_EQ(readFile(f), old);
     EXPECT_TRUE(core.Changed);
+    // The working copy made for the file that never took its place is gone;
+    // what the failed save added is the copy the references now point into.
+    QStringList added = temp.entryList(QDir::Files);
+    for (const QString &name : tempBefore)
+        added.removeOne(name);
+    EXPECT_EQ(added, QStringList{QFileInfo(core.CurTFile).fileName()});
 
     // Released while the save retries: the save goes through.
     core.SaveFile(path(QStringLiteral("elsewhere.rld")));
