@@ -3,8 +3,8 @@
 // the file, and its catalogue text read and split into lines. Catalogues of
 // 5,000, 50,000 and 200,000 tracks (a tenth as many artists, 200 batches);
 // x_per_track_vs_50k is the cost per track against the 50,000 run's. From
-// the environment: RV_DB_STATS (20000 statistics rows), RV_DB_MUSIC_MIB
-// (500 MiB embedded).
+// the environment: RV_DB_STATS (statistics rows, one per track played, at
+// most 20000), RV_DB_MUSIC_MIB (500 MiB embedded).
 #include <benchmark/benchmark.h>
 
 #include "bench/DatabaseBench.h"
@@ -108,7 +108,8 @@ Fixture &catalogue(int tracks)
         auto *f = new Fixture;
         const int artists = std::max(1, tracks / 10);
         const int batches = 200;
-        const int statRows = envSize("RV_DB_STATS", 20000);
+        // The statistics hold one row per track played, never more rows than tracks.
+        const int statRows = std::min(tracks, envSize("RV_DB_STATS", 20000));
         Core c;
         c.TF = tempFolder();
         c.CF.SetValue(QStringLiteral("Title"), QStringLiteral("Bench"));
@@ -141,7 +142,7 @@ Fixture &catalogue(int tracks)
         w.OpenArchive(f->file);
         f->lumpPos = w.GetLumpField(1, w.LumpCount());
         f->lumpSize = w.GetLumpField(2, w.LumpCount());
-        for (int r = 0; r < statRows && tracks > 0; ++r) {
+        for (int r = 0; r < statRows; ++r) {
             const int t = r % tracks;
             const int per = (tracks + artists - 1) / artists;
             f->stats.lvStats.addRow(QStringList{QStringLiteral("Bench"), QString(), QString(), QString(),
