@@ -479,8 +479,9 @@ TEST_F(DatabaseFileTest, DamagedTruncatedAndForeignFilesEndInANewDatabase)
         EXPECT_EQ(m.buttons, MsgButtons::OK);
         EXPECT_TRUE(m.text.startsWith(openError(c.file, QString()))) << m.text.toStdString();
         EXPECT_TRUE(m.text.endsWith(QStringLiteral(", ") + QString::number(c.number))) << m.text.toStdString();
-        if (!c.says.isEmpty())
+        if (!c.says.isEmpty()) {
             EXPECT_EQ(m.text, openError(c.file, c.says + QStringLiteral(", ") + QString::number(c.number)));
+        }
         EXPECT_FALSE(m.text.contains(QStringLiteral("Filename")) || m.text.contains(u'|')) << m.text.toStdString();
         expectNewDatabase(core);
         EXPECT_EQ(readFile(c.file), before);
