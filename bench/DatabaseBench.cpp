@@ -13,6 +13,7 @@
 #include "platform/Paths.h"
 
 #include <QByteArrayList>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +21,8 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
+#include <vector>
 
 #include <malloc.h>
 
@@ -90,6 +93,21 @@ struct Fixture {
 
 QString tempFolder() { return paths::privateTemp(QStringLiteral("Ravelune")); }
 
+// The fixtures made in a run, removed with their folders when it ends (a
+// run leaves no half gigabyte of music behind).
+std::vector<std::unique_ptr<Fixture>> &fixtures()
+{
+    static std::vector<std::unique_ptr<Fixture>> all;
+    return all;
+}
+Fixture *newFixture()
+{
+    if (fixtures().empty())
+        qAddPostRoutine([] { fixtures().clear(); });
+    fixtures().push_back(std::make_unique<Fixture>());
+    return fixtures().back().get();
+}
+
 void removeCopy(const QString &p)
 {
     if (!p.isEmpty())
@@ -105,7 +123,7 @@ Fixture &catalogue(int tracks)
     if (fx)
         return *fx;
     fx = [tracks] {
-        auto *f = new Fixture;
+        auto *f = newFixture();
         const int artists = std::max(1, tracks / 10);
         const int batches = 200;
         // The statistics hold one row per track played, never more rows than tracks.
@@ -138,6 +156,7 @@ Fixture &catalogue(int tracks)
         f->file = f->dir.filePath(QStringLiteral("catalogue.rld"));
         c.SaveFile(f->file);
         c.HeldFile.release();
+        removeCopy(c.CurTFile);
         PWAD w;
         w.OpenArchive(f->file);
         f->lumpPos = w.GetLumpField(1, w.LumpCount());
@@ -162,7 +181,7 @@ Fixture &catalogue(int tracks)
 Fixture &embedded()
 {
     static Fixture *fx = [] {
-        auto *f = new Fixture;
+        auto *f = newFixture();
         const int mib = std::max(1, envSize("RV_DB_MUSIC_MIB", 500));
         Core c;
         c.TF = tempFolder();
