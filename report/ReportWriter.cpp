@@ -66,6 +66,21 @@ bool plainText(const QString &text, bool brs)
     return plainText(reinterpret_cast<const char16_t *>(text.constData()), text.size(), brs);
 }
 
+// Bytes appended to the document: the many short pieces of a report cost
+// less this way than through QByteArray's general insert.
+void put(QByteArray &doc, QByteArrayView bytes)
+{
+    const qsizetype at = doc.size();
+    doc.resize(at + bytes.size());
+    memcpy(doc.data() + at, bytes.data(), size_t(bytes.size()));
+}
+
+template <size_t N>
+void put(QByteArray &doc, const char (&text)[N])
+{
+    put(doc, QByteArrayView(text, qsizetype(N - 1)));
+}
+
 // Text appended to the document as UTF-8; most of it is ASCII, copied as it is.
 void appendUtf8(QByteArray &doc, const QString &text)
 {
@@ -187,12 +202,6 @@ int fieldAt(const char *p, qsizetype n, unsigned wanted)
     return (wanted >> f & 1u) && n >= name.size() && memcmp(p, name.data(), size_t(name.size())) == 0 ? f : -1;
 }
 
-int compareBytes(QByteArrayView a, QByteArrayView b)
-{
-    const qsizetype n = std::min(a.size(), b.size());
-    const int c = n == 0 ? 0 : memcmp(a.data(), b.data(), size_t(n));
-    return c != 0 ? c : a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
-}
 
 } // namespace
 
@@ -203,8 +212,8 @@ int compareBytes(QByteArrayView a, QByteArrayView b)
 class ReportWriter::TrackValues {
 public:
     // aids: the artist id of each row, as UTF-8; wanted: a bit for each
-    // TrackField to keep.
-    TrackValues(const ConfigFile &CF, const std::vector<QByteArray> &aids, unsigned wanted)
+    // TrackField to keep; textSize: about the store's text, for reserving.
+    TrackValues(const ConfigFile &CF, const std::vector<QByteArray> &aids, unsigned wanted, qsizetype textSize)
     {
         std::unordered_map<std::string_view, int> artistOf;
         m_artistOfRow.reserve(aids.size());
@@ -215,45 +224,45 @@ public:
                 m_artists.emplace_back();
             m_artistOfRow.push_back(it->second);
         }
-        m_bytes.reserve(CF.TextSize());
+        m_bytes.reserve(textSize);
         m_entries.reserve(size_t(CF.Count()));
         // Any artist id followed by a field name may begin a key: an id is
-        // any text, so every such split of the key is kept.
+        // any text, so every such split of the key is kept. The keys of one
+        // artist come in a run, so its id is looked up once for the run.
+        std::string_view lastAid;
+        int lastArtist = -1;
         CF.ForEach([&](QByteArrayView key, QByteArrayView value) {
             const char *k = key.data();
             for (qsizetype p = 0; p < key.size(); ++p) {
-                if (fieldAt(k + p, key.size() - p, wanted) < 0)
+                const int f = fieldAt(k + p, key.size() - p, wanted);
+                if (f < 0)
                     continue;
-                const auto it = artistOf.find(std::string_view(k, size_t(p)));
-                if (it != artistOf.end())
-                    add(it->second, key.sliced(p), value);
+                const std::string_view aid(k, size_t(p));
+                if (lastArtist < 0 || aid != lastAid) {
+                    const auto it = artistOf.find(aid);
+                    if (it == artistOf.end())
+                        continue;
+                    lastAid = it->first;
+                    lastArtist = it->second;
+                }
+                add(lastArtist, TrackField(f), key.sliced(p + kFieldNames[f].size()), value);
             }
         });
-        for (Artist &a : m_artists) {
-            if (a.sorted)
-                continue;
-            listEach(a);
-            std::sort(a.spread.begin(), a.spread.end(),
-                      [&](size_t x, size_t y) { return compareBytes(rest(x), rest(y)) < 0; });
-        }
+        for (Artist &a : m_artists)
+            group(a);
     }
 
     // The value of the key of row's artist id & field & id, or none.
     std::optional<QByteArrayView> find(int row, TrackField field, QByteArrayView id) const
     {
         const Artist &a = m_artists[size_t(m_artistOfRow[size_t(row)])];
-        QVarLengthArray<char, 128> probe;
-        probe.append(kFieldNames[field].data(), kFieldNames[field].size());
-        probe.append(id.data(), id.size());
-        const QByteArrayView want(probe.constData(), probe.size());
-        const bool spread = !a.spread.empty();
-        size_t lo = 0, hi = spread ? a.spread.size() : a.end - a.begin;
+        quint32 lo = a.group[field][0], hi = a.group[field][1];
         while (lo < hi) {
-            const size_t mid = lo + (hi - lo) / 2;
-            const size_t e = spread ? a.spread[mid] : a.begin + mid;
-            const int c = compareBytes(rest(e), want);
+            const quint32 mid = lo + (hi - lo) / 2;
+            const size_t e = a.entry(mid);
+            const int c = compareShort(idOf(e), id);
             if (c == 0)
-                return QByteArrayView(m_bytes.constData() + m_entries[e].at + m_entries[e].restLen, m_entries[e].valueLen);
+                return QByteArrayView(m_bytes.constData() + m_entries[e].at, m_entries[e].valueLen);
             if (c < 0)
                 lo = mid + 1;
             else
@@ -263,36 +272,60 @@ public:
     }
 
 private:
-    // The key from its field name on, and the value, at m_bytes[at].
+    // A value followed by its key's track id, at m_bytes[at].
     struct Entry {
         qsizetype at;
-        quint32 restLen, valueLen;
+        quint32 valueLen;
+        quint8 field;   // a TrackField
     };
     // An artist's entries: begin .. end while they lie together, else the
-    // list of them; in key order unless sorted is false.
+    // list of them. Key order puts each field's entries together, in order
+    // of their ids: group holds where each field's lie.
     struct Artist {
         size_t begin = 0, end = 0;
         std::vector<size_t> spread;
-        bool sorted = true;
+        unsigned fieldsSeen = 0;
+        bool ordered = true;
+        quint32 group[Picture + 1][2] = {};
+
+        size_t count() const { return spread.empty() ? end - begin : spread.size(); }
+        size_t entry(size_t k) const { return spread.empty() ? begin + k : spread[k]; }
     };
 
-    QByteArrayView rest(size_t e) const { return QByteArrayView(m_bytes.constData() + m_entries[e].at, m_entries[e].restLen); }
+    static int compareShort(QByteArrayView a, QByteArrayView b)
+    {
+        const qsizetype n = std::min(a.size(), b.size());
+        for (qsizetype i = 0; i < n; ++i)
+            if (a[i] != b[i])
+                return uchar(a[i]) < uchar(b[i]) ? -1 : 1;
+        return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+    }
 
-    void add(int artist, QByteArrayView rest, QByteArrayView value)
+    QByteArrayView idOf(size_t e) const
+    {
+        const qsizetype from = m_entries[e].at + m_entries[e].valueLen;
+        const qsizetype to = e + 1 < m_entries.size() ? m_entries[e + 1].at : m_bytes.size();
+        return QByteArrayView(m_bytes.constData() + from, to - from);
+    }
+
+    void add(int artist, TrackField field, QByteArrayView id, QByteArrayView value)
     {
         const size_t i = m_entries.size();
-        m_entries.push_back({m_bytes.size(), quint32(rest.size()), quint32(value.size())});
-        m_bytes.append(rest);
-        m_bytes.append(value);
+        m_entries.push_back({m_bytes.size(), quint32(value.size()), quint8(field)});
+        put(m_bytes, value);
+        put(m_bytes, id);
         Artist &a = m_artists[size_t(artist)];
+        const unsigned bit = 1u << field;
         if (a.begin == a.end) {
             a.begin = i;
             a.end = i + 1;
+            a.fieldsSeen = bit;
             return;
         }
-        const size_t last = a.spread.empty() ? a.end - 1 : a.spread.back();
-        if (compareBytes(this->rest(last), rest) >= 0)
-            a.sorted = false;
+        const size_t last = a.entry(a.count() - 1);
+        if (m_entries[last].field == field ? compareShort(idOf(last), id) >= 0 : (a.fieldsSeen & bit) != 0)
+            a.ordered = false;
+        a.fieldsSeen |= bit;
         if (a.spread.empty() && a.end == i) {
             a.end = i + 1;
             return;
@@ -306,6 +339,27 @@ private:
         if (a.spread.empty())
             for (size_t j = a.begin; j < a.end; ++j)
                 a.spread.push_back(j);
+    }
+
+    // Where each field's entries lie, once they are in order.
+    void group(Artist &a)
+    {
+        if (!a.ordered) {
+            listEach(a);
+            std::sort(a.spread.begin(), a.spread.end(), [&](size_t x, size_t y) {
+                if (m_entries[x].field != m_entries[y].field)
+                    return m_entries[x].field < m_entries[y].field;
+                return compareShort(idOf(x), idOf(y)) < 0;
+            });
+        }
+        const size_t n = a.count();
+        for (size_t k = 0; k < n;) {
+            const quint8 f = m_entries[a.entry(k)].field;
+            a.group[f][0] = quint32(k);
+            while (k < n && m_entries[a.entry(k)].field == f)
+                ++k;
+            a.group[f][1] = quint32(k);
+        }
     }
 
     std::vector<int> m_artistOfRow;
@@ -350,7 +404,7 @@ QString ReportWriter::escBR(const QString &text) const
 void ReportWriter::putEsc(QByteArray &doc, QByteArrayView text, bool brs) const
 {
     if (plainText(reinterpret_cast<const uchar *>(text.data()), text.size(), brs)) {
-        doc.append(text);
+        put(doc, text);
         return;
     }
     QString t = textOf(text);
@@ -434,7 +488,8 @@ QByteArray ReportWriter::build(const QString &path)
     // The document is made in UTF-8, reserved once for about what it comes
     // to: the catalogue's own text and its tags dominate.
     QByteArray doc;
-    doc.reserve(qsizetype(4096) + m_core.CF.TextSize() + m_core.CF.TextSize() / 2
+    m_textSize = m_core.CF.TextSize();
+    doc.reserve(qsizetype(4096) + m_textSize + m_textSize / 2
                 + (m_stats ? m_stats->count() * 300 : 0));
     head(doc);
     if (m_opt.Artist)
@@ -507,7 +562,7 @@ void ReportWriter::artists(QByteArray &doc)
         unsigned wanted = 0;
         for (const auto &[ticked, f] : fields)
             wanted |= ticked ? 1u << f : 0u;
-        values.emplace(CF, aids, wanted);
+        values.emplace(CF, aids, wanted, m_textSize);
     }
 
     if (m_opt.ATracks && m_opt.PL) {
@@ -525,22 +580,22 @@ void ReportWriter::artists(QByteArray &doc)
         m_lengths = num2timeRefs(refs, m_core.CurTFile);
     }
 
-    doc += "<h2><a name=\"artists\">Artists</a></h2>\r\n<p>Total number of artists: ";
+    put(doc, "<h2><a name=\"artists\">Artists</a></h2>\r\n<p>Total number of artists: ");
     appendUtf8(doc, fmt::count(lv.count()));
-    doc += "</p>\r\n";
+    put(doc, "</p>\r\n");
     for (int r = 0; r < lv.count(); ++r) {
         const QString aid = lv.text(r, aidCol);
-        doc += "<h4>";
+        put(doc, "<h4>");
         putEsc(doc, aid);
-        doc += ": ";
+        put(doc, ": ");
         const qsizetype nameAt = doc.size();
         putEsc(doc, lv.text(r));
         const QByteArray N = m_opt.APicture ? doc.mid(nameAt) : QByteArray();
-        doc += "</h4>\r\n";
+        put(doc, "</h4>\r\n");
         if (m_opt.AAdded) {
-            doc += "<p>Artist added to database: ";
+            put(doc, "<p>Artist added to database: ");
             putEsc(doc, lv.text(r, m_core.SIAAdded));
-            doc += "</p>\r\n";
+            put(doc, "</p>\r\n");
         }
         if (m_opt.APicture) {
             const QString ref = CF.GetValue(QStringLiteral("Picture") + aid);
@@ -551,23 +606,23 @@ void ReportWriter::artists(QByteArray &doc)
             const QString W = lv.text(r, m_core.SIAWebsite);
             if (!W.isEmpty()) {
                 const QString target = W.left(4).toLower() == QLatin1String("http") ? W : QStringLiteral("http://") + W;
-                doc += "<p><a href=\"";
+                put(doc, "<p><a href=\"");
                 appendUtf8(doc, attr(target));
-                doc += "\">";
+                put(doc, "\">");
                 putEsc(doc, W);
-                doc += "</a></p>\r\n";
+                put(doc, "</a></p>\r\n");
             }
         }
         if (m_opt.ATracks) {
             const QString cell = lv.text(r, m_core.SIATracks);
-            doc += "<p>Number of tracks for this artist: ";
+            put(doc, "<p>Number of tracks for this artist: ");
             putEsc(doc, cell);
-            doc += "</p>";
+            put(doc, "</p>");
             tracks(doc, *values, r, fmt::parseCount(cell));
         }
-        doc += "<hr>\r\n";
+        put(doc, "<hr>\r\n");
     }
-    doc += "<p><a href=\"#top\">Go to Top</a></p>\r\n";
+    put(doc, "<p><a href=\"#top\">Go to Top</a></p>\r\n");
 }
 
 void ReportWriter::tracks(QByteArray &doc, const TrackValues &values, int row, qint64 count)
@@ -578,17 +633,17 @@ void ReportWriter::tracks(QByteArray &doc, const TrackValues &values, int row, q
         const char *end = std::to_chars(digits, digits + sizeof digits, n).ptr;
         const QByteArrayView tid = values.find(row, TID, QByteArrayView(digits, end - digits)).value_or(notFound());
         const auto K = [&](TrackField field) { return values.find(row, field, tid).value_or(notFound()); };
-        doc += "<p><b>";
+        put(doc, "<p><b>");
         putEsc(doc, tid);
-        doc += ": ";
+        put(doc, ": ");
         const qsizetype nameAt = doc.size();
         putEsc(doc, K(Track));
         const QByteArray name = m_opt.TPicture ? doc.mid(nameAt) : QByteArray();
-        doc += "</b></p>\r\n";
+        put(doc, "</b></p>\r\n");
         if (m_opt.TAdded) {
-            doc += "<p>Track added to database: ";
+            put(doc, "<p>Track added to database: ");
             putEsc(doc, K(Added));
-            doc += "</p>\r\n";
+            put(doc, "</p>\r\n");
         }
         if (m_opt.TPicture) {
             const QByteArrayView ref = K(Picture);
@@ -598,20 +653,20 @@ void ReportWriter::tracks(QByteArray &doc, const TrackValues &values, int row, q
         }
         if (m_opt.Filename) {
             const QByteArrayView fn = K(Filename);
-            doc += "<p>Filename: ";
+            put(doc, "<p>Filename: ");
             if (fn.startsWith('L'))
                 putEsc(doc, fn.sliced(1));
             else
-                doc += "(Embedded file)";
-            doc += "</p>\r\n";
+                put(doc, "(Embedded file)");
+            put(doc, "</p>\r\n");
         }
         if (m_opt.PL) {
-            doc += "<p>Play length: ";
+            put(doc, "<p>Play length: ");
             appendUtf8(doc, m_lengths.value(m_nextLength++, QStringLiteral("?")));
-            doc += "</p>\r\n";
+            put(doc, "</p>\r\n");
         }
         if (m_opt.Genre) {
-            doc += "<p>Genre: ";
+            put(doc, "<p>Genre: ");
             const std::optional<int> g = wholeNumber(K(Genre));
             if (g && *g >= 0 && *g < 1024) {
                 // A handful of names serve every track.
@@ -622,18 +677,18 @@ void ReportWriter::tracks(QByteArray &doc, const TrackValues &values, int row, q
                     text = QByteArray("");
                     putEsc(text, GenreName(*g));
                 }
-                doc += text;
+                put(doc, text);
             } else {
                 putEsc(doc, g ? GenreName(*g) : QString());
             }
-            doc += "</p>\r\n";
+            put(doc, "</p>\r\n");
         }
         if (m_opt.Date) {
-            doc += "<p>Date: ";
+            put(doc, "<p>Date: ");
             putEsc(doc, K(Date));
-            doc += "</p>\r\n";
+            put(doc, "</p>\r\n");
         }
-        const auto box = [&](bool ticked, TrackField field, const char *heading) {
+        const auto box = [&](bool ticked, TrackField field, QByteArrayView heading) {
             if (!ticked)
                 return;
             // Only a stored or waiting file holds any text.
@@ -643,10 +698,10 @@ void ReportWriter::tracks(QByteArray &doc, const TrackValues &values, int row, q
             const QString L = escBR(lyricsNotes(textOf(ref)));
             if (L.isEmpty())
                 return;
-            doc += heading;
-            doc += kLyricsBox;
+            put(doc, heading);
+            put(doc, kLyricsBox);
             appendUtf8(doc, L);
-            doc += "</div></p>\r\n";
+            put(doc, "</div></p>\r\n");
         };
         box(m_opt.Lyrics, Lyrics, "<p>Lyrics:</p>");
         box(m_opt.Notes, Notes, "<p>Notes:</p>");
@@ -680,42 +735,42 @@ void ReportWriter::picture(QByteArray &doc, const QString &ref, const QString &n
             fileops::copyFile(r.path, tmp);
     });
     m_pictures << target;
-    doc += "<img src=\"";
+    put(doc, "<img src=\"");
     appendUtf8(doc, pathAttr(m_folderName + u'/' + name));
-    doc += "\" title=\"";
-    doc += title;
-    doc += "\">\r\n";
+    put(doc, "\" title=\"");
+    put(doc, title);
+    put(doc, "\">\r\n");
 }
 
 void ReportWriter::batches(QByteArray &doc)
 {
     const ConfigFile &CF = m_core.CF;
     const ReportList &lv = m_core.lvArtist;
-    doc += "<h2><a name=\"batches\">Batches</a></h2>\r\n<p>Total number of batches: ";
+    put(doc, "<h2><a name=\"batches\">Batches</a></h2>\r\n<p>Total number of batches: ");
     const QString total = CF.GetValue(QStringLiteral("Batches"));
     if (fmt::isDigits(total))
         appendUtf8(doc, fmt::count(fmt::parseCount(total)));
     else
         putEsc(doc, total);
-    doc += "</p>\r\n";
+    put(doc, "</p>\r\n");
     const qint64 count = fmt::parseCount(total);
     for (qint64 i = 1; i <= count; ++i) {
         const QString bid = CF.GetValue(QStringLiteral("BID") + QString::number(i));
-        doc += "<p><b>";
+        put(doc, "<p><b>");
         putEsc(doc, bid);
-        doc += ": ";
+        put(doc, ": ");
         putEsc(doc, CF.GetValue(QStringLiteral("BN") + bid));
-        doc += "</b></p>\r\n";
+        put(doc, "</b></p>\r\n");
         if (m_opt.BAdded) {
-            doc += "<p>Batch added to database: ";
+            put(doc, "<p>Batch added to database: ");
             putEsc(doc, CF.GetValue(QStringLiteral("BA") + bid));
-            doc += "</p>\r\n";
+            put(doc, "</p>\r\n");
         }
         if (m_opt.BTracks) {
             const QString C = CF.GetValue(QStringLiteral("BC") + bid);
-            doc += "<p>Number of tracks in this batch: ";
+            put(doc, "<p>Number of tracks in this batch: ");
             appendUtf8(doc, fmt::count(MainCore::BatchCount(C)));
-            doc += "</p>\r\n<p>";
+            put(doc, "</p>\r\n<p>");
             bool lines = false;
             for (const QStringView piece : QStringView(C).split(u'}')) {
                 if (piece.isEmpty())
@@ -730,52 +785,52 @@ void ReportWriter::batches(QByteArray &doc)
                 const int row = lv.find(m_core.SIAID, aid);
                 if (row >= 0) {
                     putEsc(doc, lv.text(row));
-                    doc += " - ";
+                    put(doc, " - ");
                 }
                 putEsc(doc, CF.GetValue(aid + QStringLiteral("Track") + tid.toString()));
-                doc += "<br>\r\n";
+                put(doc, "<br>\r\n");
                 lines = true;
             }
             if (lines)
                 doc.chop(6);   // the last "<br>" and its line break
-            doc += "</p>\r\n";
+            put(doc, "</p>\r\n");
         }
-        doc += "<hr>\r\n";
+        put(doc, "<hr>\r\n");
     }
-    doc += "<p><a href=\"#top\">Go to Top</a></p>\r\n";
+    put(doc, "<p><a href=\"#top\">Go to Top</a></p>\r\n");
 }
 
 void ReportWriter::statistics(QByteArray &doc)
 {
     const ReportList &lv = *m_stats;
-    doc += "<h2><a name=\"rls\">Ravelune Statistics</a></h2>\r\n"
-           "<table border=\"1\" cellpadding=\"5\" cellspacing=\"0\" width=\"100%\">\r\n"
-           "  <tr>\r\n";
+    put(doc, "<h2><a name=\"rls\">Ravelune Statistics</a></h2>\r\n"
+             "<table border=\"1\" cellpadding=\"5\" cellspacing=\"0\" width=\"100%\">\r\n"
+             "  <tr>\r\n");
     for (int c = 0; c < lv.columns(); ++c) {
-        doc += "    <th>";
+        put(doc, "    <th>");
         appendUtf8(doc, lv.header(c));
-        doc += "</th>\r\n";
+        put(doc, "</th>\r\n");
     }
-    doc += "  </tr>\r\n";
+    put(doc, "  </tr>\r\n");
     for (int r = 0; r < lv.count(); ++r) {
-        doc += "  <tr>\r\n";
+        put(doc, "  <tr>\r\n");
         for (int c = 0; c <= 9; ++c) {
             const QString cell = lv.text(r, c);
-            doc += "    <td>";
+            put(doc, "    <td>");
             if (c == m_col.SIOpen && cell.isEmpty()) {
-                doc += "&nbsp;";
+                put(doc, "&nbsp;");
             } else if (c == m_col.SIAID || c == m_col.SITID || c == m_col.SIPC) {
-                doc += "<p align=\"right\">";
+                put(doc, "<p align=\"right\">");
                 putEsc(doc, cell);
-                doc += "</p>";
+                put(doc, "</p>");
             } else {
                 putEsc(doc, cell);
             }
-            doc += "</td>\r\n";
+            put(doc, "</td>\r\n");
         }
-        doc += "  </tr>\r\n";
+        put(doc, "  </tr>\r\n");
     }
-    doc += "</table>\r\n<p><a href=\"#top\">Go to Top</a></p>\r\n<hr>\r\n";
+    put(doc, "</table>\r\n<p><a href=\"#top\">Go to Top</a></p>\r\n<hr>\r\n");
 }
 
 void ReportWriter::footer(QByteArray &out)
