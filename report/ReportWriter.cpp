@@ -206,14 +206,15 @@ int fieldAt(const char *p, qsizetype n, unsigned wanted)
 } // namespace
 
 // The values of the artists' track keys (artist id & field & track id),
-// copied in one walk of the store in key order. Looking each key up on its
+// found in one walk of the store in key order, read where the store's text
+// holds them. Looking each key up on its
 // own reads the store's index and text at random, which costs more per
 // track the further the catalogue outgrows the processor's caches.
 class ReportWriter::TrackValues {
 public:
     // aids: the artist id of each row, as UTF-8; wanted: a bit for each
-    // TrackField to keep; textSize: about the store's text, for reserving.
-    TrackValues(const ConfigFile &CF, const std::vector<QByteArray> &aids, unsigned wanted, qsizetype textSize)
+    // TrackField to keep.
+    TrackValues(const ConfigFile &CF, const std::vector<QByteArray> &aids, unsigned wanted)
     {
         std::unordered_map<std::string_view, int> artistOf;
         m_artistOfRow.reserve(aids.size());
@@ -224,8 +225,8 @@ public:
                 m_artists.emplace_back();
             m_artistOfRow.push_back(it->second);
         }
-        m_bytes.reserve(textSize);
         m_entries.reserve(size_t(CF.Count()));
+        m_fields.reserve(size_t(CF.Count()));
         // Any artist id followed by a field name may begin a key: an id is
         // any text, so every such split of the key is kept. The keys of one
         // artist come in a run, so its id is looked up once for the run.
@@ -245,7 +246,7 @@ public:
                     lastAid = it->first;
                     lastArtist = it->second;
                 }
-                add(lastArtist, TrackField(f), key.sliced(p + kFieldNames[f].size()), value);
+                add(CF, lastArtist, TrackField(f), key, p + kFieldNames[f].size(), value);
             }
         });
         for (Artist &a : m_artists)
@@ -262,7 +263,7 @@ public:
             const size_t e = a.entry(mid);
             const int c = compareShort(idOf(e), id);
             if (c == 0)
-                return QByteArrayView(m_bytes.constData() + m_entries[e].at, m_entries[e].valueLen);
+                return QByteArrayView(m_entries[e].id + m_entries[e].idLen + 1, m_entries[e].valueLen);
             if (c < 0)
                 lo = mid + 1;
             else
@@ -272,20 +273,19 @@ public:
     }
 
 private:
-    // A value followed by its key's track id, at m_bytes[at].
+    // A key's track id, followed by one byte and the value: a line of the
+    // store's text, or a copy made alike.
     struct Entry {
-        qsizetype at;
-        quint32 valueLen;
-        quint8 field;   // a TrackField
+        const char *id;
+        quint32 idLen, valueLen;
     };
     // An artist's entries: begin .. end while they lie together, else the
-    // list of them. Key order puts each field's entries together, in order
-    // of their ids: group holds where each field's lie.
+    // list of them (another id may begin with this one). Key order puts each
+    // field's entries together, in order of their ids: group holds where
+    // each field's lie.
     struct Artist {
         size_t begin = 0, end = 0;
         std::vector<size_t> spread;
-        unsigned fieldsSeen = 0;
-        bool ordered = true;
         quint32 group[Picture + 1][2] = {};
 
         size_t count() const { return spread.empty() ? end - begin : spread.size(); }
@@ -301,62 +301,47 @@ private:
         return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
     }
 
-    QByteArrayView idOf(size_t e) const
-    {
-        const qsizetype from = m_entries[e].at + m_entries[e].valueLen;
-        const qsizetype to = e + 1 < m_entries.size() ? m_entries[e + 1].at : m_bytes.size();
-        return QByteArrayView(m_bytes.constData() + from, to - from);
-    }
+    QByteArrayView idOf(size_t e) const { return QByteArrayView(m_entries[e].id, m_entries[e].idLen); }
 
-    void add(int artist, TrackField field, QByteArrayView id, QByteArrayView value)
+    // The value of key, whose track id starts at idFrom.
+    void add(const ConfigFile &CF, int artist, TrackField field, QByteArrayView key, qsizetype idFrom,
+             QByteArrayView value)
     {
         const size_t i = m_entries.size();
-        m_entries.push_back({m_bytes.size(), quint32(value.size()), quint8(field)});
-        put(m_bytes, value);
-        put(m_bytes, id);
+        const QByteArrayView id = key.sliced(idFrom);
+        if (CF.InText(key) && CF.InText(value) && value.data() == key.data() + key.size() + 1) {
+            m_entries.push_back({id.data(), quint32(id.size()), quint32(value.size())});
+        } else {
+            // Escaped or changed since the load: kept in the same form.
+            QByteArray copy;
+            copy.reserve(id.size() + 1 + value.size());
+            copy.append(id).append('=').append(value);
+            m_copies.push_back(std::move(copy));
+            m_entries.push_back({m_copies.back().constData(), quint32(id.size()), quint32(value.size())});
+        }
+        m_fields.push_back(quint8(field));
         Artist &a = m_artists[size_t(artist)];
-        const unsigned bit = 1u << field;
         if (a.begin == a.end) {
             a.begin = i;
             a.end = i + 1;
-            a.fieldsSeen = bit;
-            return;
-        }
-        const size_t last = a.entry(a.count() - 1);
-        if (m_entries[last].field == field ? compareShort(idOf(last), id) >= 0 : (a.fieldsSeen & bit) != 0)
-            a.ordered = false;
-        a.fieldsSeen |= bit;
-        if (a.spread.empty() && a.end == i) {
+        } else if (a.spread.empty() && a.end == i) {
             a.end = i + 1;
-            return;
+        } else {
+            if (a.spread.empty())
+                for (size_t j = a.begin; j < a.end; ++j)
+                    a.spread.push_back(j);
+            a.spread.push_back(i);
         }
-        listEach(a);
-        a.spread.push_back(i);
     }
 
-    static void listEach(Artist &a)
-    {
-        if (a.spread.empty())
-            for (size_t j = a.begin; j < a.end; ++j)
-                a.spread.push_back(j);
-    }
-
-    // Where each field's entries lie, once they are in order.
+    // Where each field's entries lie.
     void group(Artist &a)
     {
-        if (!a.ordered) {
-            listEach(a);
-            std::sort(a.spread.begin(), a.spread.end(), [&](size_t x, size_t y) {
-                if (m_entries[x].field != m_entries[y].field)
-                    return m_entries[x].field < m_entries[y].field;
-                return compareShort(idOf(x), idOf(y)) < 0;
-            });
-        }
         const size_t n = a.count();
         for (size_t k = 0; k < n;) {
-            const quint8 f = m_entries[a.entry(k)].field;
+            const quint8 f = m_fields[a.entry(k)];
             a.group[f][0] = quint32(k);
-            while (k < n && m_entries[a.entry(k)].field == f)
+            while (k < n && m_fields[a.entry(k)] == f)
                 ++k;
             a.group[f][1] = quint32(k);
         }
@@ -365,7 +350,8 @@ private:
     std::vector<int> m_artistOfRow;
     std::vector<Artist> m_artists;
     std::vector<Entry> m_entries;
-    QByteArray m_bytes;
+    std::vector<quint8> m_fields;   // the TrackField of each entry
+    std::vector<QByteArray> m_copies;
 };
 
 QString ColNumToHex(QString &ColNum)
@@ -488,8 +474,8 @@ QByteArray ReportWriter::build(const QString &path)
     // The document is made in UTF-8, reserved once for about what it comes
     // to: the catalogue's own text and its tags dominate.
     QByteArray doc;
-    m_textSize = m_core.CF.TextSize();
-    doc.reserve(qsizetype(4096) + m_textSize + m_textSize / 2
+    const qsizetype text = m_core.CF.TextSize();
+    doc.reserve(qsizetype(4096) + text + text / 2
                 + (m_stats ? m_stats->count() * 300 : 0));
     head(doc);
     if (m_opt.Artist)
@@ -562,7 +548,7 @@ void ReportWriter::artists(QByteArray &doc)
         unsigned wanted = 0;
         for (const auto &[ticked, f] : fields)
             wanted |= ticked ? 1u << f : 0u;
-        values.emplace(CF, aids, wanted, m_textSize);
+        values.emplace(CF, aids, wanted);
     }
 
     if (m_opt.ATracks && m_opt.PL) {

@@ -117,6 +117,5 @@ private:
     int m_missingPictures = 0;
     QStringList m_pictures;   // the picture files written
     bool m_madeFolder = false;
-    qsizetype m_textSize = 0;  // the store's TextSize
     QByteArrayList m_genres;  // genre names as escaped, by number, as met
 };
