@@ -19,7 +19,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
-#include <QVarLengthArray>
 
 #include <charconv>
 #include <cstring>
