@@ -686,3 +686,9 @@ void ConfigFile::SwapWithNext(const QString &prefix, qint64 index)
 {
     SwapWithPrevious(prefix, index + 1);
 }
+
+bool ConfigFile::InText(QByteArrayView bytes) const
+{
+    const quintptr from = quintptr(m_text.constData()), at = quintptr(bytes.data());
+    return at >= from && at + quintptr(bytes.size()) <= from + quintptr(m_text.size());
+}

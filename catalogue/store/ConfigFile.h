@@ -110,4 +110,10 @@ private:
     std::map<QByteArray, QString, KeyLess> m_added;
     qsizetype m_count = 0;
     mutable std::optional<QHash<QString, QString>> m_snapshot;
+
+public:
+    // Whether bytes lie in the text the store was loaded from, as the keys
+    // and values ForEach and FindBytes hand out in place do: those stay
+    // valid until the store is loaded again or cleared, whatever is set.
+    bool InText(QByteArrayView bytes) const;
 };
