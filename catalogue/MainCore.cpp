@@ -77,7 +77,7 @@ void MainCore::ArtistAdd(const QString &ArtistName)
     ResetState(true);
 }
 
-void MainCore::TrackAdd(const QString &ArtID, const QString &TrkName, const QString &FN, const QString &pic,
+QString MainCore::TrackAdd(const QString &ArtID, const QString &TrkName, const QString &FN, const QString &pic,
                         const QString &genre, const QString &Dte, const QString &Lyrics, const QString &Notes,
                         const QString &Added)
 {
@@ -104,6 +104,7 @@ void MainCore::TrackAdd(const QString &ArtID, const QString &TrkName, const QStr
     CF.SetValue(key(QLatin1StringView("Notes"), tid), Notes);
     CF.SetValue(QStringLiteral("NextTID") + ArtID, nextTid);
     Changed = true;
+    return tid;
 }
 
 QString MainCore::GetExt(const QString &src)
