@@ -77,7 +77,7 @@ void MainCore::ArtistAdd(const QString &ArtistName)
     ResetState(true);
 }
 
-void MainCore::TrackAdd(const QString &ArtID, const QString &TrkName, const QString &FN, const QString &pic,
+QString MainCore::TrackAdd(const QString &ArtID, const QString &TrkName, const QString &FN, const QString &pic,
                         const QString &genre, const QString &Dte, const QString &Lyrics, const QString &Notes,
                         const QString &Added)
 {
@@ -104,6 +104,7 @@ void MainCore::TrackAdd(const QString &ArtID, const QString &TrkName, const QStr
     CF.SetValue(key(QLatin1StringView("Notes"), tid), Notes);
     CF.SetValue(QStringLiteral("NextTID") + ArtID, nextTid);
     Changed = true;
+    return tid;
 }
 
 QString MainCore::GetExt(const QString &src)
@@ -160,11 +161,11 @@ void MainCore::SetLyricsNotes(const QString &srctxt, const QString &LyricsNotes)
     SetLyricsNotes(srctxt, LyricsNotes, pos);
 }
 
-// The text of lyrics or notes into its temporary file, with the plain calls:
-// a scan writes one for every comment it meets.
-static void writeText(const QString &path, const QByteArray &bytes)
+// The text of lyrics or notes into its temporary file fd, opened for path
+// (-1 with errno when it could not be), with the plain calls: a scan writes
+// one for every comment it meets.
+static void writeText(const QString &path, int fd, const QByteArray &bytes)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         const int err = errno;
         throw RvError(err == EACCES || err == EPERM ? RvError::PermissionDenied : RvError::PathFileAccess,
@@ -203,14 +204,15 @@ void MainCore::SetLyricsNotesAt(const QString &key, const QString &srctxt)
     // overwritten.
     const ObjectRef r = ObjectRef::parse(v);
     QString t = r.kind == ObjectRef::Pending ? r.path : QString();
+    const QByteArray bytes = TextBytes(srctxt);
     if (!t.isEmpty() && QFileInfo(QDir::cleanPath(t)).absolutePath() == PWAD.TempFolder()
         && !QFileInfo(t).isDir()) {
         QFile::remove(t);
-        writeText(t, TextBytes(srctxt));
+        writeText(t, ::open(QFile::encodeName(t).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666), bytes);
     } else {
         // Empty, missing, embedded or anything else: a new temporary file.
-        t = PWAD.TempFileName();
-        writeText(t, TextBytes(srctxt));
+        const int fd = PWAD.CreateTempFile(t);
+        writeText(t, fd, bytes);
         RegisterTemp(t);
     }
     CF.SetValue(key, QStringLiteral("Etxt|") + t);

@@ -47,8 +47,8 @@ public:
     // Records --------------------------------------------------------------
     // A new artist whose AID the caller placed in Aid.
     void ArtistAdd(const QString &ArtistName);
-    // A new track of artist ArtID with the given field values.
-    void TrackAdd(const QString &ArtID, const QString &TrkName, const QString &FN, const QString &pic,
+    // A new track of artist ArtID with the given field values; its TID.
+    QString TrackAdd(const QString &ArtID, const QString &TrkName, const QString &FN, const QString &pic,
                   const QString &genre, const QString &Dte, const QString &Lyrics, const QString &Notes,
                   const QString &Added);
 

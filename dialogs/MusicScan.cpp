@@ -269,13 +269,11 @@ void MusicScan::addFiles(const QStringList &paths, const scan::NamingOptions &op
         }
         const scan::Names n = scan::nameFile(path, options);
         const QString aid = artistFor(n.artist);
-        QString tid = m.CF.GetValue(QStringLiteral("NextTID") + aid);
-        m.TrackAdd(aid, n.track, u'L' + path, QString(), n.genre, n.date, QString(), QString(), added);
+        QString tid = m.TrackAdd(aid, n.track, u'L' + path, QString(), n.genre, n.date, QString(), QString(), added);
         ++m_added;
         m.Aid = aid;
-        if (n.notes.isEmpty())
-            m.CF.SetValue(aid % QLatin1StringView("Notes") % tid, QString());
-        else
+        // The track came with empty notes: only a comment changes them.
+        if (!n.notes.isEmpty())
             m.SetLyricsNotes(n.notes, QStringLiteral("Notes"), tid);
         if (makeBatch)
             m_batch += u'{' % aid % u'_' % tid % u'}';

@@ -165,8 +165,16 @@ int compareBytes(QByteArrayView a, QByteArrayView b)
 // Compares two escaped keys in the byte order of the keys themselves.
 int compareKeys(QByteArrayView a, QByteArrayView b)
 {
-    if (!memchr(a.data(), '\\', size_t(a.size())) && !memchr(b.data(), '\\', size_t(b.size())))
-        return compareBytes(a, b);
+    // Up to the first difference without a "\" in either, the escaped bytes
+    // are the key's own: the common case ends there in one pass.
+    const qsizetype n = std::min(a.size(), b.size());
+    const auto *pa0 = reinterpret_cast<const uchar *>(a.data()), *pb0 = reinterpret_cast<const uchar *>(b.data());
+    qsizetype i = 0;
+    for (; i < n && pa0[i] != '\\' && pb0[i] != '\\'; ++i)
+        if (pa0[i] != pb0[i])
+            return pa0[i] < pb0[i] ? -1 : 1;
+    if (i == n)
+        return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
     QByteArray pa, pb;
     unescapeInto(pa, a.data(), a.size());
     unescapeInto(pb, b.data(), b.size());
@@ -384,11 +392,12 @@ void ConfigFile::SetValue(const QString &key, const QString &value)
     const qsizetype s = locate(key, k);
     const QByteArrayView kv(k.constData(), k.size());
     if (s < 0) {
-        const auto it = m_added.find(kv);
-        if (it != m_added.end()) {
+        // One walk down the tree finds the key or the place of a new one.
+        const auto it = m_added.lower_bound(kv);
+        if (it != m_added.end() && !m_added.key_comp()(kv, it->first)) {
             it->second = value;
         } else {
-            m_added.emplace(kv.toByteArray(), value);
+            m_added.emplace_hint(it, kv.toByteArray(), value);
             ++m_count;
         }
         return;

@@ -8,6 +8,11 @@
 #include <QRandomGenerator>
 #include <QtEndian>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 namespace {
 
 [[noreturn]] void notArchive(const QString &path, const char *why)
@@ -99,12 +104,29 @@ QString PWAD::TempFileName()
     const QString folder = TempFolder();
     QString p;
     do {
-        p = paths::join(folder, QStringLiteral("%1%2.tmp")
-                                    .arg(m_tempBase)
-                                    .arg(QRandomGenerator::global()->generate64() & 0xffffffffffffULL, 12, 16, QChar(u'0')));
+        p = tempCandidate(folder);
     } while (QFileInfo::exists(p));
     m_lastTemp = p;
     return p;
+}
+
+QString PWAD::tempCandidate(const QString &folder) const
+{
+    return paths::join(folder, QStringLiteral("%1%2.tmp")
+                                   .arg(m_tempBase)
+                                   .arg(QRandomGenerator::global()->generate64() & 0xffffffffffffULL, 12, 16, QChar(u'0')));
+}
+
+int PWAD::CreateTempFile(QString &path)
+{
+    // The exclusive open is the test that the name is free: no look first.
+    const QString folder = TempFolder();
+    for (;;) {
+        path = tempCandidate(folder);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
 }
 
 void PWAD::OpenArchive(const QString &path)

@@ -35,6 +35,10 @@ public:
     // A path in the private temporary folder where no file exists yet; the
     // same path again until a file exists there.
     QString TempFileName();
+    // A new empty file under a fresh name in that folder, made by this call
+    // and open for writing: its descriptor (the caller closes it) and its
+    // path in path; -1 with errno set when no file could be made there.
+    int CreateTempFile(QString &path);
     // The folder TempFileName uses: this running instance's own folder
     // inside the private folder named by tempFolderName (created when missing).
     QString TempFolder() const;
@@ -76,6 +80,7 @@ private:
         bool isRange() const { return !file.isEmpty(); }
     };
     void ensureLump(int i);
+    QString tempCandidate(const QString &folder) const;
 
     QString m_header, m_tempFolder, m_tempBase;
     QString m_lastTemp;

@@ -401,3 +401,30 @@ TEST(ConfigFile, ALeadingByteOrderMarkIsKeptAtEveryLoad)
     cf.LoadText("\xEF\xBB\xBFk=\xEF\xBB\xBFv\nb=1\na=2\n");
     EXPECT_EQ(cf.GetValue(bom + QStringLiteral("k")), bom + QStringLiteral("v"));
 }
+
+// Added keys that differ at or next to an escaped character: the escaped
+// bytes would order each of these pairs the other way round.
+TEST(ConfigFile, AddedKeysOrderByTheirOwnBytesAroundEscapes)
+{
+    QStringList keys{QStringLiteral("a"),      QStringLiteral("a\n"),  QStringLiteral("a\r"),
+                     QStringLiteral("a="),     QStringLiteral("aA"),   QStringLiteral("a\\"),
+                     QStringLiteral("a\\n"),   QStringLiteral("a]"),   QStringLiteral("an"),
+                     QStringLiteral("a\n\\"),  QStringLiteral("a\nA"), QStringLiteral("b")};
+    std::sort(keys.begin(), keys.end(), [](const QString &x, const QString &y) { return x.toUtf8() < y.toUtf8(); });
+    QByteArray expected;
+    for (const QString &k : std::as_const(keys)) {
+        ConfigFile one;
+        one.SetValue(k, QStringLiteral("v ") + k);
+        expected += one.GetText();
+    }
+    std::mt19937 rng(11);
+    for (int round = 0; round < 4; ++round) {
+        std::shuffle(keys.begin(), keys.end(), rng);
+        ConfigFile cf;
+        for (const QString &k : std::as_const(keys))
+            cf.SetValue(k, QStringLiteral("v ") + k);
+        EXPECT_EQ(cf.GetText(), expected) << round;
+        for (const QString &k : std::as_const(keys))
+            EXPECT_EQ(cf.GetValue(k), QStringLiteral("v ") + k) << round;
+    }
+}

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <unistd.h>
+
 namespace {
 
 QByteArray u32le(quint32 v)
@@ -237,6 +239,33 @@ TEST_F(PWADTest, ReadBytesRangesAndFileServices)
     const QByteArray bin("\x00\xff\x80\r\n\x1a", 6);
     writeFile(p, bin);
     EXPECT_EQ(f.ReadWholeFile(p), bin);
+}
+
+// Each call makes its own new empty file, open for writing, where
+// TempFileName would put one; TempFileName then names another.
+TEST_F(PWADTest, CreateTempFileMakesANewFileEachTime)
+{
+    PWAD w(QStringLiteral("RVLD"), QStringLiteral("Ravelune"), QStringLiteral("Ravelune"));
+    QString a, b;
+    const int fa = w.CreateTempFile(a);
+    const int fb = w.CreateTempFile(b);
+    ASSERT_GE(fa, 0);
+    ASSERT_GE(fb, 0);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(::write(fa, "note", 4), 4);
+    ::close(fa);
+    ::close(fb);
+    EXPECT_EQ(w.ReadWholeFile(a), QByteArray("note"));
+    EXPECT_EQ(w.ReadWholeFile(b), QByteArray());
+    for (const QString &p : {a, b}) {
+        EXPECT_EQ(QFileInfo(p).absolutePath(), w.TempFolder());
+        EXPECT_TRUE(QFileInfo(p).fileName().startsWith(QStringLiteral("Ravelune")));
+        EXPECT_TRUE(p.endsWith(QStringLiteral(".tmp")));
+    }
+    const QString c = w.TempFileName();
+    EXPECT_FALSE(QFileInfo::exists(c));
+    QFile::remove(a);
+    QFile::remove(b);
 }
 
 TEST_F(PWADTest, TempFileNameStaysUntilAFileExistsThere)
