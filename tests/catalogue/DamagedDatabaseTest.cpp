@@ -127,8 +127,9 @@ TEST_F(DamagedDatabaseTest, FilesThatOpenSaveToFilesThatOpenTheSame)
         ASSERT_EQ(prompts.records().size(), 0) << prompts.last().text.toStdString();
         // Every reference of the store now names bytes of the new file.
         for (auto it = core.CF.map().constBegin(); it != core.CF.map().constEnd(); ++it)
-            if (storecheck::isReferenceKey(it.key()))
+            if (storecheck::isReferenceKey(it.key())) {
                 EXPECT_FALSE(it.value().startsWith(u'E')) << it.key().toStdString();
+            }
 
         core.HeldFile.release();
         auto again = another();

@@ -400,9 +400,10 @@ void expectTidy(QWidget *parent)
         const std::string name = kids[i]->objectName().toStdString();
         const QRect r = kids[i]->geometry();
         EXPECT_TRUE(parent->rect().contains(r)) << name << " leaves its frame";
-        if (auto *b = qobject_cast<QAbstractButton *>(kids[i]))
+        if (auto *b = qobject_cast<QAbstractButton *>(kids[i])) {
             EXPECT_LE(QFontMetricsF(b->font()).horizontalAdvance(b->text().remove(u'&')), r.width() - 8 + 0.5)
                 << name << " cuts its caption";
+        }
         for (int j = i + 1; j < kids.size(); ++j)
             EXPECT_FALSE(r.intersects(kids[j]->geometry())) << name << " overlaps " << kids[j]->objectName().toStdString();
         if (qobject_cast<QGroupBox *>(kids[i]))

@@ -173,9 +173,10 @@ TEST_F(SearchWindowTest, LayoutRuleAtTwoSizes)
         for (QWidget *k : kids) {
             EXPECT_TRUE(f->fraSearch->rect().contains(k->geometry())) << k->objectName().toStdString();
             for (QWidget *o : kids) {
-                if (o != k)
+                if (o != k) {
                     EXPECT_FALSE(k->geometry().intersects(o->geometry()))
                         << k->objectName().toStdString() << " / " << o->objectName().toStdString();
+                }
             }
         }
         EXPECT_FALSE(f->tb1->geometry().intersects(f->fraSearch->geometry()));
