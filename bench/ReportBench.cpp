@@ -20,12 +20,15 @@
 
 #include "VelloyOcxPath.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <map>
+#include <memory>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -66,12 +69,30 @@ struct Opened {
     QString out;
 };
 
+// What the run made, removed when it ends: the folders with their reports
+// and databases, and the working copies.
+Opened *newOpened()
+{
+    static std::vector<std::unique_ptr<Opened>> all;
+    if (all.empty())
+        qAddPostRoutine([] {
+            for (const auto &o : all) {
+                o->core.HeldFile.release();
+                if (!o->core.CurTFile.isEmpty())
+                    QFile::remove(o->core.CurTFile);
+            }
+            all.clear();
+        });
+    all.push_back(std::make_unique<Opened>());
+    return all.back().get();
+}
+
 Opened &catalogue(int tracks)
 {
     static std::map<int, Opened *> made;
     Opened *&o = made[tracks];
     if (!o) {
-        o = new Opened;
+        o = newOpened();
         const QString file = databaseBenchCatalogue(tracks, &o->stats);
         o->core.TF = paths::privateTemp(QStringLiteral("Ravelune"));
         o->core.OpenFile(file);
@@ -133,7 +154,7 @@ void BM_Report_Catalogue(benchmark::State &state)
 Opened &music()
 {
     static Opened *o = [] {
-        auto *x = new Opened;
+        auto *x = newOpened();
         static const ReportList none{QStringList{QStringLiteral("Database")}};
         x->stats = &none;
         Core &c = x->core;
@@ -191,5 +212,6 @@ void BM_Report_PlayLengths(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_Report_Catalogue)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(5000)->Arg(50000)->Arg(200000);
+// Two seconds each, so the largest catalogue is timed over several reports too.
+BENCHMARK(BM_Report_Catalogue)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2)->Arg(5000)->Arg(50000)->Arg(200000);
 BENCHMARK(BM_Report_PlayLengths)->Unit(benchmark::kMillisecond)->UseRealTime();
