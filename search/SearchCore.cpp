@@ -40,6 +40,25 @@ struct AutoPlayOn {
     ~AutoPlayOn() { flag = false; }
 };
 
+// A store key aid & field & id made as UTF-8 in one buffer.
+struct StoreKey {
+    QVarLengthArray<char, 128> bytes;
+    QByteArrayView make(QByteArrayView aid, QLatin1StringView field, QByteArrayView id)
+    {
+        bytes.clear();
+        bytes.append(aid.data(), aid.size());
+        bytes.append(field.data(), field.size());
+        bytes.append(id.data(), id.size());
+        return QByteArrayView(bytes.constData(), bytes.size());
+    }
+    QByteArrayView make(QByteArrayView aid, QLatin1StringView field, qint64 number)
+    {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+        return make(aid, field, QByteArrayView(digits, end - digits));
+    }
+};
+
 QString genreCell(const QString &stored)
 {
     if (!fmt::isDigits(stored) || stored.size() > 3)
@@ -133,17 +152,32 @@ void SearchCore::Form_Load(int playBatchIndex, const QString &quickSearch)
 QStringList SearchCore::ResultRow(const QString &aid, const QString &tid, const QString &artist,
                                   const QString &artistAdded) const
 {
-    const ConfigFile &cf = Main.CF;
+    return trackRow(aid, aid.toUtf8(), tid, tid.toUtf8(), artist, artistAdded);
+}
+
+QStringList SearchCore::trackRow(const QString &aid, QByteArrayView aidUtf8, const QString &tid, QByteArrayView tidUtf8,
+                                 const QString &artist, const QString &artistAdded, QLatin1StringView knownField,
+                                 const QString &known) const
+{
+    StoreKey key;
+    QByteArray scratch;
+    // The stored value of aid & field & tid, read in place by a key made in one buffer.
+    const auto value = [&](QLatin1StringView field) {
+        if (field == knownField)
+            return known;
+        const auto bytes = Main.CF.FindBytes(key.make(aidUtf8, field, tidUtf8), scratch);
+        return bytes ? ConfigFile::FromBytes(*bytes) : ConfigFile::NotFound;
+    };
     QStringList row(9);
     row[0] = artist;
-    row[SITrack] = cf.GetValue(aid + QStringLiteral("Track") + tid);
+    row[SITrack] = value(QLatin1StringView("Track"));
     row[SIAID] = aid;
     row[SITID] = tid;
-    row[SIGenre] = genreCell(cf.GetValue(aid + QStringLiteral("Genre") + tid));
-    row[SIDate] = cf.GetValue(aid + QStringLiteral("Date") + tid);
-    row[SIFilename] = FN(cf.GetValue(aid + QStringLiteral("Filename") + tid));
+    row[SIGenre] = genreCell(value(QLatin1StringView("Genre")));
+    row[SIDate] = value(QLatin1StringView("Date"));
+    row[SIFilename] = FN(value(QLatin1StringView("Filename")));
     row[SIAAdded] = artistAdded;
-    row[SITAdded] = cf.GetValue(aid + QStringLiteral("Added") + tid);
+    row[SITAdded] = value(QLatin1StringView("Added"));
     return row;
 }
 
@@ -323,20 +357,25 @@ void SearchCore::ProcSearch(const QString &ID, QString &Val)
         }
     }
 
-    QFile db(Main.CurTFile);   // one open copy of the database for the whole pass
-    const ConfigFile &cf = Main.CF;
-    const ReportList &artists = Main.lvArtist;
     if (SA != 1)
         CheckExist(QString(), QString(), 0);   // the pair set is current from here
     QVector<QStringList> rows;
-    QString value;
     // Track, Date and Filename values are first tested as the store's bytes,
     // so most of them are never decoded; those that pass take the full path.
     const bool quick = !genre && !lyrics;
+    if (quick && passOverFound(ID, pattern, fold, SA, rows)) {
+        AppendRows(rows);
+        return;
+    }
+
+    QFile db(Main.CurTFile);   // one open copy of the database for the whole pass
+    const ConfigFile &cf = Main.CF;
+    const ReportList &artists = Main.lvArtist;
+    QString value;
     const QByteArray field = ID.toUtf8();
     const QByteArrayView notFound("[NOT FOUND]");
     QByteArray tidScratch, valueScratch;
-    QVarLengthArray<char, 128> key;
+    StoreKey key;
     for (int a = 0; a < artists.count(); ++a) {
         const QString aid = artists.text(a, Main.SIAID);
         const qint64 n = fmt::parseCount(artists.text(a, Main.SIATracks));
@@ -346,19 +385,10 @@ void SearchCore::ProcSearch(const QString &ID, QString &Val)
         QString name, added;
         for (qint64 j = 1; j <= n; ++j) {
             if (quick) {
-                char digits[24];
-                const auto end = std::to_chars(digits, digits + sizeof digits, j).ptr;
-                key.clear();
-                key.append(aidBytes.constData(), aidBytes.size());
-                key.append("TID", 3);
-                key.append(digits, end - digits);
                 const QByteArrayView tidBytes =
-                    cf.FindBytes(QByteArrayView(key.constData(), key.size()), tidScratch).value_or(notFound);
-                key.resize(aidBytes.size());
-                key.append(field.constData(), field.size());
-                key.append(tidBytes.data(), tidBytes.size());
+                    cf.FindBytes(key.make(aidBytes, QLatin1StringView("TID"), j), tidScratch).value_or(notFound);
                 QByteArrayView bytes =
-                    cf.FindBytes(QByteArrayView(key.constData(), key.size()), valueScratch).value_or(notFound);
+                    cf.FindBytes(key.make(aidBytes, QLatin1StringView(field), tidBytes), valueScratch).value_or(notFound);
                 if (filename)
                     bytes = bytes.startsWith('L') ? bytes.sliced(1) : QByteArrayView();
                 if (!pattern.mayMatch(bytes, fold))
@@ -393,6 +423,79 @@ void SearchCore::ProcSearch(const QString &ID, QString &Val)
         }
     }
     AppendRows(rows);
+}
+
+bool SearchCore::passOverFound(const QString &ID, const SearchPattern &pattern, bool fold, int SA,
+                               QVector<QStringList> &rows)
+{
+    // The text holds a backslash, line feed and carriage return escaped.
+    const QByteArrayView run = pattern.run(fold);
+    if (run.isEmpty() || run.contains('\\') || run.contains('\n') || run.contains('\r'))
+        return false;
+    // A track without the value reads as "[NOT FOUND]" (a file name: as
+    // empty), which the text does not show.
+    const bool filename = ID == QLatin1String("Filename");
+    const QString absent = filename ? QString() : fold ? ConfigFile::NotFound.toLower() : ConfigFile::NotFound;
+    if (pattern.matches(absent))
+        return false;
+
+    // The matching values of keys aid & ID & tid, by aid: every way the key
+    // splits around ID, as the artist list decides which aid is meant.
+    struct Found {
+        QByteArray tid;
+        QString value;
+        bool operator<(const Found &o) const { return tid < o.tid; }
+    };
+    QHash<QString, std::vector<Found>> found;
+    const QByteArray field = ID.toUtf8();
+    Main.CF.ForEachFound([&](QByteArrayView text, qsizetype from) { return pattern.find(text, from, fold); },
+                         [&](QByteArrayView key, QByteArrayView bytes) {
+                             qsizetype at = key.indexOf(field);
+                             if (at < 0)
+                                 return;
+                             const QString value = ConfigFile::FromBytes(bytes);
+                             const QString tested = !filename             ? value
+                                                    : value.startsWith(u'L') ? value.mid(1)
+                                                                             : QString();
+                             if (!pattern.matches(fold ? tested.toLower() : tested))
+                                 return;
+                             for (; at >= 0; at = key.indexOf(field, at + 1))
+                                 found[ConfigFile::FromBytes(key.first(at))].push_back(
+                                     {key.sliced(at + field.size()).toByteArray(), value});
+                         });
+
+    // Listed in the pass's order: the artist list's, then track positions.
+    const ConfigFile &cf = Main.CF;
+    const ReportList &artists = Main.lvArtist;
+    const QByteArrayView notFound("[NOT FOUND]");
+    QByteArray scratch;
+    StoreKey key;
+    for (int a = 0; !found.isEmpty() && a < artists.count(); ++a) {
+        const QString aid = artists.text(a, Main.SIAID);
+        const auto it = found.find(aid);
+        if (it == found.end())
+            continue;
+        std::vector<Found> &tracks = *it;
+        std::sort(tracks.begin(), tracks.end());
+        const QByteArray aidBytes = aid.toUtf8();
+        const QString name = artists.text(a), added = artists.text(a, Main.SIAAdded);
+        const qint64 n = fmt::parseCount(artists.text(a, Main.SIATracks));
+        for (qint64 j = 1; j <= n; ++j) {
+            const QByteArrayView tidBytes =
+                cf.FindBytes(key.make(aidBytes, QLatin1StringView("TID"), j), scratch).value_or(notFound);
+            const auto hit = std::lower_bound(tracks.begin(), tracks.end(), tidBytes,
+                                              [](const Found &f, QByteArrayView t) { return f.tid < t; });
+            if (hit == tracks.end() || hit->tid != tidBytes)
+                continue;
+            const QString tid = ConfigFile::FromBytes(tidBytes);
+            if (SA != 1 && m_keys.contains(pairKey(aid, tid)))
+                continue;
+            rows.push_back(trackRow(aid, aidBytes, tid, tidBytes, name, added, QLatin1StringView(field), hit->value));
+            if (SA != 1)
+                ++m_keys[pairKey(aid, tid)];
+        }
+    }
+    return true;
 }
 
 bool SearchCore::cmdReset_Click()

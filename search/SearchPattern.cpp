@@ -1,5 +1,11 @@
 #include "search/SearchPattern.h"
 
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The character at i and how many code units it takes.
@@ -22,30 +28,60 @@ constexpr char kDottedI[] = "\xC4\xB0";
 
 inline uchar asciiLower(uchar c) { return c >= 'A' && c <= 'Z' ? uchar(c | 0x20) : c; }
 
-bool containsAsciiFolded(QByteArrayView hay, QByteArrayView needle)
+// True when needle stands at h + i (ASCII letters of h in either case when
+// folded, needle then lower-case), or, with special, when one of the two
+// characters above starts there.
+inline bool foundAt(const uchar *h, qsizetype size, qsizetype i, QByteArrayView needle, bool folded, bool special)
 {
-    const qsizetype n = needle.size();
-    const uchar *h = reinterpret_cast<const uchar *>(hay.data());
     const uchar *k = reinterpret_cast<const uchar *>(needle.data());
-    const uchar first = k[0], firstUp = first >= 'a' && first <= 'z' ? uchar(first & ~0x20) : first;
-    for (qsizetype i = 0, last = hay.size() - n; i <= last; ++i) {
-        if (h[i] != first && h[i] != firstUp)
-            continue;
-        qsizetype j = 1;
-        while (j < n && asciiLower(h[i + j]) == k[j])
-            ++j;
+    const qsizetype n = needle.size();
+    if (i + n <= size) {
+        qsizetype j = 0;
+        if (folded)
+            while (j < n && asciiLower(h[i + j]) == k[j])
+                ++j;
+        else
+            while (j < n && h[i + j] == k[j])
+                ++j;
         if (j == n)
             return true;
     }
-    return false;
+    if (!special || h[i] < 0x80)
+        return false;
+    const auto at = [&](const char *c, qsizetype len) { return i + len <= size && memcmp(h + i, c, size_t(len)) == 0; };
+    return at(kKelvin, 3) || at(kDottedI, 2);
 }
 
-bool hasHighBytes(QByteArrayView b)
+// The first i >= from where foundAt holds; -1 when none. Sixteen bytes a
+// step test the first and last byte of needle (OR 0x20 on both sides when
+// folded: a superset of either case) and, with special, every high byte.
+qsizetype findRun(QByteArrayView hay, qsizetype from, QByteArrayView needle, bool folded, bool special)
 {
-    for (const char c : b)
-        if (uchar(c) >= 0x80)
-            return true;
-    return false;
+    const uchar *h = reinterpret_cast<const uchar *>(hay.data());
+    const qsizetype size = hay.size(), n = needle.size();
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const char fold = folded ? 0x20 : 0;
+    const __m128i f = _mm_set1_epi8(fold);
+    const __m128i first = _mm_set1_epi8(char(needle[0] | fold)), last = _mm_set1_epi8(char(needle[n - 1] | fold));
+    for (; i + n - 1 + 16 <= size; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i + n - 1));
+        unsigned m = unsigned(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, f), first), _mm_cmpeq_epi8(_mm_or_si128(b, f), last))));
+        if (special)
+            m |= unsigned(_mm_movemask_epi8(a));
+        for (; m != 0; m &= m - 1) {
+            const qsizetype at = i + __builtin_ctz(m);
+            if (foundAt(h, size, at, needle, folded, special))
+                return at;
+        }
+    }
+#endif
+    for (; i < size; ++i)
+        if (foundAt(h, size, i, needle, folded, special))
+            return i;
+    return -1;
 }
 
 } // namespace
@@ -153,16 +189,17 @@ bool SearchPattern::prepare(QStringView p)
     return true;
 }
 
-bool SearchPattern::mayMatch(QByteArrayView utf8, bool folded) const
+bool SearchPattern::mayMatch(QByteArrayView utf8, bool folded) const { return find(utf8, 0, folded) >= 0; }
+
+qsizetype SearchPattern::find(QByteArrayView utf8, qsizetype from, bool folded) const
 {
-    if (!m_valid)
-        return false;
-    if (!folded)
-        return m_run.isEmpty() || utf8.indexOf(m_run) >= 0;
-    if (m_asciiRun.isEmpty() || containsAsciiFolded(utf8, m_asciiRun))
-        return true;
+    if (!m_valid || from > utf8.size())
+        return -1;
+    const QByteArrayView needle = run(folded);
+    if (needle.isEmpty())
+        return from;
     // Only these two non-ASCII characters lower-case into ASCII letters.
-    return hasHighBytes(utf8) && (utf8.indexOf(QByteArrayView(kKelvin)) >= 0 || utf8.indexOf(QByteArrayView(kDottedI)) >= 0);
+    return findRun(utf8, from, needle, folded, folded);
 }
 
 bool SearchPattern::fits(const Token &t, char32_t c) const

@@ -43,6 +43,14 @@ public:
     // characters the pattern holds (ASCII only and in either case when
     // folded).
     bool mayMatch(QByteArrayView utf8, bool folded) const;
+    // The run mayMatch looks for: UTF-8, lower-cased ASCII when folded;
+    // empty when the pattern holds none.
+    QByteArrayView run(bool folded) const { return folded ? m_asciiRun : m_run; }
+    // Where mayMatch's test first passes in utf8 from offset from on: the
+    // start of the run, or (folded) of a character that lower-cases into
+    // ASCII; -1 when nowhere. With no run, from itself. Lets a pass look for
+    // the run through many texts held in one buffer.
+    qsizetype find(QByteArrayView utf8, qsizetype from, bool folded) const;
 
 private:
     enum Kind : quint8 { Star, Any, Digit, Literal, Set };
