@@ -40,23 +40,105 @@ struct AutoPlayOn {
     ~AutoPlayOn() { flag = false; }
 };
 
-// A store key aid & field & id made as UTF-8 in one buffer.
-struct StoreKey {
-    QVarLengthArray<char, 128> bytes;
-    QByteArrayView make(QByteArrayView aid, QLatin1StringView field, QByteArrayView id)
+QString genreCell(const QString &stored);
+
+// Stored values of tracks, read by keys aid & field & id made as UTF-8 in
+// one buffer.
+class TrackValues {
+public:
+    explicit TrackValues(const ConfigFile &cf) : m_cf(cf) {}
+
+    std::optional<QByteArrayView> bytes(QByteArrayView aid, QLatin1StringView field, QByteArrayView id)
     {
-        bytes.clear();
-        bytes.append(aid.data(), aid.size());
-        bytes.append(field.data(), field.size());
-        bytes.append(id.data(), id.size());
-        return QByteArrayView(bytes.constData(), bytes.size());
+        m_key.clear();
+        m_key.append(aid.data(), aid.size());
+        m_key.append(field.data(), field.size());
+        m_key.append(id.data(), id.size());
+        return m_cf.FindBytes(QByteArrayView(m_key.constData(), m_key.size()), m_scratch);
     }
-    QByteArrayView make(QByteArrayView aid, QLatin1StringView field, qint64 number)
+    std::optional<QByteArrayView> bytes(QByteArrayView aid, QLatin1StringView field, qint64 number)
     {
         char digits[24];
         const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-        return make(aid, field, QByteArrayView(digits, end - digits));
+        return bytes(aid, field, QByteArrayView(digits, end - digits));
     }
+    // The value as GetValue gives it.
+    QString text(QByteArrayView aid, QLatin1StringView field, QByteArrayView id)
+    {
+        const auto b = bytes(aid, field, id);
+        return b ? exact(*b) : ConfigFile::NotFound;
+    }
+    // The text of the bytes just read; a value set since the load whose
+    // UTF-8 form turned an unpaired surrogate into "?" is read as text.
+    QString exact(QByteArrayView b) const
+    {
+        if (b.contains('?'))
+            return m_cf.GetValue(ConfigFile::FromBytes(QByteArrayView(m_key.constData(), m_key.size())));
+        return ConfigFile::FromBytes(b);
+    }
+
+private:
+    const ConfigFile &m_cf;
+    QVarLengthArray<char, 128> m_key;
+    QByteArray m_scratch;
+};
+
+// The cells of result rows. A cell whose stored bytes are those of the row
+// before is that row's cell: genres, dates and times added repeat from track
+// to track.
+class RowReader {
+public:
+    explicit RowReader(const SearchCore &s) : m_s(s), m_values(s.Main.CF) {}
+
+    // The stored value of the field named known, if any, is given as read.
+    QStringList row(const QString &aid, QByteArrayView aidUtf8, const QString &tid, QByteArrayView tidUtf8,
+                    const QString &artist, const QString &artistAdded, QLatin1StringView knownField = {},
+                    const QString &known = {})
+    {
+        const auto cell = [&](Field field, QLatin1StringView name) -> QString {
+            if (name == knownField)
+                return cellOf(field, known);
+            const auto b = m_values.bytes(aidUtf8, name, tidUtf8);
+            if (!b)
+                return cellOf(field, ConfigFile::NotFound);
+            Last &last = m_last[field];
+            if (!last.valid || last.bytes != *b || b->contains('?')) {
+                last.bytes = b->toByteArray();
+                last.cell = cellOf(field, m_values.exact(*b));
+                last.valid = true;
+            }
+            return last.cell;
+        };
+        QStringList row(9);
+        row[0] = artist;
+        row[m_s.SITrack] = cell(Track, QLatin1StringView("Track"));
+        row[m_s.SIAID] = aid;
+        row[m_s.SITID] = tid;
+        row[m_s.SIGenre] = cell(Genre, QLatin1StringView("Genre"));
+        row[m_s.SIDate] = cell(Date, QLatin1StringView("Date"));
+        row[m_s.SIFilename] = cell(Filename, QLatin1StringView("Filename"));
+        row[m_s.SIAAdded] = artistAdded;
+        row[m_s.SITAdded] = cell(Added, QLatin1StringView("Added"));
+        return row;
+    }
+    TrackValues &values() { return m_values; }
+
+private:
+    enum Field { Track, Genre, Date, Filename, Added, Fields };
+    struct Last {
+        bool valid = false;
+        QByteArray bytes;
+        QString cell;
+    };
+    // Genre: the name of a whole number 0-150; Filename: the cell by FN.
+    static QString cellOf(Field field, const QString &stored)
+    {
+        return field == Genre ? genreCell(stored) : field == Filename ? SearchCore::FN(stored) : stored;
+    }
+
+    const SearchCore &m_s;
+    TrackValues m_values;
+    Last m_last[Fields];
 };
 
 QString genreCell(const QString &stored)
@@ -152,33 +234,7 @@ void SearchCore::Form_Load(int playBatchIndex, const QString &quickSearch)
 QStringList SearchCore::ResultRow(const QString &aid, const QString &tid, const QString &artist,
                                   const QString &artistAdded) const
 {
-    return trackRow(aid, aid.toUtf8(), tid, tid.toUtf8(), artist, artistAdded);
-}
-
-QStringList SearchCore::trackRow(const QString &aid, QByteArrayView aidUtf8, const QString &tid, QByteArrayView tidUtf8,
-                                 const QString &artist, const QString &artistAdded, QLatin1StringView knownField,
-                                 const QString &known) const
-{
-    StoreKey key;
-    QByteArray scratch;
-    // The stored value of aid & field & tid, read in place by a key made in one buffer.
-    const auto value = [&](QLatin1StringView field) {
-        if (field == knownField)
-            return known;
-        const auto bytes = Main.CF.FindBytes(key.make(aidUtf8, field, tidUtf8), scratch);
-        return bytes ? ConfigFile::FromBytes(*bytes) : ConfigFile::NotFound;
-    };
-    QStringList row(9);
-    row[0] = artist;
-    row[SITrack] = value(QLatin1StringView("Track"));
-    row[SIAID] = aid;
-    row[SITID] = tid;
-    row[SIGenre] = genreCell(value(QLatin1StringView("Genre")));
-    row[SIDate] = value(QLatin1StringView("Date"));
-    row[SIFilename] = FN(value(QLatin1StringView("Filename")));
-    row[SIAAdded] = artistAdded;
-    row[SITAdded] = value(QLatin1StringView("Added"));
-    return row;
+    return RowReader(*this).row(aid, aid.toUtf8(), tid, tid.toUtf8(), artist, artistAdded);
 }
 
 QStringList SearchCore::ResultRow(const QString &aid, const QString &tid) const
@@ -374,8 +430,7 @@ void SearchCore::ProcSearch(const QString &ID, QString &Val)
     QString value;
     const QByteArray field = ID.toUtf8();
     const QByteArrayView notFound("[NOT FOUND]");
-    QByteArray tidScratch, valueScratch;
-    StoreKey key;
+    TrackValues tids(cf), values(cf);
     for (int a = 0; a < artists.count(); ++a) {
         const QString aid = artists.text(a, Main.SIAID);
         const qint64 n = fmt::parseCount(artists.text(a, Main.SIATracks));
@@ -385,10 +440,8 @@ void SearchCore::ProcSearch(const QString &ID, QString &Val)
         QString name, added;
         for (qint64 j = 1; j <= n; ++j) {
             if (quick) {
-                const QByteArrayView tidBytes =
-                    cf.FindBytes(key.make(aidBytes, QLatin1StringView("TID"), j), tidScratch).value_or(notFound);
-                QByteArrayView bytes =
-                    cf.FindBytes(key.make(aidBytes, QLatin1StringView(field), tidBytes), valueScratch).value_or(notFound);
+                const QByteArrayView tidBytes = tids.bytes(aidBytes, QLatin1StringView("TID"), j).value_or(notFound);
+                QByteArrayView bytes = values.bytes(aidBytes, QLatin1StringView(field), tidBytes).value_or(notFound);
                 if (filename)
                     bytes = bytes.startsWith('L') ? bytes.sliced(1) : QByteArrayView();
                 if (!pattern.mayMatch(bytes, fold))
@@ -438,6 +491,7 @@ bool SearchCore::passOverFound(const QString &ID, const SearchPattern &pattern, 
     const QString absent = filename ? QString() : fold ? ConfigFile::NotFound.toLower() : ConfigFile::NotFound;
     if (pattern.matches(absent))
         return false;
+    const ConfigFile &cf = Main.CF;
 
     // The matching values of keys aid & ID & tid, by aid: every way the key
     // splits around ID, as the artist list decides which aid is meant.
@@ -447,29 +501,39 @@ bool SearchCore::passOverFound(const QString &ID, const SearchPattern &pattern, 
         bool operator<(const Found &o) const { return tid < o.tid; }
     };
     QHash<QString, std::vector<Found>> found;
+    QByteArray lastAid;
+    std::vector<Found> *lastTracks = nullptr;
     const QByteArray field = ID.toUtf8();
-    Main.CF.ForEachFound([&](QByteArrayView text, qsizetype from) { return pattern.find(text, from, fold); },
-                         [&](QByteArrayView key, QByteArrayView bytes) {
-                             qsizetype at = key.indexOf(field);
-                             if (at < 0)
-                                 return;
-                             const QString value = ConfigFile::FromBytes(bytes);
-                             const QString tested = !filename             ? value
-                                                    : value.startsWith(u'L') ? value.mid(1)
-                                                                             : QString();
-                             if (!pattern.matches(fold ? tested.toLower() : tested))
-                                 return;
-                             for (; at >= 0; at = key.indexOf(field, at + 1))
-                                 found[ConfigFile::FromBytes(key.first(at))].push_back(
-                                     {key.sliced(at + field.size()).toByteArray(), value});
-                         });
+    cf.ForEachFound(
+        [&](QByteArrayView text, qsizetype from) { return pattern.find(text, from, fold); },
+        [&](QByteArrayView key, QByteArrayView bytes) {
+            qsizetype at = key.indexOf(field);
+            if (at < 0)
+                return;
+            QString value = ConfigFile::FromBytes(bytes);
+            if (bytes.contains('?'))
+                value = cf.GetValue(ConfigFile::FromBytes(key));   // as TrackValues::exact
+            const QByteArrayView tested = !filename ? bytes : bytes.startsWith('L') ? bytes.sliced(1) : QByteArrayView();
+            if (!pattern.surelyMatches(tested, fold)) {
+                const QString text = !filename ? value : value.startsWith(u'L') ? value.mid(1) : QString();
+                if (!pattern.matches(fold ? text.toLower() : text))
+                    return;
+            }
+            for (; at >= 0; at = key.indexOf(field, at + 1)) {
+                const QByteArrayView aid = key.first(at);
+                if (!lastTracks || aid != lastAid) {
+                    lastAid = aid.toByteArray();
+                    lastTracks = &found[ConfigFile::FromBytes(aid)];
+                }
+                lastTracks->push_back({key.sliced(at + field.size()).toByteArray(), value});
+            }
+        });
 
     // Listed in the pass's order: the artist list's, then track positions.
-    const ConfigFile &cf = Main.CF;
     const ReportList &artists = Main.lvArtist;
     const QByteArrayView notFound("[NOT FOUND]");
-    QByteArray scratch;
-    StoreKey key;
+    RowReader reader(*this);
+    TrackValues tids(cf);
     for (int a = 0; !found.isEmpty() && a < artists.count(); ++a) {
         const QString aid = artists.text(a, Main.SIAID);
         const auto it = found.find(aid);
@@ -481,16 +545,16 @@ bool SearchCore::passOverFound(const QString &ID, const SearchPattern &pattern, 
         const QString name = artists.text(a), added = artists.text(a, Main.SIAAdded);
         const qint64 n = fmt::parseCount(artists.text(a, Main.SIATracks));
         for (qint64 j = 1; j <= n; ++j) {
-            const QByteArrayView tidBytes =
-                cf.FindBytes(key.make(aidBytes, QLatin1StringView("TID"), j), scratch).value_or(notFound);
+            const auto stored = tids.bytes(aidBytes, QLatin1StringView("TID"), j);
+            const QByteArrayView tidBytes = stored.value_or(notFound);
             const auto hit = std::lower_bound(tracks.begin(), tracks.end(), tidBytes,
                                               [](const Found &f, QByteArrayView t) { return f.tid < t; });
             if (hit == tracks.end() || hit->tid != tidBytes)
                 continue;
-            const QString tid = ConfigFile::FromBytes(tidBytes);
+            const QString tid = stored ? tids.exact(tidBytes) : ConfigFile::NotFound;
             if (SA != 1 && m_keys.contains(pairKey(aid, tid)))
                 continue;
-            rows.push_back(trackRow(aid, aidBytes, tid, tidBytes, name, added, QLatin1StringView(field), hit->value));
+            rows.push_back(reader.row(aid, aidBytes, tid, tidBytes, name, added, QLatin1StringView(field), hit->value));
             if (SA != 1)
                 ++m_keys[pairKey(aid, tid)];
         }

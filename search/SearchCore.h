@@ -149,11 +149,6 @@ private:
     void keysChanged() { m_keysDirty = true; }
     static QString pairKey(const QString &aid, const QString &tid) { return aid + QChar(0x1f) + tid; }
     int activeCriteria() const;
-    // ResultRow with the UTF-8 forms of aid and tid at hand and the stored
-    // value of the field named known (if any) already read.
-    QStringList trackRow(const QString &aid, QByteArrayView aidUtf8, const QString &tid, QByteArrayView tidUtf8,
-                         const QString &artist, const QString &artistAdded, QLatin1StringView knownField = {},
-                         const QString &known = {}) const;
     // The rows of a Track, Date or Filename pass found through one search of
     // the store's text for the pattern's plain run; false (nothing done)
     // when the pattern gives no run to look for.

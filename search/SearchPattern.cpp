@@ -2,7 +2,9 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -52,15 +54,14 @@ inline bool foundAt(const uchar *h, qsizetype size, qsizetype i, QByteArrayView 
     return at(kKelvin, 3) || at(kDottedI, 2);
 }
 
-// The first i >= from where foundAt holds; -1 when none. Sixteen bytes a
-// step test the first and last byte of needle (OR 0x20 on both sides when
-// folded: a superset of either case) and, with special, every high byte.
-qsizetype findRun(QByteArrayView hay, qsizetype from, QByteArrayView needle, bool folded, bool special)
-{
-    const uchar *h = reinterpret_cast<const uchar *>(hay.data());
-    const qsizetype size = hay.size(), n = needle.size();
-    qsizetype i = from;
+// The blocks of sixteen bytes from i on, each testing the first and last
+// byte of needle at every offset (OR 0x20 on both sides when folded: a
+// superset of either case) and, with special, every high byte; the first
+// offset where foundAt holds, else -1 with i at the first offset not tested.
 #if defined(__SSE2__)
+qsizetype blocks16(const uchar *h, qsizetype size, qsizetype &i, QByteArrayView needle, bool folded, bool special)
+{
+    const qsizetype n = needle.size();
     const char fold = folded ? 0x20 : 0;
     const __m128i f = _mm_set1_epi8(fold);
     const __m128i first = _mm_set1_epi8(char(needle[0] | fold)), last = _mm_set1_epi8(char(needle[n - 1] | fold));
@@ -77,6 +78,51 @@ qsizetype findRun(QByteArrayView hay, qsizetype from, QByteArrayView needle, boo
                 return at;
         }
     }
+    return -1;
+}
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same with 32 bytes a block, where the processor has AVX2.
+__attribute__((target("avx2"))) qsizetype blocks32(const uchar *h, qsizetype size, qsizetype &i, QByteArrayView needle,
+                                                   bool folded, bool special)
+{
+    const qsizetype n = needle.size();
+    const char fold = folded ? 0x20 : 0;
+    const __m256i f = _mm256_set1_epi8(fold);
+    const __m256i first = _mm256_set1_epi8(char(needle[0] | fold)), last = _mm256_set1_epi8(char(needle[n - 1] | fold));
+    for (; i + n - 1 + 32 <= size; i += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(h + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(h + i + n - 1));
+        unsigned m = unsigned(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, f), first),
+                                                                    _mm256_cmpeq_epi8(_mm256_or_si256(b, f), last))));
+        if (special)
+            m |= unsigned(_mm256_movemask_epi8(a));
+        for (; m != 0; m &= m - 1) {
+            const qsizetype at = i + __builtin_ctz(m);
+            if (foundAt(h, size, at, needle, folded, special))
+                return at;
+        }
+    }
+    return -1;
+}
+#endif
+
+// The first i >= from where foundAt holds; -1 when none.
+qsizetype findRun(QByteArrayView hay, qsizetype from, QByteArrayView needle, bool folded, bool special)
+{
+    const uchar *h = reinterpret_cast<const uchar *>(hay.data());
+    const qsizetype size = hay.size();
+    qsizetype i = from;
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        if (const qsizetype at = blocks32(h, size, i, needle, folded, special); at >= 0)
+            return at;
+#endif
+#if defined(__SSE2__)
+    if (const qsizetype at = blocks16(h, size, i, needle, folded, special); at >= 0)
+        return at;
 #endif
     for (; i < size; ++i)
         if (foundAt(h, size, i, needle, folded, special))
@@ -163,28 +209,42 @@ bool SearchPattern::prepare(QStringView p)
         }
         }
     }
-    // The longest runs of plain characters, for mayMatch.
+    // The longest runs of plain characters, for mayMatch, and how many
+    // tokens each stands for.
     QString run, asciiRun;
     QString cur, curAscii;
+    qsizetype runTokens = 0, asciiRunTokens = 0, curTokens = 0, curAsciiTokens = 0;
     for (const Token &t : std::as_const(m_tokens)) {
         const bool plain = t.kind == Literal && !(t.ch >= 0xD800 && t.ch <= 0xDFFF);
         if (plain) {
             cur += QString::fromUcs4(&t.ch, 1);
+            ++curTokens;
         } else {
             cur.clear();
+            curTokens = 0;
         }
         if (plain && t.ch < 0x80) {
             curAscii += QChar(char16_t(t.ch)).toLower();
+            ++curAsciiTokens;
         } else {
             curAscii.clear();
+            curAsciiTokens = 0;
         }
-        if (cur.size() > run.size())
+        if (cur.size() > run.size()) {
             run = cur;
-        if (curAscii.size() > asciiRun.size())
+            runTokens = curTokens;
+        }
+        if (curAscii.size() > asciiRun.size()) {
             asciiRun = curAscii;
+            asciiRunTokens = curAsciiTokens;
+        }
     }
     m_run = run.toUtf8();
     m_asciiRun = asciiRun.toLatin1();
+    const qsizetype inner = m_tokens.size() - 2;
+    const bool starred = inner > 0 && m_tokens.front().kind == Star && m_tokens.back().kind == Star;
+    m_allRun = starred && runTokens == inner;
+    m_allAsciiRun = starred && asciiRunTokens == inner;
     m_valid = true;
     return true;
 }
@@ -200,6 +260,15 @@ qsizetype SearchPattern::find(QByteArrayView utf8, qsizetype from, bool folded) 
         return from;
     // Only these two non-ASCII characters lower-case into ASCII letters.
     return findRun(utf8, from, needle, folded, folded);
+}
+
+bool SearchPattern::surelyMatches(QByteArrayView utf8, bool folded) const
+{
+    if (!m_valid || !(folded ? m_allAsciiRun : m_allRun))
+        return false;
+    // ASCII bytes are whole characters, and lower-casing keeps a run of
+    // them together whatever it does to the characters around it.
+    return findRun(utf8, 0, run(folded), folded, false) >= 0;
 }
 
 bool SearchPattern::fits(const Token &t, char32_t c) const
