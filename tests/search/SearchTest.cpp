@@ -292,6 +292,7 @@ TEST_F(SearchTest, TextSearchFindsWhatTheFullMatchFinds)
         {"text after a line feed", [](auto &c) { c.track = QStringLiteral("lines"); }, {"4/2"}, {}},
         {"not the letter of its escape", [](auto &c) { c.track = QStringLiteral("nlines"); }, {}, {}},
         {"text before a digit", [](auto &c) { c.track = QStringLiteral("TITLE #"); }, {"4/3"}, {}},
+        {"text without the digit after it", [](auto &c) { c.track = QStringLiteral("live#"); }, {}, {}},
         {"text before a digit and a list", [](auto &c) { c.track = QStringLiteral("title # [[]l"); }, {"4/3"}, {}},
         {"text before a list, case on",
          [](auto &c) {
