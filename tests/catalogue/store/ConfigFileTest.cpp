@@ -421,7 +421,7 @@ l\n9=none
 )");
     cf.SetValue(QStringLiteral("d4"), QStringLiteral("new"));
     cf.DeleteKey(QStringLiteral("e5"));
-    cf.SetValue(QStringLiteral("f6"), QStringLiteral("ab again"));
+    cf.SetValue(QStringLiteral("f6"), QStringLiteral("ab\nagain"));
     cf.SetValue(QStringLiteral("h8"), QStringLiteral("added ab"));
     cf.SetValue(QStringLiteral("h9"), QStringLiteral("added"));
     const auto found = [&](const QByteArray &written) {
@@ -435,12 +435,12 @@ l\n9=none
     };
     EXPECT_EQ(found("ab"), (QMap<QString, QString>{{"ab1", "x ab"},
                                                    {"c3", "ab\\ab\nab"},
-                                                   {"f6", "ab again"},
+                                                   {"f6", "ab\nagain"},
                                                    {"g7", "ab"},
                                                    {"k=8", "ab"},
                                                    {"h8", "added ab"}}));
     // The finder reads the text as written: a line feed is "\n".
-    EXPECT_EQ(found("\\n"), (QMap<QString, QString>{{"c3", "ab\\ab\nab"}}));
+    EXPECT_EQ(found("\\n"), (QMap<QString, QString>{{"c3", "ab\\ab\nab"}, {"f6", "ab\nagain"}}));
     EXPECT_EQ(found("zz"), (QMap<QString, QString>{}));
     EXPECT_EQ(ConfigFile::FromBytes("\xEF\xBB\xBFv"), QString(QChar(0xFEFF)) + u'v');
 }
