@@ -40,7 +40,12 @@ struct AutoPlayOn {
     ~AutoPlayOn() { flag = false; }
 };
 
-QString genreCell(const QString &stored);
+QString genreCell(const QString &stored)
+{
+    if (!fmt::isDigits(stored) || stored.size() > 3)
+        return {};
+    return GenreName(stored.toInt());
+}
 
 // Stored values of tracks, read by keys aid & field & id made as UTF-8 in
 // one buffer.
@@ -61,12 +66,6 @@ public:
         char digits[24];
         const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
         return bytes(aid, field, QByteArrayView(digits, end - digits));
-    }
-    // The value as GetValue gives it.
-    QString text(QByteArrayView aid, QLatin1StringView field, QByteArrayView id)
-    {
-        const auto b = bytes(aid, field, id);
-        return b ? exact(*b) : ConfigFile::NotFound;
     }
     // The text of the bytes just read; a value set since the load whose
     // UTF-8 form turned an unpaired surrogate into "?" is read as text.
@@ -121,7 +120,6 @@ public:
         row[m_s.SITAdded] = cell(Added, QLatin1StringView("Added"));
         return row;
     }
-    TrackValues &values() { return m_values; }
 
 private:
     enum Field { Track, Genre, Date, Filename, Added, Fields };
@@ -141,12 +139,6 @@ private:
     Last m_last[Fields];
 };
 
-QString genreCell(const QString &stored)
-{
-    if (!fmt::isDigits(stored) || stored.size() > 3)
-        return {};
-    return GenreName(stored.toInt());
-}
 
 } // namespace
 
@@ -416,8 +408,10 @@ void SearchCore::ProcSearch(const QString &ID, QString &Val)
     if (SA != 1)
         CheckExist(QString(), QString(), 0);   // the pair set is current from here
     QVector<QStringList> rows;
-    // Track, Date and Filename values are first tested as the store's bytes,
-    // so most of them are never decoded; those that pass take the full path.
+    // Track, Date and Filename passes look for the criterion's plain text in
+    // the store's text where they can; otherwise each value is first tested
+    // as the store's bytes, so most are never decoded, and those that pass
+    // take the full path.
     const bool quick = !genre && !lyrics;
     if (quick && passOverFound(ID, pattern, fold, SA, rows)) {
         AppendRows(rows);

@@ -2,11 +2,6 @@
 
 #include <cstring>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#elif defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -54,59 +49,40 @@ inline bool foundAt(const uchar *h, qsizetype size, qsizetype i, QByteArrayView 
     return at(kKelvin, 3) || at(kDottedI, 2);
 }
 
-// The blocks of sixteen bytes from i on, each testing the first and last
-// byte of needle at every offset (OR 0x20 on both sides when folded: a
-// superset of either case) and, with special, every high byte; the first
-// offset where foundAt holds, else -1 with i at the first offset not tested.
-#if defined(__SSE2__)
-qsizetype blocks16(const uchar *h, qsizetype size, qsizetype &i, QByteArrayView needle, bool folded, bool special)
-{
-    const qsizetype n = needle.size();
-    const char fold = folded ? 0x20 : 0;
-    const __m128i f = _mm_set1_epi8(fold);
-    const __m128i first = _mm_set1_epi8(char(needle[0] | fold)), last = _mm_set1_epi8(char(needle[n - 1] | fold));
-    for (; i + n - 1 + 16 <= size; i += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i + n - 1));
-        unsigned m = unsigned(_mm_movemask_epi8(
-            _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, f), first), _mm_cmpeq_epi8(_mm_or_si128(b, f), last))));
-        if (special)
-            m |= unsigned(_mm_movemask_epi8(a));
-        for (; m != 0; m &= m - 1) {
-            const qsizetype at = i + __builtin_ctz(m);
-            if (foundAt(h, size, at, needle, folded, special))
-                return at;
-        }
-    }
-    return -1;
-}
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+#define RV_BLOCK_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define RV_BLOCK_CLONES
 #endif
 
-#if defined(__x86_64__) && defined(__GNUC__)
-// The same with 32 bytes a block, where the processor has AVX2.
-__attribute__((target("avx2"))) qsizetype blocks32(const uchar *h, qsizetype size, qsizetype &i, QByteArrayView needle,
-                                                   bool folded, bool special)
+// The blocks of 32 bytes from i on, each testing the first and last byte of
+// needle at every offset (OR 0x20 on both sides when folded: a superset of
+// either case) and, with special, every high byte; the first offset where
+// foundAt holds, else -1 with i at the first offset not tested. Written once
+// for the compiler's vectors; AVX2 does a block in one step where there is.
+RV_BLOCK_CLONES qsizetype blocks(const uchar *h, qsizetype size, qsizetype &i, QByteArrayView needle, bool folded,
+                                 bool special)
 {
+    using Block = uchar __attribute__((vector_size(32)));
+    using Words = quint64 __attribute__((vector_size(32)));
     const qsizetype n = needle.size();
-    const char fold = folded ? 0x20 : 0;
-    const __m256i f = _mm256_set1_epi8(fold);
-    const __m256i first = _mm256_set1_epi8(char(needle[0] | fold)), last = _mm256_set1_epi8(char(needle[n - 1] | fold));
+    const uchar fold = folded ? 0x20 : 0;
+    const uchar first = uchar(needle[0]) | fold, last = uchar(needle[n - 1]) | fold;
+    const uchar high = special ? 0x80 : 0;
     for (; i + n - 1 + 32 <= size; i += 32) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(h + i));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(h + i + n - 1));
-        unsigned m = unsigned(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, f), first),
-                                                                    _mm256_cmpeq_epi8(_mm256_or_si256(b, f), last))));
-        if (special)
-            m |= unsigned(_mm256_movemask_epi8(a));
-        for (; m != 0; m &= m - 1) {
-            const qsizetype at = i + __builtin_ctz(m);
-            if (foundAt(h, size, at, needle, folded, special))
-                return at;
-        }
+        Block a, b;
+        memcpy(&a, h + i, sizeof a);
+        memcpy(&b, h + i + n - 1, sizeof b);
+        const Block hit = Block(((a | fold) == first) & ((b | fold) == last)) | (a & high);
+        const Words w = Words(hit);
+        if ((w[0] | w[1] | w[2] | w[3]) == 0)
+            continue;
+        for (int k = 0; k < 32; ++k)
+            if (hit[k] && foundAt(h, size, i + k, needle, folded, special))
+                return i + k;
     }
     return -1;
 }
-#endif
 
 // The first i >= from where foundAt holds; -1 when none.
 qsizetype findRun(QByteArrayView hay, qsizetype from, QByteArrayView needle, bool folded, bool special)
@@ -114,16 +90,8 @@ qsizetype findRun(QByteArrayView hay, qsizetype from, QByteArrayView needle, boo
     const uchar *h = reinterpret_cast<const uchar *>(hay.data());
     const qsizetype size = hay.size();
     qsizetype i = from;
-#if defined(__x86_64__) && defined(__GNUC__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2)
-        if (const qsizetype at = blocks32(h, size, i, needle, folded, special); at >= 0)
-            return at;
-#endif
-#if defined(__SSE2__)
-    if (const qsizetype at = blocks16(h, size, i, needle, folded, special); at >= 0)
+    if (const qsizetype at = blocks(h, size, i, needle, folded, special); at >= 0)
         return at;
-#endif
     for (; i < size; ++i)
         if (foundAt(h, size, i, needle, folded, special))
             return i;
