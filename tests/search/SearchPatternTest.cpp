@@ -64,6 +64,17 @@ const Case kCases[] = {
     {"a?b*b", true, "aabab", 1},
 };
 
+// The pattern the search makes of a criterion that is valid.
+SearchPattern criterionPattern(const char *criterion, bool matchCase)
+{
+    QString c = QString::fromUtf8(criterion);
+    if (!matchCase)
+        c = c.toLower();
+    SearchPattern p;
+    EXPECT_TRUE(p.prepare(QStringLiteral("*") + c + QStringLiteral("*"))) << criterion;
+    return p;
+}
+
 TEST(SearchPattern, CriteriaTable)
 {
     for (const Case &c : kCases) {
@@ -150,12 +161,8 @@ TEST(SearchPattern, QuickTestOnBytes)
         {"", false, "", true, true},
     };
     for (const auto &c : cases) {
-        QString criterion = QString::fromUtf8(c.criterion);
         const QString value = QString::fromUtf8(c.value);
-        if (!c.matchCase)
-            criterion = criterion.toLower();
-        SearchPattern p;
-        ASSERT_TRUE(p.prepare(QStringLiteral("*") + criterion + QStringLiteral("*")));
+        const SearchPattern p = criterionPattern(c.criterion, c.matchCase);
         SCOPED_TRACE(std::string(c.criterion) + " in " + c.value + (c.matchCase ? " (case)" : ""));
         EXPECT_EQ(p.matches(c.matchCase ? value : value.toLower()), c.found);
         EXPECT_EQ(p.mayMatch(value.toUtf8(), !c.matchCase), c.passes);
@@ -235,12 +242,8 @@ TEST(SearchPattern, PlainTextAloneDecides)
         {"rger", false, "\xc3\x84RGER", true},
     };
     for (const auto &c : cases) {
-        QString criterion = QString::fromUtf8(c.criterion);
         const QString value = QString::fromUtf8(c.value);
-        if (!c.matchCase)
-            criterion = criterion.toLower();
-        SearchPattern p;
-        ASSERT_TRUE(p.prepare(QStringLiteral("*") + criterion + QStringLiteral("*")));
+        const SearchPattern p = criterionPattern(c.criterion, c.matchCase);
         SCOPED_TRACE(std::string(c.criterion) + " in " + c.value + (c.matchCase ? " (case)" : ""));
         EXPECT_EQ(p.surelyMatches(value.toUtf8(), !c.matchCase), c.decided);
         if (c.decided)
