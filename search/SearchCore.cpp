@@ -487,16 +487,19 @@ bool SearchCore::passOverFound(const QString &ID, const SearchPattern &pattern, 
         return false;
     const ConfigFile &cf = Main.CF;
 
-    // The matching values of keys aid & ID & tid, by aid: every way the key
-    // splits around ID, as the artist list decides which aid is meant.
+    // The matching values of keys aid & ID & tid: every way the key splits
+    // around ID, as the artist list decides which aid is meant. The tids
+    // stand in one buffer; each aid is a group, numbered as first met.
     struct Found {
-        QByteArray tid;
+        int group;
+        qsizetype tidAt, tidSize;
         QString value;
-        bool operator<(const Found &o) const { return tid < o.tid; }
     };
-    QHash<QString, std::vector<Found>> found;
+    std::vector<Found> found;
+    QByteArray tidBytes;
+    QHash<QString, int> groups;
     QByteArray lastAid;
-    std::vector<Found> *lastTracks = nullptr;
+    int lastGroup = -1;
     const QByteArray field = ID.toUtf8();
     cf.ForEachFound(
         [&](QByteArrayView text, qsizetype from) { return pattern.find(text, from, fold); },
@@ -515,42 +518,57 @@ bool SearchCore::passOverFound(const QString &ID, const SearchPattern &pattern, 
             }
             for (; at >= 0; at = key.indexOf(field, at + 1)) {
                 const QByteArrayView aid = key.first(at);
-                if (!lastTracks || aid != lastAid) {
+                if (lastGroup < 0 || aid != lastAid) {
                     lastAid = aid.toByteArray();
-                    lastTracks = &found[ConfigFile::FromBytes(aid)];
+                    lastGroup = int(groups.emplace(ConfigFile::FromBytes(aid), int(groups.size())).value());
                 }
-                lastTracks->push_back({key.sliced(at + field.size()).toByteArray(), value});
+                const QByteArrayView tid = key.sliced(at + field.size());
+                found.push_back({lastGroup, tidBytes.size(), tid.size(), value});
+                tidBytes.append(tid);
             }
         });
+    if (found.empty())
+        return true;
+    const auto tidOf = [&](const Found &f) { return QByteArrayView(tidBytes).sliced(f.tidAt, f.tidSize); };
+    const auto before = [&](const Found &a, const Found &b) {
+        return a.group != b.group ? a.group < b.group : tidOf(a) < tidOf(b);
+    };
+    // The text gives them in this order already; values changed since do not.
+    if (!std::is_sorted(found.begin(), found.end(), before))
+        std::sort(found.begin(), found.end(), before);
+    std::vector<qsizetype> groupStart(groups.size() + 1, qsizetype(found.size()));
+    for (qsizetype i = qsizetype(found.size()) - 1; i >= 0; --i)
+        groupStart[size_t(found[size_t(i)].group)] = i;
+    for (qsizetype g = qsizetype(groups.size()) - 1; g >= 0; --g)
+        groupStart[size_t(g)] = std::min(groupStart[size_t(g)], groupStart[size_t(g) + 1]);
 
     // Listed in the pass's order: the artist list's, then track positions.
     const ReportList &artists = Main.lvArtist;
     const QByteArrayView notFound("[NOT FOUND]");
     RowReader reader(*this);
     TrackValues tids(cf);
-    for (int a = 0; !found.isEmpty() && a < artists.count(); ++a) {
+    for (int a = 0; a < artists.count(); ++a) {
         const QString aid = artists.text(a, Main.SIAID);
-        const auto it = found.find(aid);
-        if (it == found.end())
+        const auto it = groups.constFind(aid);
+        if (it == groups.constEnd())
             continue;
-        std::vector<Found> &tracks = *it;
-        std::sort(tracks.begin(), tracks.end());
+        const auto first = found.begin() + groupStart[size_t(*it)], last = found.begin() + groupStart[size_t(*it) + 1];
         const QByteArray aidBytes = aid.toUtf8();
         const QString name = artists.text(a), added = artists.text(a, Main.SIAAdded);
         const qint64 n = fmt::parseCount(artists.text(a, Main.SIATracks));
         for (qint64 j = 1; j <= n; ++j) {
             const auto stored = tids.bytes(aidBytes, QLatin1StringView("TID"), j);
-            const QByteArrayView tidBytes = stored.value_or(notFound);
-            const auto hit = std::lower_bound(tracks.begin(), tracks.end(), tidBytes,
-                                              [](const Found &f, QByteArrayView t) { return f.tid < t; });
-            if (hit == tracks.end() || hit->tid != tidBytes)
+            const QByteArrayView tid = stored.value_or(notFound);
+            const auto hit = std::lower_bound(first, last, tid,
+                                              [&](const Found &f, QByteArrayView t) { return tidOf(f) < t; });
+            if (hit == last || tidOf(*hit) != tid)
                 continue;
-            const QString tid = stored ? tids.exact(tidBytes) : ConfigFile::NotFound;
-            if (SA != 1 && m_keys.contains(pairKey(aid, tid)))
+            const QString tidText = stored ? tids.exact(tid) : ConfigFile::NotFound;
+            if (SA != 1 && m_keys.contains(pairKey(aid, tidText)))
                 continue;
-            rows.push_back(reader.row(aid, aidBytes, tid, tidBytes, name, added, QLatin1StringView(field), hit->value));
+            rows.push_back(reader.row(aid, aidBytes, tidText, tid, name, added, QLatin1StringView(field), hit->value));
             if (SA != 1)
-                ++m_keys[pairKey(aid, tid)];
+                ++m_keys[pairKey(aid, tidText)];
         }
     }
     return true;
