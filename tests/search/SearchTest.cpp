@@ -307,6 +307,8 @@ TEST_F(SearchTest, TextSearchFindsWhatTheFullMatchFinds)
          },
          {}, {}},
         {"all titles, in list order", [](auto &c) { c.track = QStringLiteral("title"); }, {"1/5", "4/3", "4/7"}, {}},
+        {"values as loaded and since, of two artists", [](auto &c) { c.track = QStringLiteral("l"); },
+         {"1/1", "1/2", "1/3", "1/5", "4/1", "4/2", "4/3", "4/7"}, {}},
         {"the Kelvin sign as k", [](auto &c) { c.track = QStringLiteral("king"); }, {"4/4"}, {}},
         {"the Kelvin sign, case on",
          [](auto &c) {
