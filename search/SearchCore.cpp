@@ -520,7 +520,12 @@ bool SearchCore::passOverFound(const QString &ID, const SearchPattern &pattern, 
                 const QByteArrayView aid = key.first(at);
                 if (lastGroup < 0 || aid != lastAid) {
                     lastAid = aid.toByteArray();
-                    lastGroup = int(groups.emplace(ConfigFile::FromBytes(aid), int(groups.size())).value());
+                    // (QHash::emplace would give a known aid a new number.)
+                    const QString text = ConfigFile::FromBytes(aid);
+                    auto group = groups.constFind(text);
+                    if (group == groups.constEnd())
+                        group = groups.insert(text, int(groups.size()));
+                    lastGroup = *group;
                 }
                 const QByteArrayView tid = key.sliced(at + field.size());
                 found.push_back({lastGroup, tidBytes.size(), tid.size(), value});
