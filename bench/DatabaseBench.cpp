@@ -3,8 +3,8 @@
 // the file, and its catalogue text read and split into lines. Catalogues of
 // 5,000, 50,000 and 200,000 tracks (a tenth as many artists, 200 batches);
 // x_per_track_vs_50k is the cost per track against the 50,000 run's. From
-// the environment: RV_DB_STATS (20000 statistics rows), RV_DB_MUSIC_MIB
-// (500 MiB embedded).
+// the environment: RV_DB_STATS (statistics rows, one per track played, at
+// most 20000), RV_DB_MUSIC_MIB (500 MiB embedded).
 #include <benchmark/benchmark.h>
 
 #include "bench/DatabaseBench.h"
@@ -13,6 +13,7 @@
 #include "platform/Paths.h"
 
 #include <QByteArrayList>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +21,8 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
+#include <vector>
 
 #include <malloc.h>
 
@@ -90,6 +93,21 @@ struct Fixture {
 
 QString tempFolder() { return paths::privateTemp(QStringLiteral("Ravelune")); }
 
+// The fixtures made in a run, removed with their folders when it ends (a
+// run leaves no half gigabyte of music behind).
+std::vector<std::unique_ptr<Fixture>> &fixtures()
+{
+    static std::vector<std::unique_ptr<Fixture>> all;
+    return all;
+}
+Fixture *newFixture()
+{
+    if (fixtures().empty())
+        qAddPostRoutine([] { fixtures().clear(); });
+    fixtures().push_back(std::make_unique<Fixture>());
+    return fixtures().back().get();
+}
+
 void removeCopy(const QString &p)
 {
     if (!p.isEmpty())
@@ -105,10 +123,11 @@ Fixture &catalogue(int tracks)
     if (fx)
         return *fx;
     fx = [tracks] {
-        auto *f = new Fixture;
+        auto *f = newFixture();
         const int artists = std::max(1, tracks / 10);
         const int batches = 200;
-        const int statRows = envSize("RV_DB_STATS", 20000);
+        // The statistics hold one row per track played, never more rows than tracks.
+        const int statRows = std::min(tracks, envSize("RV_DB_STATS", 20000));
         Core c;
         c.TF = tempFolder();
         c.CF.SetValue(QStringLiteral("Title"), QStringLiteral("Bench"));
@@ -137,11 +156,12 @@ Fixture &catalogue(int tracks)
         f->file = f->dir.filePath(QStringLiteral("catalogue.rld"));
         c.SaveFile(f->file);
         c.HeldFile.release();
+        removeCopy(c.CurTFile);
         PWAD w;
         w.OpenArchive(f->file);
         f->lumpPos = w.GetLumpField(1, w.LumpCount());
         f->lumpSize = w.GetLumpField(2, w.LumpCount());
-        for (int r = 0; r < statRows && tracks > 0; ++r) {
+        for (int r = 0; r < statRows; ++r) {
             const int t = r % tracks;
             const int per = (tracks + artists - 1) / artists;
             f->stats.lvStats.addRow(QStringList{QStringLiteral("Bench"), QString(), QString(), QString(),
@@ -161,7 +181,7 @@ Fixture &catalogue(int tracks)
 Fixture &embedded()
 {
     static Fixture *fx = [] {
-        auto *f = new Fixture;
+        auto *f = newFixture();
         const int mib = std::max(1, envSize("RV_DB_MUSIC_MIB", 500));
         Core c;
         c.TF = tempFolder();

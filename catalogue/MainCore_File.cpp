@@ -19,6 +19,7 @@
 #include <QThread>
 
 #include <exception>
+#include <thread>
 
 namespace {
 
@@ -74,6 +75,36 @@ bool readsOne(const QString &v)
 {
     bool ok = false;
     return v.trimmed().toDouble(&ok) == 1.0 && ok;
+}
+
+// The lumps a save writes for the objects of reference keys.
+constexpr const char *kArtistPictureLump = "APICTURE";
+constexpr const char *kMusicLump = "MUSIC";
+constexpr const char *kTrackPictureLump = "MP3";
+constexpr const char *kLyricsLump = "LYRICS";
+constexpr const char *kNotesLump = "NOTES";
+
+// The number of decimal digits key starts with: a track reference key's AID.
+qsizetype leadingDigits(QByteArrayView key)
+{
+    qsizetype i = 0;
+    while (i < key.size() && key[i] >= '0' && key[i] <= '9')
+        ++i;
+    return i;
+}
+
+// The lump of a reference key's object: "Picture" & AID, or AID followed by
+// "Filename", "Picture", "Lyrics" or "Notes" & TID.
+const char *referenceLump(QByteArrayView key)
+{
+    if (key.startsWith("Picture"))
+        return kArtistPictureLump;
+    const QByteArrayView word = key.sliced(leadingDigits(key));
+    if (word.startsWith("Filename"))
+        return kMusicLump;
+    if (word.startsWith("Picture"))
+        return kTrackPictureLump;
+    return word.startsWith("Lyrics") ? kLyricsLump : kNotesLump;
 }
 
 QString trimBlanks(const QString &s)
@@ -372,6 +403,7 @@ void MainCore::SaveFile(const QString &Elif)
     bool replaced = false; // Elif holds the new file
     const QString prevTitle = Stats ? Stats->OrigTitle : QString();
     QString tmp; // the new file beside Elif until it takes Elif's name
+    QString copy; // the working copy of the new file
     const QString target = fileops::resolvedTarget(Elif);
     try {
         SetBusy(true);
@@ -392,26 +424,40 @@ void MainCore::SaveFile(const QString &Elif)
         quint64 o = 12;
         quint64 copySize = 0;
         bool copySized = false;
+        // One pass over the store finds the references that become lumps:
+        // embedded and waiting objects (a malformed one stops the save) and
+        // lyrics and notes with text. Linked and empty references are saved
+        // as they stand, so an artist whose tracks have none of the others
+        // is not walked track by track.
+        QHash<QString, bool> lumped; // such a key, and whether it was reached
+        QStringList lumpedOrder;     // the same keys in key order
+        QSet<QString> walkArtists;   // AIDs of tracks with such references
+        CF.ForEach([&](QByteArrayView key, QByteArrayView value) {
+            if (value.isEmpty() || !storecheck::isReferenceKey(key))
+                return;
+            const char *lump = referenceLump(key);
+            const bool isText = lump == kLyricsLump || lump == kNotesLump;
+            if (!isText && !value.startsWith('E') && !value.startsWith('F'))
+                return;
+            const QString k = QString::fromLatin1(key);
+            lumped.insert(k, false);
+            lumpedOrder << k;
+            if (lump != kArtistPictureLump)
+                walkArtists.insert(k.left(leadingDigits(key)));
+        });
         // Every reference key is rewritten once: a key reached twice (a
         // track listed twice) already points into the new file.
-        QSet<QString> done;
-        done.reserve(CF.Count() / 2);
-        qsizetype reachedStored = 0; // keys of done the store holds
-        // A key counts as done once reached, whatever it holds.
         const auto reach = [&](const QString &key) {
-            if (!storecheck::isReferenceKey(key))
+            const auto it = lumped.find(key);
+            if (it == lumped.end() || *it)
                 return false;
-            // One probe: the insert tells whether the key was new.
-            const qsizetype before = done.size();
-            done.insert(key);
-            return done.size() != before;
+            *it = true;
+            return true;
         };
         auto object = [&](const QString &key, const char *lump) {
             if (!reach(key))
                 return;
-            const std::optional<QString> found = CF.Find(key);
-            reachedStored += found ? 1 : 0;
-            const QString r = found.value_or(ConfigFile::NotFound);
+            const QString r = CF.GetValue(key);
             const ObjectRef e = ObjectRef::parse(r);
             QString file;
             quint64 offset = 0, length = 0;
@@ -448,7 +494,6 @@ void MainCore::SaveFile(const QString &Elif)
                 return;
             // An absent key (a damaged file's track) gets no text of its own.
             const std::optional<QString> r = CF.Find(key);
-            reachedStored += r ? 1 : 0;
             if (!r || r->isEmpty())
                 return;
             const QByteArray data = TextBytes(GetLyricsNotes(*r));
@@ -460,22 +505,31 @@ void MainCore::SaveFile(const QString &Elif)
             o += quint64(data.size());
         };
 
+        const auto dispatch = [&](const QString &key) {
+            const char *lump = referenceLump(QByteArrayView(key.toLatin1()));
+            if (lump == kLyricsLump || lump == kNotesLump)
+                text(key, lump);
+            else
+                object(key, lump);
+        };
         const int rows = lvArtist.count();
         for (int row = 0; row < rows; ++row) {
             const QString aid = lvArtist.text(row, SIAID);
-            object(QStringLiteral("Picture") + aid, "APICTURE");
-            const qint64 tracks = fmt::parseCount(lvArtist.text(row, SIATracks));
-            // The track-id keys share one buffer: only the number changes.
-            QString tidKey = aid + QStringLiteral("TID");
-            const qsizetype tidPrefix = tidKey.size();
-            for (qint64 n = 1; n <= tracks; ++n) {
-                tidKey.truncate(tidPrefix);
-                tidKey += QString::number(n);
-                const QString tid = CF.GetValue(tidKey);
-                object(aid + QStringLiteral("Filename") + tid, "MUSIC");
-                object(aid + QStringLiteral("Picture") + tid, "MP3");
-                text(aid + QStringLiteral("Lyrics") + tid, "LYRICS");
-                text(aid + QStringLiteral("Notes") + tid, "NOTES");
+            object(QStringLiteral("Picture") + aid, kArtistPictureLump);
+            if (walkArtists.contains(aid)) {
+                const qint64 tracks = fmt::parseCount(lvArtist.text(row, SIATracks));
+                // The track-id keys share one buffer: only the number changes.
+                QString tidKey = aid + QStringLiteral("TID");
+                const qsizetype tidPrefix = tidKey.size();
+                for (qint64 n = 1; n <= tracks; ++n) {
+                    tidKey.truncate(tidPrefix);
+                    tidKey += QString::number(n);
+                    const QString tid = CF.GetValue(tidKey);
+                    object(aid + QStringLiteral("Filename") + tid, kMusicLump);
+                    object(aid + QStringLiteral("Picture") + tid, kTrackPictureLump);
+                    text(aid + QStringLiteral("Lyrics") + tid, kLyricsLump);
+                    text(aid + QStringLiteral("Notes") + tid, kNotesLump);
+                }
             }
             ++PB.Value;
             PBChanged();
@@ -484,35 +538,9 @@ void MainCore::SaveFile(const QString &Elif)
         // tracks past their artist's count, or of no listed artist) are
         // embedded too, in key order: none may keep pointing into the
         // previous copy, where the new file has other bytes.
-        QStringList rest;
-        qsizetype references = 0;
-        CF.ForEach([&](QByteArrayView key, QByteArrayView) { references += storecheck::isReferenceKey(key) ? 1 : 0; });
-        // Most often the artist list reached them all.
-        if (references != reachedStored) {
-            QString seen;
-            CF.ForEach([&](QByteArrayView key, QByteArrayView) {
-                if (!storecheck::isReferenceKey(key))
-                    return;
-                // Reference keys are ASCII: one buffer serves every look-up.
-                seen.resize(key.size());
-                for (qsizetype i = 0; i < key.size(); ++i)
-                    seen[i] = QLatin1Char(key[i]);
-                if (!done.contains(seen))
-                    rest << seen;
-            });
-        }
-        for (const QString &key : std::as_const(rest)) {
-            if (key.startsWith(QLatin1String("Picture")))
-                object(key, "APICTURE");
-            else if (key.contains(QLatin1String("Filename")))
-                object(key, "MUSIC");
-            else if (key.contains(QLatin1String("Picture")))
-                object(key, "MP3");
-            else if (key.contains(QLatin1String("Lyrics")))
-                text(key, "LYRICS");
-            else
-                text(key, "NOTES");
-        }
+        for (const QString &key : std::as_const(lumpedOrder))
+            if (!lumped.value(key))
+                dispatch(key);
 
         CF.SetValue(QStringLiteral("Artists"), rows);
         for (int row = 0; row < rows; ++row) {
@@ -547,7 +575,22 @@ void MainCore::SaveFile(const QString &Elif)
         FileLock hold;
         retry70([&] { tmp = fileops::createBeside(target, hold); });
         PWAD.WriteArchive(tmp);
-        fileops::syncFile(tmp);
+        // The next working copy is made from the new file while that goes to
+        // disk; should making it fail, it is made again once the file is in
+        // place.
+        bool copyMade = false;
+        ignoreErrors([&] { copy = PWAD.TempFileName(); });
+        {
+            std::jthread copier;
+            if (!copy.isEmpty())
+                copier = std::jthread([&, from = tmp] { ignoreErrors([&] {
+                    fileops::copyFile(from, copy);
+                    copyMade = true;
+                }); });
+            fileops::syncFile(tmp);
+        }
+        if (!copy.isEmpty())
+            RegisterTemp(copy);
         HeldFile.release();
         retry70([&] {
             // Another program holding the file refuses this lock (70).
@@ -560,12 +603,13 @@ void MainCore::SaveFile(const QString &Elif)
         tmp.clear();
         HeldFile = std::move(hold);
 
-        QString copy;
-        retry70([&] {
-            copy = PWAD.TempFileName();
-            fileops::copyFile(Elif, copy);
-        });
-        RegisterTemp(copy);
+        if (!copyMade) {
+            retry70([&] {
+                copy = PWAD.TempFileName();
+                fileops::copyFile(Elif, copy);
+            });
+            RegisterTemp(copy);
+        }
         CurTFile = copy;
         PWAD.ClearLumps();
         CurFile = Elif;
@@ -574,6 +618,8 @@ void MainCore::SaveFile(const QString &Elif)
     } catch (const std::exception &e) {
         if (!tmp.isEmpty())
             QFile::remove(tmp);
+        if (!copy.isEmpty() && copy != CurTFile)
+            QFile::remove(copy);
         bool rescued = false;
         if (gathered) {
             // The lumps gathered go to a fresh copy that the rewritten

@@ -5,6 +5,7 @@
 #include "catalogue/Duration.h"
 #include "catalogue/store/FileOps.h"
 #include "catalogue/MainCore.h"
+#include "catalogue/store/ConfigFile.h"
 #include "catalogue/store/ObjectRef.h"
 #include "catalogue/ReportList.h"
 #include "catalogue/frmAbout.h"
@@ -17,6 +18,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+
+#include <charconv>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -26,19 +34,22 @@ constexpr quint32 kWindowBackground = 0x80000005u;
 
 // Whether the escaper would hand text back unchanged: none of & < > " or a
 // tab, no two blanks in a row, and (with brs) no CR LF to put "<br>" before.
-bool plainText(const QString &text, bool brs)
+// Only ASCII counts, so UTF-16 and UTF-8 text are tested alike.
+template <typename Unit>
+bool plainText(const Unit *p, qsizetype n, bool brs)
 {
-    QChar prev;
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'&': case u'<': case u'>': case u'"': case u'\t':
+    unsigned prev = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned c = p[i];
+        switch (c) {
+        case '&': case '<': case '>': case '"': case '\t':
             return false;
-        case u' ':
-            if (prev == u' ')
+        case ' ':
+            if (prev == ' ')
                 return false;
             break;
-        case u'\n':
-            if (brs && prev == u'\r')
+        case '\n':
+            if (brs && prev == '\r')
                 return false;
             break;
         default:
@@ -47,6 +58,56 @@ bool plainText(const QString &text, bool brs)
         prev = c;
     }
     return true;
+}
+
+bool plainText(const QString &text, bool brs)
+{
+    return plainText(reinterpret_cast<const char16_t *>(text.constData()), text.size(), brs);
+}
+
+// Bytes appended to the document: the many short pieces of a report cost
+// less this way than through QByteArray's general insert.
+void put(QByteArray &doc, QByteArrayView bytes)
+{
+    const qsizetype at = doc.size();
+    doc.resize(at + bytes.size());
+    memcpy(doc.data() + at, bytes.data(), size_t(bytes.size()));
+}
+
+template <size_t N>
+void put(QByteArray &doc, const char (&text)[N])
+{
+    put(doc, QByteArrayView(text, qsizetype(N - 1)));
+}
+
+// Text appended to the document as UTF-8; most of it is ASCII, copied as it is.
+void appendUtf8(QByteArray &doc, const QString &text)
+{
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i)
+        if (p[i] >= 0x80) {
+            doc += text.toUtf8();
+            return;
+        }
+    const qsizetype at = doc.size();
+    doc.resize(at + n);
+    char *out = doc.data() + at;
+    for (qsizetype i = 0; i < n; ++i)
+        out[i] = char(p[i]);
+}
+
+// A value's UTF-8 bytes as text, a leading byte order mark kept as the store keeps it.
+QString textOf(QByteArrayView utf8)
+{
+    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return dec.decode(utf8);
+}
+
+QByteArrayView notFound()
+{
+    static const QByteArray bytes = ConfigFile::NotFound.toUtf8();
+    return bytes;
 }
 
 // Lyrics and notes typed elsewhere may break lines with a lone LF; each
@@ -80,6 +141,20 @@ std::optional<int> wholeNumber(const QString &text)
     return std::nullopt;
 }
 
+std::optional<int> wholeNumber(QByteArrayView bytes)
+{
+    // Digits alone, as the program writes a genre, need no text made.
+    if (bytes.isEmpty() || bytes.size() > 9)
+        return wholeNumber(textOf(bytes));
+    int n = 0;
+    for (const char c : bytes) {
+        if (c < '0' || c > '9')
+            return wholeNumber(textOf(bytes));
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
 // A path inside an attribute, where "%", "#" and "?" would be read as an
 // escape, a fragment or a query.
 QString pathAttr(const QString &path)
@@ -98,11 +173,185 @@ QString canonical(const QString &path)
     return c.isEmpty() ? fi.absoluteFilePath() : c;
 }
 
-const QString kLyricsBox = QStringLiteral(
+const char kLyricsBox[] =
     "<p><div style=\"border-style: solid; border-width: 1; padding-left: 4; padding-right: 4; padding-top: 1; "
-    "padding-bottom: 1\">");
+    "padding-bottom: 1\">";
+
+// The fields of a track's keys (artist id, field, track id), as the store names them.
+enum TrackField { TID, Track, Added, Filename, Genre, Date, Lyrics, Notes, Picture };
+constexpr QByteArrayView kFieldNames[] = {"TID", "Track", "Added", "Filename", "Genre",
+                                          "Date", "Lyrics", "Notes", "Picture"};
+
+// The field of wanted whose name starts p[0..n), or -1.
+int fieldAt(const char *p, qsizetype n, unsigned wanted)
+{
+    int f;
+    switch (*p) {
+    case 'T': f = n > 1 && p[1] == 'I' ? TID : Track; break;
+    case 'A': f = Added; break;
+    case 'F': f = Filename; break;
+    case 'G': f = Genre; break;
+    case 'D': f = Date; break;
+    case 'L': f = Lyrics; break;
+    case 'N': f = Notes; break;
+    case 'P': f = Picture; break;
+    default: return -1;
+    }
+    const QByteArrayView name = kFieldNames[f];
+    return (wanted >> f & 1u) && n >= name.size() && memcmp(p, name.data(), size_t(name.size())) == 0 ? f : -1;
+}
+
 
 } // namespace
+
+// The values of the artists' track keys (artist id & field & track id),
+// found in one walk of the store in key order, read where the store's text
+// holds them. Looking each key up on its
+// own reads the store's index and text at random, which costs more per
+// track the further the catalogue outgrows the processor's caches.
+class ReportWriter::TrackValues {
+public:
+    // aids: the artist id of each row, as UTF-8; wanted: a bit for each
+    // TrackField to keep.
+    TrackValues(const ConfigFile &CF, const std::vector<QByteArray> &aids, unsigned wanted)
+    {
+        std::unordered_map<std::string_view, int> artistOf;
+        m_artistOfRow.reserve(aids.size());
+        for (const QByteArray &a : aids) {
+            const auto [it, isNew] = artistOf.try_emplace(std::string_view(a.constData(), size_t(a.size())),
+                                                          int(m_artists.size()));
+            if (isNew)
+                m_artists.emplace_back();
+            m_artistOfRow.push_back(it->second);
+        }
+        m_entries.reserve(size_t(CF.Count()));
+        m_fields.reserve(size_t(CF.Count()));
+        // Any artist id followed by a field name may begin a key: an id is
+        // any text, so every such split of the key is kept. The keys of one
+        // artist come in a run, so its id is looked up once for the run.
+        std::string_view lastAid;
+        int lastArtist = -1;
+        CF.ForEach([&](QByteArrayView key, QByteArrayView value) {
+            const char *k = key.data();
+            for (qsizetype p = 0; p < key.size(); ++p) {
+                const int f = fieldAt(k + p, key.size() - p, wanted);
+                if (f < 0)
+                    continue;
+                const std::string_view aid(k, size_t(p));
+                if (lastArtist < 0 || aid != lastAid) {
+                    const auto it = artistOf.find(aid);
+                    if (it == artistOf.end())
+                        continue;
+                    lastAid = it->first;
+                    lastArtist = it->second;
+                }
+                add(CF, lastArtist, TrackField(f), key, p + kFieldNames[f].size(), value);
+            }
+        });
+        for (Artist &a : m_artists)
+            group(a);
+    }
+
+    // The value of the key of row's artist id & field & id, or none.
+    std::optional<QByteArrayView> find(int row, TrackField field, QByteArrayView id) const
+    {
+        const Artist &a = m_artists[size_t(m_artistOfRow[size_t(row)])];
+        quint32 lo = a.group[field][0], hi = a.group[field][1];
+        while (lo < hi) {
+            const quint32 mid = lo + (hi - lo) / 2;
+            const size_t e = a.entry(mid);
+            const int c = compareShort(idOf(e), id);
+            if (c == 0)
+                return QByteArrayView(m_entries[e].id + m_entries[e].idLen + 1, m_entries[e].valueLen);
+            if (c < 0)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return std::nullopt;
+    }
+
+private:
+    // A key's track id, followed by one byte and the value: a line of the
+    // store's text, or a copy made alike.
+    struct Entry {
+        const char *id;
+        quint32 idLen, valueLen;
+    };
+    // An artist's entries: begin .. end while they lie together, else the
+    // list of them (another id may begin with this one). Key order puts each
+    // field's entries together, in order of their ids: group holds where
+    // each field's lie.
+    struct Artist {
+        size_t begin = 0, end = 0;
+        std::vector<size_t> spread;
+        quint32 group[Picture + 1][2] = {};
+
+        size_t count() const { return spread.empty() ? end - begin : spread.size(); }
+        size_t entry(size_t k) const { return spread.empty() ? begin + k : spread[k]; }
+    };
+
+    static int compareShort(QByteArrayView a, QByteArrayView b)
+    {
+        const qsizetype n = std::min(a.size(), b.size());
+        for (qsizetype i = 0; i < n; ++i)
+            if (a[i] != b[i])
+                return uchar(a[i]) < uchar(b[i]) ? -1 : 1;
+        return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+    }
+
+    QByteArrayView idOf(size_t e) const { return QByteArrayView(m_entries[e].id, m_entries[e].idLen); }
+
+    // The value of key, whose track id starts at idFrom.
+    void add(const ConfigFile &CF, int artist, TrackField field, QByteArrayView key, qsizetype idFrom,
+             QByteArrayView value)
+    {
+        const size_t i = m_entries.size();
+        const QByteArrayView id = key.sliced(idFrom);
+        if (CF.InText(key) && CF.InText(value) && value.data() == key.data() + key.size() + 1) {
+            m_entries.push_back({id.data(), quint32(id.size()), quint32(value.size())});
+        } else {
+            // Escaped or changed since the load: kept in the same form.
+            QByteArray copy;
+            copy.reserve(id.size() + 1 + value.size());
+            copy.append(id).append('=').append(value);
+            m_copies.push_back(std::move(copy));
+            m_entries.push_back({m_copies.back().constData(), quint32(id.size()), quint32(value.size())});
+        }
+        m_fields.push_back(quint8(field));
+        Artist &a = m_artists[size_t(artist)];
+        if (a.begin == a.end) {
+            a.begin = i;
+            a.end = i + 1;
+        } else if (a.spread.empty() && a.end == i) {
+            a.end = i + 1;
+        } else {
+            if (a.spread.empty())
+                for (size_t j = a.begin; j < a.end; ++j)
+                    a.spread.push_back(j);
+            a.spread.push_back(i);
+        }
+    }
+
+    // Where each field's entries lie.
+    void group(Artist &a)
+    {
+        const size_t n = a.count();
+        for (size_t k = 0; k < n;) {
+            const quint8 f = m_fields[a.entry(k)];
+            a.group[f][0] = quint32(k);
+            while (k < n && m_fields[a.entry(k)] == f)
+                ++k;
+            a.group[f][1] = quint32(k);
+        }
+    }
+
+    std::vector<int> m_artistOfRow;
+    std::vector<Artist> m_artists;
+    std::vector<Entry> m_entries;
+    std::vector<quint8> m_fields;   // the TrackField of each entry
+    std::vector<QByteArray> m_copies;
+};
 
 QString ColNumToHex(QString &ColNum)
 {
@@ -135,6 +384,21 @@ QString ReportWriter::escBR(const QString &text) const
         return text;
     QString t = text;
     return m_escaper(t, true);
+}
+
+void ReportWriter::putEsc(QByteArray &doc, QByteArrayView text, bool brs) const
+{
+    if (plainText(reinterpret_cast<const uchar *>(text.data()), text.size(), brs)) {
+        put(doc, text);
+        return;
+    }
+    QString t = textOf(text);
+    appendUtf8(doc, m_escaper(t, brs));
+}
+
+void ReportWriter::putEsc(QByteArray &doc, const QString &text, bool brs) const
+{
+    appendUtf8(doc, brs ? escBR(text) : esc(text));
 }
 
 QString ReportWriter::attr(const QString &text)
@@ -206,10 +470,11 @@ QByteArray ReportWriter::build(const QString &path)
     m_lengths.clear();
     m_nextLength = 0;
 
-    QString doc;
-    // About what the document comes to: the catalogue's own text and its
-    // tags dominate, so the document is reserved once.
-    doc.reserve(qsizetype(4096) + m_core.CF.TextSize() + m_core.CF.TextSize() / 2
+    // The document is made in UTF-8, reserved once for about what it comes
+    // to: the catalogue's own text and its tags dominate.
+    QByteArray doc;
+    const qsizetype text = m_core.CF.TextSize();
+    doc.reserve(qsizetype(4096) + text + text / 2
                 + (m_stats ? m_stats->count() * 300 : 0));
     head(doc);
     if (m_opt.Artist)
@@ -219,11 +484,12 @@ QByteArray ReportWriter::build(const QString &path)
     if (m_opt.RLS && m_stats && m_stats->count() > 0)
         statistics(doc);
     footer(doc);
-    return doc.toUtf8();
+    return doc;
 }
 
-void ReportWriter::head(QString &doc)
+void ReportWriter::head(QByteArray &out)
 {
+    QString doc;
     const QString T = esc(m_core.CF.GetValue(QStringLiteral("Title")));
     doc += QStringLiteral("<html>") + CRLF + QStringLiteral("<head>") + CRLF;
     // The page is UTF-8; a server that names no character set must not guess.
@@ -259,36 +525,63 @@ void ReportWriter::head(QString &doc)
     if (m_opt.RLS)
         doc += QStringLiteral("<p><a href=\"#rls\">Ravelune Statistics</a></p>") + CRLF;
     doc += QStringLiteral("<hr>") + CRLF;
+    appendUtf8(out, doc);
 }
 
-void ReportWriter::artists(QString &doc)
+void ReportWriter::artists(QByteArray &doc)
 {
     const ReportList &lv = m_core.lvArtist;
     const ConfigFile &CF = m_core.CF;
     const int aidCol = m_core.SIAID;
 
+    std::optional<TrackValues> values;
+    if (m_opt.ATracks) {
+        std::vector<QByteArray> aids;
+        aids.reserve(size_t(lv.count()));
+        for (int r = 0; r < lv.count(); ++r)
+            aids.push_back(lv.text(r, aidCol).toUtf8());
+        const std::pair<bool, TrackField> fields[] = {
+            {true, TID},        {true, Track},     {m_opt.TAdded, Added}, {m_opt.TPicture, Picture},
+            {m_opt.Filename || m_opt.PL, Filename}, {m_opt.Genre, Genre},  {m_opt.Date, Date},
+            {m_opt.Lyrics, Lyrics}, {m_opt.Notes, Notes}};
+        unsigned wanted = 0;
+        for (const auto &[ticked, f] : fields)
+            wanted |= ticked ? 1u << f : 0u;
+        values.emplace(CF, aids, wanted);
+    }
+
     if (m_opt.ATracks && m_opt.PL) {
         // Every play length at once, measured where the music lies.
         QStringList refs;
+        char digits[24];
         for (int r = 0; r < lv.count(); ++r) {
-            const QString aid = lv.text(r, aidCol);
             const qint64 count = fmt::parseCount(lv.text(r, m_core.SIATracks));
-            for (qint64 n = 1; n <= count; ++n)
-                refs += CF.GetValue(aid + QStringLiteral("Filename")
-                                    + CF.GetValue(aid + QStringLiteral("TID") + QString::number(n)));
+            for (qint64 n = 1; n <= count; ++n) {
+                const char *end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+                const QByteArrayView tid = values->find(r, TID, QByteArrayView(digits, end - digits)).value_or(notFound());
+                refs += textOf(values->find(r, Filename, tid).value_or(notFound()));
+            }
         }
         m_lengths = num2timeRefs(refs, m_core.CurTFile);
     }
 
-    doc += QStringLiteral("<h2><a name=\"artists\">Artists</a></h2>") + CRLF;
-    doc += QStringLiteral("<p>Total number of artists: ") + fmt::count(lv.count()) + QStringLiteral("</p>") + CRLF;
+    put(doc, "<h2><a name=\"artists\">Artists</a></h2>\r\n<p>Total number of artists: ");
+    appendUtf8(doc, fmt::count(lv.count()));
+    put(doc, "</p>\r\n");
     for (int r = 0; r < lv.count(); ++r) {
         const QString aid = lv.text(r, aidCol);
-        const QString N = esc(lv.text(r));
-        doc += QStringLiteral("<h4>") + esc(aid) + QStringLiteral(": ") + N + QStringLiteral("</h4>") + CRLF;
-        if (m_opt.AAdded)
-            doc += QStringLiteral("<p>Artist added to database: ") + esc(lv.text(r, m_core.SIAAdded))
-                + QStringLiteral("</p>") + CRLF;
+        put(doc, "<h4>");
+        putEsc(doc, aid);
+        put(doc, ": ");
+        const qsizetype nameAt = doc.size();
+        putEsc(doc, lv.text(r));
+        const QByteArray N = m_opt.APicture ? doc.mid(nameAt) : QByteArray();
+        put(doc, "</h4>\r\n");
+        if (m_opt.AAdded) {
+            put(doc, "<p>Artist added to database: ");
+            putEsc(doc, lv.text(r, m_core.SIAAdded));
+            put(doc, "</p>\r\n");
+        }
         if (m_opt.APicture) {
             const QString ref = CF.GetValue(QStringLiteral("Picture") + aid);
             if (!ref.isEmpty() && fmt::isDigits(aid))
@@ -298,64 +591,111 @@ void ReportWriter::artists(QString &doc)
             const QString W = lv.text(r, m_core.SIAWebsite);
             if (!W.isEmpty()) {
                 const QString target = W.left(4).toLower() == QLatin1String("http") ? W : QStringLiteral("http://") + W;
-                doc += QStringLiteral("<p><a href=\"") + attr(target) + QStringLiteral("\">") + esc(W)
-                    + QStringLiteral("</a></p>") + CRLF;
+                put(doc, "<p><a href=\"");
+                appendUtf8(doc, attr(target));
+                put(doc, "\">");
+                putEsc(doc, W);
+                put(doc, "</a></p>\r\n");
             }
         }
         if (m_opt.ATracks) {
             const QString cell = lv.text(r, m_core.SIATracks);
-            doc += QStringLiteral("<p>Number of tracks for this artist: ") + esc(cell) + QStringLiteral("</p>");
-            tracks(doc, aid, fmt::parseCount(cell));
+            put(doc, "<p>Number of tracks for this artist: ");
+            putEsc(doc, cell);
+            put(doc, "</p>");
+            tracks(doc, *values, r, fmt::parseCount(cell));
         }
-        doc += QStringLiteral("<hr>") + CRLF;
+        put(doc, "<hr>\r\n");
     }
-    doc += QStringLiteral("<p><a href=\"#top\">Go to Top</a></p>") + CRLF;
+    put(doc, "<p><a href=\"#top\">Go to Top</a></p>\r\n");
 }
 
-void ReportWriter::tracks(QString &doc, const QString &aid, qint64 count)
+void ReportWriter::tracks(QByteArray &doc, const TrackValues &values, int row, qint64 count)
 {
-    const ConfigFile &CF = m_core.CF;
+    const QString aid = m_opt.TPicture ? m_core.lvArtist.text(row, m_core.SIAID) : QString();
+    char digits[24];
     for (qint64 n = 1; n <= count; ++n) {
-        const QString tid = CF.GetValue(aid + QStringLiteral("TID") + QString::number(n));
-        const auto K = [&](const char *field) { return CF.GetValue(aid + QLatin1String(field) + tid); };
-        const QString name = esc(K("Track"));
-        doc += QStringLiteral("<p><b>") + esc(tid) + QStringLiteral(": ") + name + QStringLiteral("</b></p>") + CRLF;
-        if (m_opt.TAdded)
-            doc += QStringLiteral("<p>Track added to database: ") + esc(K("Added")) + QStringLiteral("</p>") + CRLF;
+        const char *end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+        const QByteArrayView tid = values.find(row, TID, QByteArrayView(digits, end - digits)).value_or(notFound());
+        const auto K = [&](TrackField field) { return values.find(row, field, tid).value_or(notFound()); };
+        put(doc, "<p><b>");
+        putEsc(doc, tid);
+        put(doc, ": ");
+        const qsizetype nameAt = doc.size();
+        putEsc(doc, K(Track));
+        const QByteArray name = m_opt.TPicture ? doc.mid(nameAt) : QByteArray();
+        put(doc, "</b></p>\r\n");
+        if (m_opt.TAdded) {
+            put(doc, "<p>Track added to database: ");
+            putEsc(doc, K(Added));
+            put(doc, "</p>\r\n");
+        }
         if (m_opt.TPicture) {
-            const QString ref = K("Picture");
-            if (!ref.isEmpty() && fmt::isDigits(aid) && fmt::isDigits(tid))
-                picture(doc, ref, aid + QStringLiteral("track") + tid + QStringLiteral(".jpg"), name);
+            const QByteArrayView ref = K(Picture);
+            const QString t = textOf(tid);
+            if (!ref.isEmpty() && fmt::isDigits(aid) && fmt::isDigits(t))
+                picture(doc, textOf(ref), aid + QStringLiteral("track") + t + QStringLiteral(".jpg"), name);
         }
         if (m_opt.Filename) {
-            const QString fn = K("Filename");
-            const QString F = fn.startsWith(u'L') ? fn.mid(1) : QStringLiteral("(Embedded file)");
-            doc += QStringLiteral("<p>Filename: ") + esc(F) + QStringLiteral("</p>") + CRLF;
+            const QByteArrayView fn = K(Filename);
+            put(doc, "<p>Filename: ");
+            if (fn.startsWith('L'))
+                putEsc(doc, fn.sliced(1));
+            else
+                put(doc, "(Embedded file)");
+            put(doc, "</p>\r\n");
         }
-        if (m_opt.PL)
-            doc += QStringLiteral("<p>Play length: ") + m_lengths.value(m_nextLength++, QStringLiteral("?"))
-                + QStringLiteral("</p>") + CRLF;
+        if (m_opt.PL) {
+            put(doc, "<p>Play length: ");
+            appendUtf8(doc, m_lengths.value(m_nextLength++, QStringLiteral("?")));
+            put(doc, "</p>\r\n");
+        }
         if (m_opt.Genre) {
-            const std::optional<int> g = wholeNumber(K("Genre"));
-            doc += QStringLiteral("<p>Genre: ") + esc(g ? GenreName(*g) : QString()) + QStringLiteral("</p>") + CRLF;
+            put(doc, "<p>Genre: ");
+            const std::optional<int> g = wholeNumber(K(Genre));
+            if (g && *g >= 0 && *g < 1024) {
+                // A handful of names serve every track.
+                if (m_genres.size() <= *g)
+                    m_genres.resize(*g + 1);
+                QByteArray &text = m_genres[*g];
+                if (text.isNull()) {
+                    text = QByteArray("");
+                    putEsc(text, GenreName(*g));
+                }
+                put(doc, text);
+            } else {
+                putEsc(doc, g ? GenreName(*g) : QString());
+            }
+            put(doc, "</p>\r\n");
         }
-        if (m_opt.Date)
-            doc += QStringLiteral("<p>Date: ") + esc(K("Date")) + QStringLiteral("</p>") + CRLF;
-        const auto box = [&](bool ticked, const char *field, const char *heading) {
+        if (m_opt.Date) {
+            put(doc, "<p>Date: ");
+            putEsc(doc, K(Date));
+            put(doc, "</p>\r\n");
+        }
+        const auto box = [&](bool ticked, TrackField field, QByteArrayView heading) {
             if (!ticked)
                 return;
-            const QString L = escBR(lyricsNotes(K(field)));
-            if (!L.isEmpty())
-                doc += QLatin1String(heading) + kLyricsBox + L + QStringLiteral("</div></p>") + CRLF;
+            // Only a stored or waiting file holds any text.
+            const QByteArrayView ref = K(field);
+            if (!ref.startsWith('E') && !ref.startsWith('F'))
+                return;
+            const QString L = escBR(lyricsNotes(textOf(ref)));
+            if (L.isEmpty())
+                return;
+            put(doc, heading);
+            put(doc, kLyricsBox);
+            appendUtf8(doc, L);
+            put(doc, "</div></p>\r\n");
         };
-        box(m_opt.Lyrics, "Lyrics", "<p>Lyrics:</p>");
-        box(m_opt.Notes, "Notes", "<p>Notes:</p>");
+        box(m_opt.Lyrics, Lyrics, "<p>Lyrics:</p>");
+        box(m_opt.Notes, Notes, "<p>Notes:</p>");
     }
 }
 
 QString ReportWriter::lyricsNotes(const QString &ref) { return crlfBreaks(m_core.GetLyricsNotes(ref)); }
 
-void ReportWriter::picture(QString &doc, const QString &ref, const QString &name, const QString &title)
+void ReportWriter::picture(QByteArray &doc, const QString &ref, const QString &name, QByteArrayView title)
 {
     const ObjectRef r = ObjectRef::parse(ref);
     if (r.kind == ObjectRef::None)   // "[NOT FOUND]" or a value of no known kind
@@ -380,30 +720,42 @@ void ReportWriter::picture(QString &doc, const QString &ref, const QString &name
             fileops::copyFile(r.path, tmp);
     });
     m_pictures << target;
-    doc += QStringLiteral("<img src=\"") + pathAttr(m_folderName + u'/' + name) + QStringLiteral("\" title=\"") + title
-        + QStringLiteral("\">") + CRLF;
+    put(doc, "<img src=\"");
+    appendUtf8(doc, pathAttr(m_folderName + u'/' + name));
+    put(doc, "\" title=\"");
+    put(doc, title);
+    put(doc, "\">\r\n");
 }
 
-void ReportWriter::batches(QString &doc)
+void ReportWriter::batches(QByteArray &doc)
 {
     const ConfigFile &CF = m_core.CF;
     const ReportList &lv = m_core.lvArtist;
-    doc += QStringLiteral("<h2><a name=\"batches\">Batches</a></h2>") + CRLF;
+    put(doc, "<h2><a name=\"batches\">Batches</a></h2>\r\n<p>Total number of batches: ");
     const QString total = CF.GetValue(QStringLiteral("Batches"));
-    doc += QStringLiteral("<p>Total number of batches: ")
-        + (fmt::isDigits(total) ? fmt::count(fmt::parseCount(total)) : esc(total)) + QStringLiteral("</p>") + CRLF;
+    if (fmt::isDigits(total))
+        appendUtf8(doc, fmt::count(fmt::parseCount(total)));
+    else
+        putEsc(doc, total);
+    put(doc, "</p>\r\n");
     const qint64 count = fmt::parseCount(total);
     for (qint64 i = 1; i <= count; ++i) {
         const QString bid = CF.GetValue(QStringLiteral("BID") + QString::number(i));
-        doc += QStringLiteral("<p><b>") + esc(bid) + QStringLiteral(": ") + esc(CF.GetValue(QStringLiteral("BN") + bid))
-            + QStringLiteral("</b></p>") + CRLF;
-        if (m_opt.BAdded)
-            doc += QStringLiteral("<p>Batch added to database: ") + esc(CF.GetValue(QStringLiteral("BA") + bid))
-                + QStringLiteral("</p>") + CRLF;
+        put(doc, "<p><b>");
+        putEsc(doc, bid);
+        put(doc, ": ");
+        putEsc(doc, CF.GetValue(QStringLiteral("BN") + bid));
+        put(doc, "</b></p>\r\n");
+        if (m_opt.BAdded) {
+            put(doc, "<p>Batch added to database: ");
+            putEsc(doc, CF.GetValue(QStringLiteral("BA") + bid));
+            put(doc, "</p>\r\n");
+        }
         if (m_opt.BTracks) {
             const QString C = CF.GetValue(QStringLiteral("BC") + bid);
-            doc += QStringLiteral("<p>Number of tracks in this batch: ") + fmt::count(MainCore::BatchCount(C))
-                + QStringLiteral("</p>") + CRLF + QStringLiteral("<p>");
+            put(doc, "<p>Number of tracks in this batch: ");
+            appendUtf8(doc, fmt::count(MainCore::BatchCount(C)));
+            put(doc, "</p>\r\n<p>");
             bool lines = false;
             for (const QStringView piece : QStringView(C).split(u'}')) {
                 if (piece.isEmpty())
@@ -416,50 +768,59 @@ void ReportWriter::batches(QString &doc)
                 if (const qsizetype more = tid.indexOf(u'_'); more >= 0)
                     tid = tid.left(more);
                 const int row = lv.find(m_core.SIAID, aid);
-                if (row >= 0)
-                    doc += esc(lv.text(row)) + QStringLiteral(" - ");
-                doc += esc(CF.GetValue(aid + QStringLiteral("Track") + tid.toString())) + QStringLiteral("<br>") + CRLF;
+                if (row >= 0) {
+                    putEsc(doc, lv.text(row));
+                    put(doc, " - ");
+                }
+                putEsc(doc, CF.GetValue(aid + QStringLiteral("Track") + tid.toString()));
+                put(doc, "<br>\r\n");
                 lines = true;
             }
             if (lines)
                 doc.chop(6);   // the last "<br>" and its line break
-            doc += QStringLiteral("</p>") + CRLF;
+            put(doc, "</p>\r\n");
         }
-        doc += QStringLiteral("<hr>") + CRLF;
+        put(doc, "<hr>\r\n");
     }
-    doc += QStringLiteral("<p><a href=\"#top\">Go to Top</a></p>") + CRLF;
+    put(doc, "<p><a href=\"#top\">Go to Top</a></p>\r\n");
 }
 
-void ReportWriter::statistics(QString &doc)
+void ReportWriter::statistics(QByteArray &doc)
 {
     const ReportList &lv = *m_stats;
-    doc += QStringLiteral("<h2><a name=\"rls\">Ravelune Statistics</a></h2>") + CRLF;
-    doc += QStringLiteral("<table border=\"1\" cellpadding=\"5\" cellspacing=\"0\" width=\"100%\">") + CRLF;
-    doc += QStringLiteral("  <tr>") + CRLF;
-    for (int c = 0; c < lv.columns(); ++c)
-        doc += QStringLiteral("    <th>") + lv.header(c) + QStringLiteral("</th>") + CRLF;
-    doc += QStringLiteral("  </tr>") + CRLF;
+    put(doc, "<h2><a name=\"rls\">Ravelune Statistics</a></h2>\r\n"
+             "<table border=\"1\" cellpadding=\"5\" cellspacing=\"0\" width=\"100%\">\r\n"
+             "  <tr>\r\n");
+    for (int c = 0; c < lv.columns(); ++c) {
+        put(doc, "    <th>");
+        appendUtf8(doc, lv.header(c));
+        put(doc, "</th>\r\n");
+    }
+    put(doc, "  </tr>\r\n");
     for (int r = 0; r < lv.count(); ++r) {
-        doc += QStringLiteral("  <tr>") + CRLF;
+        put(doc, "  <tr>\r\n");
         for (int c = 0; c <= 9; ++c) {
             const QString cell = lv.text(r, c);
-            doc += QStringLiteral("    <td>");
-            if (c == m_col.SIOpen && cell.isEmpty())
-                doc += QStringLiteral("&nbsp;");
-            else if (c == m_col.SIAID || c == m_col.SITID || c == m_col.SIPC)
-                doc += QStringLiteral("<p align=\"right\">") + esc(cell) + QStringLiteral("</p>");
-            else
-                doc += esc(cell);
-            doc += QStringLiteral("</td>") + CRLF;
+            put(doc, "    <td>");
+            if (c == m_col.SIOpen && cell.isEmpty()) {
+                put(doc, "&nbsp;");
+            } else if (c == m_col.SIAID || c == m_col.SITID || c == m_col.SIPC) {
+                put(doc, "<p align=\"right\">");
+                putEsc(doc, cell);
+                put(doc, "</p>");
+            } else {
+                putEsc(doc, cell);
+            }
+            put(doc, "</td>\r\n");
         }
-        doc += QStringLiteral("  </tr>") + CRLF;
+        put(doc, "  </tr>\r\n");
     }
-    doc += QStringLiteral("</table>") + CRLF + QStringLiteral("<p><a href=\"#top\">Go to Top</a></p>") + CRLF
-        + QStringLiteral("<hr>") + CRLF;
+    put(doc, "</table>\r\n<p><a href=\"#top\">Go to Top</a></p>\r\n<hr>\r\n");
 }
 
-void ReportWriter::footer(QString &doc)
+void ReportWriter::footer(QByteArray &out)
 {
+    QString doc;
     const QString web = QStringLiteral(RAVELUNE_MAKER_WEB);
     doc += QStringLiteral("<p>Generated by Ravelune ") + frmAbout::version() + QStringLiteral(". Made by ")
         + esc(QStringLiteral(RAVELUNE_MAKER_NAME)) + QStringLiteral(". <a href=\"") + attr(web) + QStringLiteral("\">")
@@ -467,4 +828,5 @@ void ReportWriter::footer(QString &doc)
     if (m_opt.Font)
         doc += QStringLiteral("</font>");
     doc += QStringLiteral("</body></html>");
+    appendUtf8(out, doc);
 }

@@ -1,5 +1,7 @@
 #pragma once
 #include <QByteArray>
+#include <QByteArrayList>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -79,16 +81,23 @@ public:
     static QString attr(const QString &text);
 
 private:
-    void head(QString &doc);
-    void artists(QString &doc);
-    void tracks(QString &doc, const QString &aid, qint64 count);
-    void batches(QString &doc);
-    void statistics(QString &doc);
-    void footer(QString &doc);
+    class TrackValues;
+
+    void head(QByteArray &doc);
+    void artists(QByteArray &doc);
+    void tracks(QByteArray &doc, const TrackValues &values, int row, qint64 count);
+    void batches(QByteArray &doc);
+    void statistics(QByteArray &doc);
+    void footer(QByteArray &doc);
+    // Appends text (UTF-8, or UTF-16) as esc() or, with brs, escBR() would
+    // give it, in UTF-8.
+    void putEsc(QByteArray &doc, QByteArrayView text, bool brs = false) const;
+    void putEsc(QByteArray &doc, const QString &text, bool brs = false) const;
     // Copies the picture of ref to the picture folder as name (digits
-    // checked by the caller) and appends its img line; nothing for no
-    // picture or for a file that cannot be read (counted).
-    void picture(QString &doc, const QString &ref, const QString &name, const QString &title);
+    // checked by the caller) and appends its img line, title already
+    // escaped; nothing for no picture or for a file that cannot be read
+    // (counted).
+    void picture(QByteArray &doc, const QString &ref, const QString &name, QByteArrayView title);
     void removePictures();
     QString lyricsNotes(const QString &ref);
 
@@ -108,4 +117,5 @@ private:
     int m_missingPictures = 0;
     QStringList m_pictures;   // the picture files written
     bool m_madeFolder = false;
+    QByteArrayList m_genres;  // genre names as escaped, by number, as met
 };

@@ -730,3 +730,9 @@ void ConfigFile::ForEachFound(const Finder &find, const Visitor &visit) const
         if (found(value))
             visit(plainView(keyScratch, key.constData(), key.size()), utf8);
 }
+
+bool ConfigFile::InText(QByteArrayView bytes) const
+{
+    const quintptr from = quintptr(m_text.constData()), at = quintptr(bytes.data());
+    return at >= from && at + quintptr(bytes.size()) <= from + quintptr(m_text.size());
+}

@@ -123,4 +123,8 @@ public:
     // buffer, and each value changed since the load on its own. For passes
     // that want the few values holding some bytes.
     void ForEachFound(const Finder &find, const Visitor &visit) const;
+    // Whether bytes lie in the text the store was loaded from, as the keys
+    // and values ForEach and FindBytes hand out in place do: those stay
+    // valid until the store is loaded again or cleared, whatever is set.
+    bool InText(QByteArrayView bytes) const;
 };

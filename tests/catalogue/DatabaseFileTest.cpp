@@ -479,8 +479,9 @@ TEST_F(DatabaseFileTest, DamagedTruncatedAndForeignFilesEndInANewDatabase)
         EXPECT_EQ(m.buttons, MsgButtons::OK);
         EXPECT_TRUE(m.text.startsWith(openError(c.file, QString()))) << m.text.toStdString();
         EXPECT_TRUE(m.text.endsWith(QStringLiteral(", ") + QString::number(c.number))) << m.text.toStdString();
-        if (!c.says.isEmpty())
+        if (!c.says.isEmpty()) {
             EXPECT_EQ(m.text, openError(c.file, c.says + QStringLiteral(", ") + QString::number(c.number)));
+        }
         EXPECT_FALSE(m.text.contains(QStringLiteral("Filename")) || m.text.contains(u'|')) << m.text.toStdString();
         expectNewDatabase(core);
         EXPECT_EQ(readFile(c.file), before);
@@ -872,6 +873,8 @@ TEST_F(DatabaseFileTest, SavingOverAFileHeldElsewhereRetriesThenReports70)
     other.hold(f);
     core.Changed = true;
     prompts.answerMessage(MsgAnswer::OK);
+    const QDir temp(core.PWAD.TempFolder());
+    const QStringList tempBefore = temp.entryList(QDir::Files);
     QElapsedTimer t;
     t.start();
     core.SaveFile(f);
@@ -880,6 +883,12 @@ TEST_F(DatabaseFileTest, SavingOverAFileHeldElsewhereRetriesThenReports70)
     EXPECT_TRUE(prompts.last().text.endsWith(QStringLiteral(", 70"))) << prompts.last().text.toStdString();
     EXPECT_EQ(readFile(f), old);
     EXPECT_TRUE(core.Changed);
+    // The working copy made for the file that never took its place is gone;
+    // what the failed save added is the copy the references now point into.
+    QStringList added = temp.entryList(QDir::Files);
+    for (const QString &name : tempBefore)
+        added.removeOne(name);
+    EXPECT_EQ(added, QStringList{QFileInfo(core.CurTFile).fileName()});
 
     // Released while the save retries: the save goes through.
     core.SaveFile(path(QStringLiteral("elsewhere.rld")));

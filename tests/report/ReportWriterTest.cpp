@@ -209,6 +209,67 @@ TEST_F(ReportTest, ArtistsOffReadsNoArtist)
     EXPECT_NO_THROW(writer(o).build(path(QStringLiteral("a.htm"))));
 }
 
+// The track values are read in one walk of the store: ids that begin other
+// ids' keys, values the text holds escaped, and values changed, removed or
+// added since the load must each read as a look-up of its own key gives it.
+TEST_F(ReportTest, TrackValuesReadAsTheirOwnKeys)
+{
+    core.NewFile();
+    // "1B" and "1Track" begin keys inside the run of "1"'s keys, and every
+    // key of "1Track" is also a Track key of "1".
+    const QString ids[] = {QStringLiteral("1"), QStringLiteral("1B"), QStringLiteral("1Track"), QStringLiteral("\u00e9")};
+    for (const QString &aid : ids) {
+        core.Aid = aid;
+        core.ArtistAdd(QStringLiteral("Artist ") + aid);
+        for (int n = 1; n <= 2; ++n)
+            core.TrackAdd(aid, QStringLiteral("track %1\nof \\ %2 & co").arg(n).arg(aid), QStringLiteral("L/m/%1.mp3").arg(n),
+                          QString(), QStringLiteral("17"), QStringLiteral("%1-%2").arg(aid).arg(n), QString(), QString(),
+                          QStringLiteral("2021/01/0%1 10:00:00").arg(n));
+    }
+    db = path(QStringLiteral("odd.rld"));
+    core.SaveFile(db);
+    core.OpenFile(db);
+    ReportOptions o = allTicked();
+    o.PL = o.APicture = o.TPicture = false;
+    const ReportWriter w = writer(o);
+    const auto expectOwnLookUps = [&](const QByteArray &got) {
+        for (int r = 0; r < core.lvArtist.count(); ++r) {
+            const QString aid = core.lvArtist.text(r, core.SIAID);
+            const qint64 count = fmt::parseCount(core.lvArtist.text(r, core.SIATracks));
+            for (qint64 n = 1; n <= count; ++n) {
+                const QString tid = core.CF.GetValue(aid + QStringLiteral("TID") + QString::number(n));
+                const auto K = [&](const char *field) { return core.CF.GetValue(aid + QLatin1String(field) + tid); };
+                const QString block = QStringLiteral("<p><b>") + w.esc(tid) + QStringLiteral(": ") + w.esc(K("Track"))
+                    + QStringLiteral("</b></p>\r\n<p>Track added to database: ") + w.esc(K("Added"))
+                    + QStringLiteral("</p>\r\n");
+                EXPECT_TRUE(got.contains(block.toUtf8())) << block.toStdString();
+                EXPECT_TRUE(got.contains((QStringLiteral("<p>Date: ") + w.esc(K("Date")) + QStringLiteral("</p>")).toUtf8()))
+                    << aid.toStdString() << " " << n;
+            }
+        }
+    };
+    const QByteArray fromText = writer(o).build(path(QStringLiteral("r.htm")));
+    expectOwnLookUps(fromText);
+    EXPECT_TRUE(fromText.contains("<p><b>2: track 2\nof \\ 1Track &amp; co</b></p>"));
+
+    core.CF.SetValue(QStringLiteral("1Track1"), QStringLiteral("renamed"));
+    core.CF.SetValue(QStringLiteral("1TrackDate2"), QStringLiteral("new\\date"));
+    core.CF.DeleteKey(QStringLiteral("1BDate2"));
+    core.TrackAdd(QStringLiteral("1B"), QStringLiteral("third"), QString(), QString(), QStringLiteral("1"),
+                  QStringLiteral("1B-3"), QString(), QString(), QStringLiteral("2021/01/03 10:00:00"));
+    const QByteArray changed = writer(o).build(path(QStringLiteral("r.htm")));
+    expectOwnLookUps(changed);
+    EXPECT_TRUE(changed.contains("<p><b>1: renamed</b></p>"));
+    EXPECT_TRUE(changed.contains("<p>Date: new\\date</p>"));
+    EXPECT_TRUE(changed.contains("<p>Date: [NOT FOUND]</p>"));
+    EXPECT_TRUE(changed.contains("<p><b>3: third</b></p>"));
+
+    // The same catalogue read back from its text reports alike.
+    core.SaveFile(db);
+    core.OpenFile(db);
+    EXPECT_EQ(writer(o).build(path(QStringLiteral("r.htm"))), changed);
+}
+
 TEST_F(ReportTest, PictureFolderNames)
 {
     const auto dirTest = [](const QString &f) { return QFileInfo(f).isDir(); };
