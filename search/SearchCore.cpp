@@ -47,6 +47,99 @@ QString genreCell(const QString &stored)
     return GenreName(stored.toInt());
 }
 
+// Stored values of tracks, read by keys aid & field & id made as UTF-8 in
+// one buffer.
+class TrackValues {
+public:
+    explicit TrackValues(const ConfigFile &cf) : m_cf(cf) {}
+
+    std::optional<QByteArrayView> bytes(QByteArrayView aid, QLatin1StringView field, QByteArrayView id)
+    {
+        m_key.clear();
+        m_key.append(aid.data(), aid.size());
+        m_key.append(field.data(), field.size());
+        m_key.append(id.data(), id.size());
+        return m_cf.FindBytes(QByteArrayView(m_key.constData(), m_key.size()), m_scratch);
+    }
+    std::optional<QByteArrayView> bytes(QByteArrayView aid, QLatin1StringView field, qint64 number)
+    {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+        return bytes(aid, field, QByteArrayView(digits, end - digits));
+    }
+    // The text of the bytes just read; a value set since the load whose
+    // UTF-8 form turned an unpaired surrogate into "?" is read as text.
+    QString exact(QByteArrayView b) const
+    {
+        if (b.contains('?'))
+            return m_cf.GetValue(ConfigFile::FromBytes(QByteArrayView(m_key.constData(), m_key.size())));
+        return ConfigFile::FromBytes(b);
+    }
+
+private:
+    const ConfigFile &m_cf;
+    QVarLengthArray<char, 128> m_key;
+    QByteArray m_scratch;
+};
+
+// The cells of result rows. A cell whose stored bytes are those of the row
+// before is that row's cell: genres, dates and times added repeat from track
+// to track.
+class RowReader {
+public:
+    explicit RowReader(const SearchCore &s) : m_s(s), m_values(s.Main.CF) {}
+
+    // The stored value of the field named known, if any, is given as read.
+    QStringList row(const QString &aid, QByteArrayView aidUtf8, const QString &tid, QByteArrayView tidUtf8,
+                    const QString &artist, const QString &artistAdded, QLatin1StringView knownField = {},
+                    const QString &known = {})
+    {
+        const auto cell = [&](Field field, QLatin1StringView name) -> QString {
+            if (name == knownField)
+                return cellOf(field, known);
+            const auto b = m_values.bytes(aidUtf8, name, tidUtf8);
+            if (!b)
+                return cellOf(field, ConfigFile::NotFound);
+            Last &last = m_last[field];
+            if (!last.valid || last.bytes != *b || b->contains('?')) {
+                last.bytes = b->toByteArray();
+                last.cell = cellOf(field, m_values.exact(*b));
+                last.valid = true;
+            }
+            return last.cell;
+        };
+        QStringList row(9);
+        row[0] = artist;
+        row[m_s.SITrack] = cell(Track, QLatin1StringView("Track"));
+        row[m_s.SIAID] = aid;
+        row[m_s.SITID] = tid;
+        row[m_s.SIGenre] = cell(Genre, QLatin1StringView("Genre"));
+        row[m_s.SIDate] = cell(Date, QLatin1StringView("Date"));
+        row[m_s.SIFilename] = cell(Filename, QLatin1StringView("Filename"));
+        row[m_s.SIAAdded] = artistAdded;
+        row[m_s.SITAdded] = cell(Added, QLatin1StringView("Added"));
+        return row;
+    }
+
+private:
+    enum Field { Track, Genre, Date, Filename, Added, Fields };
+    struct Last {
+        bool valid = false;
+        QByteArray bytes;
+        QString cell;
+    };
+    // Genre: the name of a whole number 0-150; Filename: the cell by FN.
+    static QString cellOf(Field field, const QString &stored)
+    {
+        return field == Genre ? genreCell(stored) : field == Filename ? SearchCore::FN(stored) : stored;
+    }
+
+    const SearchCore &m_s;
+    TrackValues m_values;
+    Last m_last[Fields];
+};
+
+
 } // namespace
 
 SearchCore::SearchCore(MainCore &main)
@@ -133,18 +226,7 @@ void SearchCore::Form_Load(int playBatchIndex, const QString &quickSearch)
 QStringList SearchCore::ResultRow(const QString &aid, const QString &tid, const QString &artist,
                                   const QString &artistAdded) const
 {
-    const ConfigFile &cf = Main.CF;
-    QStringList row(9);
-    row[0] = artist;
-    row[SITrack] = cf.GetValue(aid + QStringLiteral("Track") + tid);
-    row[SIAID] = aid;
-    row[SITID] = tid;
-    row[SIGenre] = genreCell(cf.GetValue(aid + QStringLiteral("Genre") + tid));
-    row[SIDate] = cf.GetValue(aid + QStringLiteral("Date") + tid);
-    row[SIFilename] = FN(cf.GetValue(aid + QStringLiteral("Filename") + tid));
-    row[SIAAdded] = artistAdded;
-    row[SITAdded] = cf.GetValue(aid + QStringLiteral("Added") + tid);
-    return row;
+    return RowReader(*this).row(aid, aid.toUtf8(), tid, tid.toUtf8(), artist, artistAdded);
 }
 
 QStringList SearchCore::ResultRow(const QString &aid, const QString &tid) const
@@ -323,20 +405,26 @@ void SearchCore::ProcSearch(const QString &ID, QString &Val)
         }
     }
 
-    QFile db(Main.CurTFile);   // one open copy of the database for the whole pass
-    const ConfigFile &cf = Main.CF;
-    const ReportList &artists = Main.lvArtist;
     if (SA != 1)
         CheckExist(QString(), QString(), 0);   // the pair set is current from here
     QVector<QStringList> rows;
-    QString value;
-    // Track, Date and Filename values are first tested as the store's bytes,
-    // so most of them are never decoded; those that pass take the full path.
+    // Track, Date and Filename passes look for the criterion's plain text in
+    // the store's text where they can; otherwise each value is first tested
+    // as the store's bytes, so most are never decoded, and those that pass
+    // take the full path.
     const bool quick = !genre && !lyrics;
+    if (quick && passOverFound(ID, pattern, fold, SA, rows)) {
+        AppendRows(rows);
+        return;
+    }
+
+    QFile db(Main.CurTFile);   // one open copy of the database for the whole pass
+    const ConfigFile &cf = Main.CF;
+    const ReportList &artists = Main.lvArtist;
+    QString value;
     const QByteArray field = ID.toUtf8();
     const QByteArrayView notFound("[NOT FOUND]");
-    QByteArray tidScratch, valueScratch;
-    QVarLengthArray<char, 128> key;
+    TrackValues tids(cf), values(cf);
     for (int a = 0; a < artists.count(); ++a) {
         const QString aid = artists.text(a, Main.SIAID);
         const qint64 n = fmt::parseCount(artists.text(a, Main.SIATracks));
@@ -346,19 +434,8 @@ void SearchCore::ProcSearch(const QString &ID, QString &Val)
         QString name, added;
         for (qint64 j = 1; j <= n; ++j) {
             if (quick) {
-                char digits[24];
-                const auto end = std::to_chars(digits, digits + sizeof digits, j).ptr;
-                key.clear();
-                key.append(aidBytes.constData(), aidBytes.size());
-                key.append("TID", 3);
-                key.append(digits, end - digits);
-                const QByteArrayView tidBytes =
-                    cf.FindBytes(QByteArrayView(key.constData(), key.size()), tidScratch).value_or(notFound);
-                key.resize(aidBytes.size());
-                key.append(field.constData(), field.size());
-                key.append(tidBytes.data(), tidBytes.size());
-                QByteArrayView bytes =
-                    cf.FindBytes(QByteArrayView(key.constData(), key.size()), valueScratch).value_or(notFound);
+                const QByteArrayView tidBytes = tids.bytes(aidBytes, QLatin1StringView("TID"), j).value_or(notFound);
+                QByteArrayView bytes = values.bytes(aidBytes, QLatin1StringView(field), tidBytes).value_or(notFound);
                 if (filename)
                     bytes = bytes.startsWith('L') ? bytes.sliced(1) : QByteArrayView();
                 if (!pattern.mayMatch(bytes, fold))
@@ -393,6 +470,113 @@ void SearchCore::ProcSearch(const QString &ID, QString &Val)
         }
     }
     AppendRows(rows);
+}
+
+bool SearchCore::passOverFound(const QString &ID, const SearchPattern &pattern, bool fold, int SA,
+                               QVector<QStringList> &rows)
+{
+    // The text holds a backslash, line feed and carriage return escaped.
+    const QByteArrayView run = pattern.run(fold);
+    if (run.isEmpty() || run.contains('\\') || run.contains('\n') || run.contains('\r'))
+        return false;
+    // A track without the value reads as "[NOT FOUND]" (a file name: as
+    // empty), which the text does not show.
+    const bool filename = ID == QLatin1String("Filename");
+    const QString absent = filename ? QString() : fold ? ConfigFile::NotFound.toLower() : ConfigFile::NotFound;
+    if (pattern.matches(absent))
+        return false;
+    const ConfigFile &cf = Main.CF;
+
+    // The matching values of keys aid & ID & tid: every way the key splits
+    // around ID, as the artist list decides which aid is meant. The tids
+    // stand in one buffer; each aid is a group, numbered as first met.
+    struct Found {
+        int group;
+        qsizetype tidAt, tidSize;
+        QString value;
+    };
+    std::vector<Found> found;
+    QByteArray tidBytes;
+    QHash<QString, int> groups;
+    QByteArray lastAid;
+    int lastGroup = -1;
+    const QByteArray field = ID.toUtf8();
+    cf.ForEachFound(
+        [&](QByteArrayView text, qsizetype from) { return pattern.find(text, from, fold); },
+        [&](QByteArrayView key, QByteArrayView bytes) {
+            qsizetype at = key.indexOf(field);
+            if (at < 0)
+                return;
+            QString value = ConfigFile::FromBytes(bytes);
+            if (bytes.contains('?'))
+                value = cf.GetValue(ConfigFile::FromBytes(key));   // as TrackValues::exact
+            const QByteArrayView tested = !filename ? bytes : bytes.startsWith('L') ? bytes.sliced(1) : QByteArrayView();
+            if (!pattern.surelyMatches(tested, fold)) {
+                const QString text = !filename ? value : value.startsWith(u'L') ? value.mid(1) : QString();
+                if (!pattern.matches(fold ? text.toLower() : text))
+                    return;
+            }
+            for (; at >= 0; at = key.indexOf(field, at + 1)) {
+                const QByteArrayView aid = key.first(at);
+                if (lastGroup < 0 || aid != lastAid) {
+                    lastAid = aid.toByteArray();
+                    // (QHash::emplace would give a known aid a new number.)
+                    const QString text = ConfigFile::FromBytes(aid);
+                    auto group = groups.constFind(text);
+                    if (group == groups.constEnd())
+                        group = groups.insert(text, int(groups.size()));
+                    lastGroup = *group;
+                }
+                const QByteArrayView tid = key.sliced(at + field.size());
+                found.push_back({lastGroup, tidBytes.size(), tid.size(), value});
+                tidBytes.append(tid);
+            }
+        });
+    if (found.empty())
+        return true;
+    const auto tidOf = [&](const Found &f) { return QByteArrayView(tidBytes).sliced(f.tidAt, f.tidSize); };
+    const auto before = [&](const Found &a, const Found &b) {
+        return a.group != b.group ? a.group < b.group : tidOf(a) < tidOf(b);
+    };
+    // The text gives them in this order already; values changed since do not.
+    if (!std::is_sorted(found.begin(), found.end(), before))
+        std::sort(found.begin(), found.end(), before);
+    std::vector<qsizetype> groupStart(groups.size() + 1, qsizetype(found.size()));
+    for (qsizetype i = qsizetype(found.size()) - 1; i >= 0; --i)
+        groupStart[size_t(found[size_t(i)].group)] = i;
+    for (qsizetype g = qsizetype(groups.size()) - 1; g >= 0; --g)
+        groupStart[size_t(g)] = std::min(groupStart[size_t(g)], groupStart[size_t(g) + 1]);
+
+    // Listed in the pass's order: the artist list's, then track positions.
+    const ReportList &artists = Main.lvArtist;
+    const QByteArrayView notFound("[NOT FOUND]");
+    RowReader reader(*this);
+    TrackValues tids(cf);
+    for (int a = 0; a < artists.count(); ++a) {
+        const QString aid = artists.text(a, Main.SIAID);
+        const auto it = groups.constFind(aid);
+        if (it == groups.constEnd())
+            continue;
+        const auto first = found.begin() + groupStart[size_t(*it)], last = found.begin() + groupStart[size_t(*it) + 1];
+        const QByteArray aidBytes = aid.toUtf8();
+        const QString name = artists.text(a), added = artists.text(a, Main.SIAAdded);
+        const qint64 n = fmt::parseCount(artists.text(a, Main.SIATracks));
+        for (qint64 j = 1; j <= n; ++j) {
+            const auto stored = tids.bytes(aidBytes, QLatin1StringView("TID"), j);
+            const QByteArrayView tid = stored.value_or(notFound);
+            const auto hit = std::lower_bound(first, last, tid,
+                                              [&](const Found &f, QByteArrayView t) { return tidOf(f) < t; });
+            if (hit == last || tidOf(*hit) != tid)
+                continue;
+            const QString tidText = stored ? tids.exact(tid) : ConfigFile::NotFound;
+            if (SA != 1 && m_keys.contains(pairKey(aid, tidText)))
+                continue;
+            rows.push_back(reader.row(aid, aidBytes, tidText, tid, name, added, QLatin1StringView(field), hit->value));
+            if (SA != 1)
+                ++m_keys[pairKey(aid, tidText)];
+        }
+    }
+    return true;
 }
 
 bool SearchCore::cmdReset_Click()

@@ -7,6 +7,7 @@
 #include <QVector>
 
 class MainCore;
+class SearchPattern;
 
 // The search window without its widgets: the criteria, the search passes,
 // the result rows, playing them and the result files. frmSearch is this
@@ -148,6 +149,10 @@ private:
     void keysChanged() { m_keysDirty = true; }
     static QString pairKey(const QString &aid, const QString &tid) { return aid + QChar(0x1f) + tid; }
     int activeCriteria() const;
+    // The rows of a Track, Date or Filename pass found through one search of
+    // the store's text for the pattern's plain run; false (nothing done)
+    // when the pattern gives no run to look for.
+    bool passOverFound(const QString &ID, const SearchPattern &pattern, bool fold, int SA, QVector<QStringList> &rows);
     QString lyricsText(const QString &ref, class QFile &db) const;
     void playRow(int row);
 

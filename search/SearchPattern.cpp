@@ -1,5 +1,8 @@
 #include "search/SearchPattern.h"
 
+#include <cstring>
+
+
 namespace {
 
 // The character at i and how many code units it takes.
@@ -22,30 +25,77 @@ constexpr char kDottedI[] = "\xC4\xB0";
 
 inline uchar asciiLower(uchar c) { return c >= 'A' && c <= 'Z' ? uchar(c | 0x20) : c; }
 
-bool containsAsciiFolded(QByteArrayView hay, QByteArrayView needle)
+// True when needle stands at h + i (ASCII letters of h in either case when
+// folded, needle then lower-case), or, with special, when one of the two
+// characters above starts there.
+inline bool foundAt(const uchar *h, qsizetype size, qsizetype i, QByteArrayView needle, bool folded, bool special)
 {
-    const qsizetype n = needle.size();
-    const uchar *h = reinterpret_cast<const uchar *>(hay.data());
     const uchar *k = reinterpret_cast<const uchar *>(needle.data());
-    const uchar first = k[0], firstUp = first >= 'a' && first <= 'z' ? uchar(first & ~0x20) : first;
-    for (qsizetype i = 0, last = hay.size() - n; i <= last; ++i) {
-        if (h[i] != first && h[i] != firstUp)
-            continue;
-        qsizetype j = 1;
-        while (j < n && asciiLower(h[i + j]) == k[j])
-            ++j;
+    const qsizetype n = needle.size();
+    if (i + n <= size) {
+        qsizetype j = 0;
+        if (folded)
+            while (j < n && asciiLower(h[i + j]) == k[j])
+                ++j;
+        else
+            while (j < n && h[i + j] == k[j])
+                ++j;
         if (j == n)
             return true;
     }
-    return false;
+    if (!special || h[i] < 0x80)
+        return false;
+    const auto at = [&](const char *c, qsizetype len) { return i + len <= size && memcmp(h + i, c, size_t(len)) == 0; };
+    return at(kKelvin, 3) || at(kDottedI, 2);
 }
 
-bool hasHighBytes(QByteArrayView b)
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+#define RV_BLOCK_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define RV_BLOCK_CLONES
+#endif
+
+// The blocks of 32 bytes from i on, each testing the first and last byte of
+// needle at every offset (OR 0x20 on both sides when folded: a superset of
+// either case) and, with special, every high byte; the first offset where
+// foundAt holds, else -1 with i at the first offset not tested. Written once
+// for the compiler's vectors; AVX2 does a block in one step where there is.
+RV_BLOCK_CLONES qsizetype blocks(const uchar *h, qsizetype size, qsizetype &i, QByteArrayView needle, bool folded,
+                                 bool special)
 {
-    for (const char c : b)
-        if (uchar(c) >= 0x80)
-            return true;
-    return false;
+    using Block = uchar __attribute__((vector_size(32)));
+    using Words = quint64 __attribute__((vector_size(32)));
+    const qsizetype n = needle.size();
+    const uchar fold = folded ? 0x20 : 0;
+    const uchar first = uchar(needle[0]) | fold, last = uchar(needle[n - 1]) | fold;
+    const uchar high = special ? 0x80 : 0;
+    for (; i + n - 1 + 32 <= size; i += 32) {
+        Block a, b;
+        memcpy(&a, h + i, sizeof a);
+        memcpy(&b, h + i + n - 1, sizeof b);
+        const Block hit = Block(((a | fold) == first) & ((b | fold) == last)) | (a & high);
+        const Words w = Words(hit);
+        if ((w[0] | w[1] | w[2] | w[3]) == 0)
+            continue;
+        for (int k = 0; k < 32; ++k)
+            if (hit[k] && foundAt(h, size, i + k, needle, folded, special))
+                return i + k;
+    }
+    return -1;
+}
+
+// The first i >= from where foundAt holds; -1 when none.
+qsizetype findRun(QByteArrayView hay, qsizetype from, QByteArrayView needle, bool folded, bool special)
+{
+    const uchar *h = reinterpret_cast<const uchar *>(hay.data());
+    const qsizetype size = hay.size();
+    qsizetype i = from;
+    if (const qsizetype at = blocks(h, size, i, needle, folded, special); at >= 0)
+        return at;
+    for (; i < size; ++i)
+        if (foundAt(h, size, i, needle, folded, special))
+            return i;
+    return -1;
 }
 
 } // namespace
@@ -127,42 +177,66 @@ bool SearchPattern::prepare(QStringView p)
         }
         }
     }
-    // The longest runs of plain characters, for mayMatch.
+    // The longest runs of plain characters, for mayMatch, and how many
+    // tokens each stands for.
     QString run, asciiRun;
     QString cur, curAscii;
+    qsizetype runTokens = 0, asciiRunTokens = 0, curTokens = 0, curAsciiTokens = 0;
     for (const Token &t : std::as_const(m_tokens)) {
         const bool plain = t.kind == Literal && !(t.ch >= 0xD800 && t.ch <= 0xDFFF);
         if (plain) {
             cur += QString::fromUcs4(&t.ch, 1);
+            ++curTokens;
         } else {
             cur.clear();
+            curTokens = 0;
         }
         if (plain && t.ch < 0x80) {
             curAscii += QChar(char16_t(t.ch)).toLower();
+            ++curAsciiTokens;
         } else {
             curAscii.clear();
+            curAsciiTokens = 0;
         }
-        if (cur.size() > run.size())
+        if (cur.size() > run.size()) {
             run = cur;
-        if (curAscii.size() > asciiRun.size())
+            runTokens = curTokens;
+        }
+        if (curAscii.size() > asciiRun.size()) {
             asciiRun = curAscii;
+            asciiRunTokens = curAsciiTokens;
+        }
     }
     m_run = run.toUtf8();
     m_asciiRun = asciiRun.toLatin1();
+    const qsizetype inner = m_tokens.size() - 2;
+    const bool starred = inner > 0 && m_tokens.front().kind == Star && m_tokens.back().kind == Star;
+    m_allRun = starred && runTokens == inner;
+    m_allAsciiRun = starred && asciiRunTokens == inner;
     m_valid = true;
     return true;
 }
 
-bool SearchPattern::mayMatch(QByteArrayView utf8, bool folded) const
+bool SearchPattern::mayMatch(QByteArrayView utf8, bool folded) const { return find(utf8, 0, folded) >= 0; }
+
+qsizetype SearchPattern::find(QByteArrayView utf8, qsizetype from, bool folded) const
 {
-    if (!m_valid)
-        return false;
-    if (!folded)
-        return m_run.isEmpty() || utf8.indexOf(m_run) >= 0;
-    if (m_asciiRun.isEmpty() || containsAsciiFolded(utf8, m_asciiRun))
-        return true;
+    if (!m_valid || from > utf8.size())
+        return -1;
+    const QByteArrayView needle = run(folded);
+    if (needle.isEmpty())
+        return from;
     // Only these two non-ASCII characters lower-case into ASCII letters.
-    return hasHighBytes(utf8) && (utf8.indexOf(QByteArrayView(kKelvin)) >= 0 || utf8.indexOf(QByteArrayView(kDottedI)) >= 0);
+    return findRun(utf8, from, needle, folded, folded);
+}
+
+bool SearchPattern::surelyMatches(QByteArrayView utf8, bool folded) const
+{
+    if (!m_valid || !(folded ? m_allAsciiRun : m_allRun))
+        return false;
+    // ASCII bytes are whole characters, and lower-casing keeps a run of
+    // them together whatever it does to the characters around it.
+    return findRun(utf8, 0, run(folded), folded, false) >= 0;
 }
 
 bool SearchPattern::fits(const Token &t, char32_t c) const

@@ -43,6 +43,18 @@ public:
     // characters the pattern holds (ASCII only and in either case when
     // folded).
     bool mayMatch(QByteArrayView utf8, bool folded) const;
+    // The run mayMatch looks for: UTF-8, lower-cased ASCII when folded;
+    // empty when the pattern holds none.
+    QByteArrayView run(bool folded) const { return folded ? m_asciiRun : m_run; }
+    // Where mayMatch's test first passes in utf8 from offset from on: the
+    // start of the run, or (folded) of a character that lower-cases into
+    // ASCII; -1 when nowhere. With no run, from itself. Lets a pass look for
+    // the run through many texts held in one buffer.
+    qsizetype find(QByteArrayView utf8, qsizetype from, bool folded) const;
+    // True when the pattern is a star, plain characters and a star, and
+    // utf8 holds those characters (ASCII in either case when folded): then
+    // the text matches (lower-cased first when folded) without a closer look.
+    bool surelyMatches(QByteArrayView utf8, bool folded) const;
 
 private:
     enum Kind : quint8 { Star, Any, Digit, Literal, Set };
@@ -61,6 +73,7 @@ private:
     QVector<Token> m_tokens;
     QByteArray m_run;        // the longest run of plain characters, as UTF-8
     QByteArray m_asciiRun;   // the longest run of plain ASCII characters, lower-cased
+    bool m_allRun = false, m_allAsciiRun = false;   // star, that run, star: the whole pattern
     QVector<Range> m_ranges;
     bool m_valid = false;
     QString m_error;

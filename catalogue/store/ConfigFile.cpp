@@ -696,6 +696,50 @@ void ConfigFile::SwapWithNext(const QString &prefix, qint64 index)
     SwapWithPrevious(prefix, index + 1);
 }
 
+QString ConfigFile::FromBytes(QByteArrayView utf8) { return fromUtf8(utf8); }
+
+void ConfigFile::ForEachFound(const Finder &find, const Visitor &visit) const
+{
+    const char *p = m_text.constData();
+    const qsizetype n = m_text.size();
+    QByteArray keyScratch, valueScratch;
+    for (qsizetype from = 0; from < n;) {
+        const qsizetype at = find(QByteArrayView(p, n), from);
+        if (at < from || at >= n)
+            break;
+        const void *nl = memrchr(p, '\n', size_t(at));
+        const qsizetype start = nl ? static_cast<const char *>(nl) - p + 1 : 0;
+        const qsizetype end = lineEnd(at);
+        const qsizetype eq = separator(p, start, end);
+        // Found in the key: only its value counts.
+        if (at <= eq) {
+            from = eq + 1;
+            continue;
+        }
+        from = end + 1;
+        if (!m_changed.isEmpty() && m_changed.contains(quint32(start)))
+            continue;   // its value now is the one below
+        visit(plainView(keyScratch, p + start, eq - start), plainView(valueScratch, p + eq + 1, end - eq - 1));
+    }
+    QByteArray utf8;
+    Bytes written;
+    const auto found = [&](const QString &value) {
+        utf8 = value.toUtf8();
+        written.clear();
+        escapeInto(written, utf8.constData(), utf8.size(), false);
+        return find(QByteArrayView(written.constData(), written.size()), 0) >= 0;
+    };
+    for (auto it = m_changed.cbegin(); it != m_changed.cend(); ++it) {
+        if (it->removed || !found(it->value))
+            continue;
+        const qsizetype s = it.key();
+        visit(plainView(keyScratch, p + s, separator(p, s, lineEnd(s)) - s), utf8);
+    }
+    for (const auto &[key, value] : m_added)
+        if (found(value))
+            visit(plainView(keyScratch, key.constData(), key.size()), utf8);
+}
+
 bool ConfigFile::InText(QByteArrayView bytes) const
 {
     const quintptr from = quintptr(m_text.constData()), at = quintptr(bytes.data());

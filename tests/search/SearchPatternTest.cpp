@@ -64,6 +64,17 @@ const Case kCases[] = {
     {"a?b*b", true, "aabab", 1},
 };
 
+// The pattern the search makes of a criterion that is valid.
+SearchPattern criterionPattern(const char *criterion, bool matchCase)
+{
+    QString c = QString::fromUtf8(criterion);
+    if (!matchCase)
+        c = c.toLower();
+    SearchPattern p;
+    EXPECT_TRUE(p.prepare(QStringLiteral("*") + c + QStringLiteral("*"))) << criterion;
+    return p;
+}
+
 TEST(SearchPattern, CriteriaTable)
 {
     for (const Case &c : kCases) {
@@ -150,12 +161,8 @@ TEST(SearchPattern, QuickTestOnBytes)
         {"", false, "", true, true},
     };
     for (const auto &c : cases) {
-        QString criterion = QString::fromUtf8(c.criterion);
         const QString value = QString::fromUtf8(c.value);
-        if (!c.matchCase)
-            criterion = criterion.toLower();
-        SearchPattern p;
-        ASSERT_TRUE(p.prepare(QStringLiteral("*") + criterion + QStringLiteral("*")));
+        const SearchPattern p = criterionPattern(c.criterion, c.matchCase);
         SCOPED_TRACE(std::string(c.criterion) + " in " + c.value + (c.matchCase ? " (case)" : ""));
         EXPECT_EQ(p.matches(c.matchCase ? value : value.toLower()), c.found);
         EXPECT_EQ(p.mayMatch(value.toUtf8(), !c.matchCase), c.passes);
@@ -178,6 +185,71 @@ TEST(SearchPattern, OnlyTwoCharactersLowerCaseIntoAscii)
             }
     }
     EXPECT_EQ(intoAscii, (QList<char32_t>{0x130, 0x212A}));
+}
+
+// find looks through many values held in one buffer: the run at every
+// offset from the blocks it tests at once, up to the last byte; in either
+// case only when folded; the two characters that lower-case into ASCII
+// letters count as found.
+TEST(SearchPattern, FindInOneBuffer)
+{
+    for (const char *criterion : {"abc", "a"}) {
+        SearchPattern p;
+        ASSERT_TRUE(p.prepare(QStringLiteral("*%1*").arg(QLatin1String(criterion))));
+        const QByteArray run(criterion);
+        for (qsizetype at = 0; at + run.size() <= 100; ++at) {
+            SCOPED_TRACE(std::string(criterion) + " at " + std::to_string(at));
+            QByteArray text(100, 'x');
+            text.replace(at, run.size(), run.toUpper());
+            EXPECT_EQ(p.find(text, 0, true), at);
+            EXPECT_EQ(p.find(text, at, true), at);
+            EXPECT_EQ(p.find(text, at + 1, true), -1);
+            EXPECT_EQ(p.find(text, 0, false), -1);
+            text.replace(at, run.size(), run);
+            EXPECT_EQ(p.find(text, 0, false), at);
+        }
+    }
+    SearchPattern k;
+    ASSERT_TRUE(k.prepare(u"*king*"));
+    for (qsizetype at = 0; at + 3 <= 70; ++at) {
+        QByteArray text(70, 'x');
+        text.replace(at, 3, "\xE2\x84\xAA");
+        EXPECT_EQ(k.find(text, 0, true), at) << at;
+        EXPECT_EQ(k.find(text, 0, false), -1) << at;
+    }
+}
+
+// A criterion of plain text alone is decided by the bytes holding it; any
+// other criterion, or bytes that do not hold the text as it stands, leave it
+// to the full match. Whatever is decided so, the full match finds too.
+TEST(SearchPattern, PlainTextAloneDecides)
+{
+    const struct {
+        const char *criterion;
+        bool matchCase;
+        const char *value;
+        bool decided;
+    } cases[] = {
+        {"love", false, "LOVELY", true},
+        {"love", true, "Lovely", false},
+        {"Love", true, "Lovely", true},
+        {"lo#", false, "lo7", false},
+        {"lo[v]e", false, "love", false},
+        {"lo*e", false, "love", false},
+        {"\xc3\x84rger", false, "\xc3\x84rger", false},   // not ASCII: lower-casing decides
+        {"\xc3\x84rger", true, "x\xc3\x84rgerx", true},
+        {"ki", false, "\xe2\x84\xaaing", false},           // KELVIN SIGN: the full match finds it
+        {"rger", false, "\xc3\x84RGER", true},
+    };
+    for (const auto &c : cases) {
+        const QString value = QString::fromUtf8(c.value);
+        const SearchPattern p = criterionPattern(c.criterion, c.matchCase);
+        SCOPED_TRACE(std::string(c.criterion) + " in " + c.value + (c.matchCase ? " (case)" : ""));
+        EXPECT_EQ(p.surelyMatches(value.toUtf8(), !c.matchCase), c.decided);
+        if (c.decided) {
+            EXPECT_TRUE(p.matches(c.matchCase ? value : value.toLower()));
+        }
+    }
 }
 
 } // namespace

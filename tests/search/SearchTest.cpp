@@ -264,4 +264,91 @@ TEST_F(SearchTest, ColumnSortSharesTheFlagAndKeepsOneOrder)
     EXPECT_FALSE(s.MoveEnabled);
 }
 
+// Track, Date and Filename passes look for the criterion's plain text in the
+// store's text first: each case is a way that text differs from the value
+// matched (escapes, letters that lower-case into ASCII or change length, the
+// "L" of a linked file) or from the store's text as loaded (a value changed,
+// a key added or removed since). Rows in the artist list's order throughout.
+TEST_F(SearchTest, TextSearchFindsWhatTheFullMatchFinds)
+{
+    const QString a4 = artist(QStringLiteral("Delta"));
+    track(a4, QStringLiteral("Back\\slash"), QStringLiteral("LLoud.mp3"), QStringLiteral("1"));
+    track(a4, QStringLiteral("two\nlines"), QString(), QStringLiteral("1"));
+    track(a4, QStringLiteral("Title 7 [live]"), QString(), QStringLiteral("1"));
+    track(a4, QStringLiteral("\u212Aing"), QString(), QStringLiteral("1"));        // KELVIN SIGN
+    track(a4, QStringLiteral("X\u0130Y"), QString(), QStringLiteral("1"));         // I WITH DOT ABOVE
+    track(a4, QStringLiteral("STRA\u1E9EE"), QString(), QStringLiteral("1"));      // CAPITAL SHARP S
+    track(a4, QStringLiteral("original title"), QString(), QStringLiteral("1"));
+    // As a database opens: the store holds its text; then changes since.
+    m.CF.LoadText(m.CF.GetText());
+    m.CF.SetValue(a4 + QStringLiteral("Track7"), QStringLiteral("changed title"));
+    track(a1, QStringLiteral("added title"), QString(), QStringLiteral("1"));      // 1/5
+    m.CF.DeleteKey(a1 + QStringLiteral("Track4"));                                // "Other" reads "[NOT FOUND]"
+
+    const std::vector<SearchCase> cases = {
+        {"a backslash", [](auto &c) { c.track = QStringLiteral("\\"); }, {"4/1"}, {}},
+        {"text around a backslash", [](auto &c) { c.track = QStringLiteral("k\\s"); }, {"4/1"}, {}},
+        {"a star across a line feed", [](auto &c) { c.track = QStringLiteral("two*lines"); }, {"4/2"}, {}},
+        {"text after a line feed", [](auto &c) { c.track = QStringLiteral("lines"); }, {"4/2"}, {}},
+        {"not the letter of its escape", [](auto &c) { c.track = QStringLiteral("nlines"); }, {}, {}},
+        {"text before a digit", [](auto &c) { c.track = QStringLiteral("TITLE #"); }, {"4/3"}, {}},
+        {"text without the digit after it", [](auto &c) { c.track = QStringLiteral("live#"); }, {}, {}},
+        {"text before a digit and a list", [](auto &c) { c.track = QStringLiteral("title # [[]l"); }, {"4/3"}, {}},
+        {"text before a list, case on",
+         [](auto &c) {
+             c.track = QStringLiteral("Title [0-9]");
+             c.matchCase = true;
+         },
+         {"4/3"}, {}},
+        {"case on, other case",
+         [](auto &c) {
+             c.track = QStringLiteral("TITLE");
+             c.matchCase = true;
+         },
+         {}, {}},
+        {"all titles, in list order", [](auto &c) { c.track = QStringLiteral("title"); }, {"1/5", "4/3", "4/7"}, {}},
+        {"values as loaded and since, of two artists", [](auto &c) { c.track = QStringLiteral("l"); },
+         {"1/1", "1/2", "1/3", "1/5", "4/1", "4/2", "4/3", "4/7"}, {}},
+        {"the Kelvin sign as k", [](auto &c) { c.track = QStringLiteral("king"); }, {"4/4"}, {}},
+        {"the Kelvin sign, case on",
+         [](auto &c) {
+             c.track = QStringLiteral("king");
+             c.matchCase = true;
+         },
+         {}, {}},
+        {"a dotted capital I", [](auto &c) { c.track = QStringLiteral("xi"); }, {"4/5"}, {}},
+        {"a dotted capital I as two characters", [](auto &c) { c.track = QStringLiteral("i\u0307y"); }, {"4/5"}, {}},
+        {"a capital sharp s", [](auto &c) { c.track = QStringLiteral("stra\u00DF"); }, {"4/6"}, {}},
+        {"not as two letters", [](auto &c) { c.track = QStringLiteral("strass"); }, {}, {}},
+        {"a value changed since", [](auto &c) { c.track = QStringLiteral("changed"); }, {"4/7"}, {}},
+        {"the value before the change", [](auto &c) { c.track = QStringLiteral("original"); }, {}, {}},
+        {"a value removed since", [](auto &c) { c.track = QStringLiteral("not found"); }, {"1/4"}, {}},
+        {"a file name without its L", [](auto &c) { c.filename = QStringLiteral("loud"); }, {"4/1"}, {}},
+        {"the L is not part of the name",
+         [](auto &c) {
+             c.filename = QStringLiteral("LL");
+             c.matchCase = true;
+         },
+         {}, {}},
+        {"a date before a digit", [](auto &c) { c.date = QStringLiteral("194#"); },
+         {"4/1", "4/2", "4/3", "4/4", "4/5", "4/6", "4/7"}, {}},
+    };
+    for (const SearchCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        s.Form_Load(0, QString());
+        s.Crit = SearchCore::Criteria();
+        c.criteria(s.Crit);
+        s.cmdSearch_Click();
+        EXPECT_EQ(rows(), c.rows);
+    }
+    // The cells of a row found so: the value as stored, the others read.
+    s.Crit = SearchCore::Criteria();
+    s.Crit.track = QStringLiteral("slash");
+    s.cmdSearch_Click();
+    ASSERT_EQ(s.lvResults.count(), 1);
+    EXPECT_EQ(s.lvResults.cells(0), s.ResultRow(a4, QStringLiteral("1")));
+    EXPECT_EQ(s.lvResults.text(0, s.SITrack), QStringLiteral("Back\\slash"));
+    EXPECT_EQ(s.lvResults.text(0, s.SIFilename), QStringLiteral("Loud.mp3"));
+}
+
 } // namespace
