@@ -350,8 +350,9 @@ double save(benchmark::State &state, Fixture &fx, bool withSplit)
         if (c.CurFile != target)
             state.SkipWithError("the database was not saved");
         c.HeldFile.release();
-        // The copy saved from is no longer referenced: not kept for the run.
-        if (previous != fx.file)
+        // The copy saved from, when the save made another, is no longer
+        // referenced: not kept for the run.
+        if (previous != fx.file && previous != c.CurTFile)
             removeCopy(previous);
         state.ResumeTiming();
     }

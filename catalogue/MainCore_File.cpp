@@ -19,7 +19,6 @@
 #include <QThread>
 
 #include <exception>
-#include <thread>
 
 namespace {
 
@@ -422,6 +421,10 @@ void MainCore::SaveFile(const QString &Elif)
         // Each embedded object is a byte range of its pending file or of the
         // previous copy; WriteArchive streams it into the new file.
         quint64 o = 12;
+        // When every object of the new file lies where it lies in the working
+        // copy (a save with no object added, removed or moved), that copy
+        // serves the new file as it is and none is made.
+        bool keepCopy = !CurTFile.isEmpty() && QFileInfo(CurTFile).isFile();
         quint64 copySize = 0;
         bool copySized = false;
         // One pass over the store finds the references that become lumps:
@@ -482,6 +485,7 @@ void MainCore::SaveFile(const QString &Elif)
                 return;
             }
             const QString &ext = e.ext;
+            keepCopy = keepCopy && file == CurTFile && offset == o;
             ++L;
             PWAD.SetLumpField(QByteArray(lump), 3, L);
             PWAD.SetLumpFileRange(L, file, offset, length);
@@ -497,6 +501,7 @@ void MainCore::SaveFile(const QString &Elif)
             if (!r || r->isEmpty())
                 return;
             const QByteArray data = TextBytes(GetLyricsNotes(*r));
+            keepCopy = false;
             ++L;
             PWAD.SetLumpField(QByteArray(lump), 3, L);
             PWAD.SetLumpField(data, 5, L);
@@ -575,22 +580,7 @@ void MainCore::SaveFile(const QString &Elif)
         FileLock hold;
         retry70([&] { tmp = fileops::createBeside(target, hold); });
         PWAD.WriteArchive(tmp);
-        // The next working copy is made from the new file while that goes to
-        // disk; should making it fail, it is made again once the file is in
-        // place.
-        bool copyMade = false;
-        ignoreErrors([&] { copy = PWAD.TempFileName(); });
-        {
-            std::jthread copier;
-            if (!copy.isEmpty())
-                copier = std::jthread([&, from = tmp] { ignoreErrors([&] {
-                    fileops::copyFile(from, copy);
-                    copyMade = true;
-                }); });
-            fileops::syncFile(tmp);
-        }
-        if (!copy.isEmpty())
-            RegisterTemp(copy);
+        fileops::syncFile(tmp);
         HeldFile.release();
         retry70([&] {
             // Another program holding the file refuses this lock (70).
@@ -603,7 +593,9 @@ void MainCore::SaveFile(const QString &Elif)
         tmp.clear();
         HeldFile = std::move(hold);
 
-        if (!copyMade) {
+        if (keepCopy) {
+            copy = CurTFile;
+        } else {
             retry70([&] {
                 copy = PWAD.TempFileName();
                 fileops::copyFile(Elif, copy);

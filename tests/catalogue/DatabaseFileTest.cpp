@@ -108,6 +108,50 @@ TEST_F(DatabaseFileTest, NewDatabaseHoldsTheFourKeysAndTheCaption)
     EXPECT_EQ(core.log.count(QStringLiteral("NewDatabaseWindow")), 2);
 }
 
+// After each save every object reads its own bytes through the working
+// copy: the copy is kept while every object stays where it lay, and made
+// anew when one is removed, added or moved, or a text is stored.
+TEST_F(DatabaseFileTest, EveryObjectReadsItsBytesThroughTheWorkingCopyAfterEachSave)
+{
+    fresh(core);
+    const QString a = addArtist(core, QStringLiteral("Ann"));
+    core.CF.SetValue(QStringLiteral("Picture") + a, QStringLiteral("Ejpg|") + copyToTemp(core, bytesOf(300, 'p')));
+    const QString t1 = addTrack(core, a, QStringLiteral("First"), bytesOf(5000, 'm'), bytesOf(200, 'q'));
+    const QString t2 = addTrack(core, a, QStringLiteral("Second"), bytesOf(7000, 'n'));
+    QMap<QString, QByteArray> objects{{QStringLiteral("Picture") + a, bytesOf(300, 'p')},
+                                      {a + QStringLiteral("Filename") + t1, bytesOf(5000, 'm')},
+                                      {a + QStringLiteral("Picture") + t1, bytesOf(200, 'q')},
+                                      {a + QStringLiteral("Filename") + t2, bytesOf(7000, 'n')}};
+    const QString f = path(QStringLiteral("music.rld"));
+    const auto save = [&](const char *step) {
+        core.Changed = true;
+        core.SaveFile(f);
+        ASSERT_EQ(core.CurFile, f) << step;
+        for (auto it = objects.cbegin(); it != objects.cend(); ++it)
+            EXPECT_EQ(objectBytes(core, core.CF.GetValue(it.key())), it.value()) << step << ": " << it.key().toStdString();
+    };
+    save("first save");
+    const QString first = core.CurTFile;
+    save("no change");
+    EXPECT_EQ(core.CurTFile, first) << "nothing moved: the working copy serves";
+
+    core.CF.SetValue(a + QStringLiteral("Filename") + t1, QString());
+    objects.remove(a + QStringLiteral("Filename") + t1);
+    save("the first music removed, the objects after it moved");
+
+    core.Aid = a;
+    QString pos = t1;
+    core.SetObject(1, QStringLiteral("Filename"), source(QStringLiteral("new.mp3"), bytesOf(4000, 'z')), pos);
+    objects[a + QStringLiteral("Filename") + t1] = bytesOf(4000, 'z');
+    save("a music added");
+
+    pos = t2;
+    core.SetLyricsNotes(QStringLiteral("words"), QStringLiteral("Lyrics"), pos);
+    save("lyrics stored");
+    save("lyrics saved again");
+    EXPECT_EQ(core.GetLyricsNotes(core.CF.GetValue(a + QStringLiteral("Lyrics") + t2)), QStringLiteral("words"));
+}
+
 TEST_F(DatabaseFileTest, SaveOpenSaveGivesTheSameBytesAndObjects)
 {
     fillSample(core);
