@@ -93,19 +93,13 @@ struct Fixture {
 
 QString tempFolder() { return paths::privateTemp(QStringLiteral("Ravelune")); }
 
-// The fixtures made in a run, removed with their folders when it ends (a
-// run leaves no half gigabyte of music behind).
-std::vector<std::unique_ptr<Fixture>> &fixtures()
-{
-    static std::vector<std::unique_ptr<Fixture>> all;
-    return all;
-}
+// What fixtures made is removed with them when the run ends (a run leaves
+// no half gigabyte of music behind).
 Fixture *newFixture()
 {
-    if (fixtures().empty())
-        qAddPostRoutine([] { fixtures().clear(); });
-    fixtures().push_back(std::make_unique<Fixture>());
-    return fixtures().back().get();
+    auto *f = new Fixture;
+    atRunEnd([f] { delete f; });
+    return f;
 }
 
 void removeCopy(const QString &p)
@@ -410,6 +404,20 @@ BENCHMARK(BM_Music_Open)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 BENCHMARK(BM_Music_Save)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Music_PlainCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Music_PlainCopySynced)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void atRunEnd(std::function<void()> step)
+{
+    static std::vector<std::function<void()>> steps;
+    if (steps.empty())
+        qAddPostRoutine([] {
+            while (!steps.empty()) {
+                const std::function<void()> last = std::move(steps.back());
+                steps.pop_back();
+                last();
+            }
+        });
+    steps.push_back(std::move(step));
+}
 
 void benchPerTrack(benchmark::State &state, const char *name, int tracks, double seconds)
 {

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include <functional>
+
 class ReportList;
 namespace benchmark {
 class State;
@@ -13,3 +15,6 @@ const QString &databaseBenchCatalogue(int tracks, const ReportList **stats);
 // above 50,000 tracks, its ratio to the cost per track of the same
 // benchmark's run at 50,000.
 void benchPerTrack(benchmark::State &state, const char *name, int tracks, double seconds);
+// Runs step when the run ends, while the application still stands: a
+// fixture removes what it made (the newest first).
+void atRunEnd(std::function<void()> step);

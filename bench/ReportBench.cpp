@@ -20,15 +20,12 @@
 
 #include "VelloyOcxPath.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <map>
-#include <memory>
-#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -69,22 +66,18 @@ struct Opened {
     QString out;
 };
 
-// What the run made, removed when it ends: the folders with their reports
-// and databases, and the working copies.
+// What the run made goes when it ends: the folders with their reports and
+// databases, and the working copies.
 Opened *newOpened()
 {
-    static std::vector<std::unique_ptr<Opened>> all;
-    if (all.empty())
-        qAddPostRoutine([] {
-            for (const auto &o : all) {
-                o->core.HeldFile.release();
-                if (!o->core.CurTFile.isEmpty())
-                    QFile::remove(o->core.CurTFile);
-            }
-            all.clear();
-        });
-    all.push_back(std::make_unique<Opened>());
-    return all.back().get();
+    auto *o = new Opened;
+    atRunEnd([o] {
+        o->core.HeldFile.release();
+        if (!o->core.CurTFile.isEmpty())
+            QFile::remove(o->core.CurTFile);
+        delete o;
+    });
+    return o;
 }
 
 Opened &catalogue(int tracks)

@@ -76,35 +76,23 @@ bool readsOne(const QString &v)
     return v.trimmed().toDouble(&ok) == 1.0 && ok;
 }
 
-// The lumps a save writes for the objects of reference keys.
-constexpr const char *kArtistPictureLump = "APICTURE";
-constexpr const char *kMusicLump = "MUSIC";
-constexpr const char *kTrackPictureLump = "MP3";
-constexpr const char *kLyricsLump = "LYRICS";
-constexpr const char *kNotesLump = "NOTES";
+using RefObject = storecheck::ReferenceObject;
 
-// The number of decimal digits key starts with: a track reference key's AID.
-qsizetype leadingDigits(QByteArrayView key)
+// The lump a save writes for the object of a reference key.
+const char *lumpOf(RefObject object)
 {
-    qsizetype i = 0;
-    while (i < key.size() && key[i] >= '0' && key[i] <= '9')
-        ++i;
-    return i;
+    switch (object) {
+    case RefObject::ArtistPicture: return "APICTURE";
+    case RefObject::Music: return "MUSIC";
+    case RefObject::TrackPicture: return "MP3";
+    case RefObject::Lyrics: return "LYRICS";
+    case RefObject::Notes:
+    case RefObject::Other: break;
+    }
+    return "NOTES";
 }
 
-// The lump of a reference key's object: "Picture" & AID, or AID followed by
-// "Filename", "Picture", "Lyrics" or "Notes" & TID.
-const char *referenceLump(QByteArrayView key)
-{
-    if (key.startsWith("Picture"))
-        return kArtistPictureLump;
-    const QByteArrayView word = key.sliced(leadingDigits(key));
-    if (word.startsWith("Filename"))
-        return kMusicLump;
-    if (word.startsWith("Picture"))
-        return kTrackPictureLump;
-    return word.startsWith("Lyrics") ? kLyricsLump : kNotesLump;
-}
+bool isText(RefObject object) { return object == RefObject::Lyrics || object == RefObject::Notes; }
 
 QString trimBlanks(const QString &s)
 {
@@ -438,15 +426,15 @@ void MainCore::SaveFile(const QString &Elif)
         CF.ForEach([&](QByteArrayView key, QByteArrayView value) {
             if (value.isEmpty() || !storecheck::isReferenceKey(key))
                 return;
-            const char *lump = referenceLump(key);
-            const bool isText = lump == kLyricsLump || lump == kNotesLump;
-            if (!isText && !value.startsWith('E') && !value.startsWith('F'))
+            qsizetype aid = 0;
+            const RefObject what = storecheck::referenceObject(key, &aid);
+            if (!isText(what) && !value.startsWith('E') && !value.startsWith('F'))
                 return;
             const QString k = QString::fromLatin1(key);
             lumped.insert(k, false);
             lumpedOrder << k;
-            if (lump != kArtistPictureLump)
-                walkArtists.insert(k.left(leadingDigits(key)));
+            if (aid > 0)
+                walkArtists.insert(k.left(aid));
         });
         // Every reference key is rewritten once: a key reached twice (a
         // track listed twice) already points into the new file.
@@ -510,17 +498,10 @@ void MainCore::SaveFile(const QString &Elif)
             o += quint64(data.size());
         };
 
-        const auto dispatch = [&](const QString &key) {
-            const char *lump = referenceLump(QByteArrayView(key.toLatin1()));
-            if (lump == kLyricsLump || lump == kNotesLump)
-                text(key, lump);
-            else
-                object(key, lump);
-        };
         const int rows = lvArtist.count();
         for (int row = 0; row < rows; ++row) {
             const QString aid = lvArtist.text(row, SIAID);
-            object(QStringLiteral("Picture") + aid, kArtistPictureLump);
+            object(QStringLiteral("Picture") + aid, lumpOf(RefObject::ArtistPicture));
             if (walkArtists.contains(aid)) {
                 const qint64 tracks = fmt::parseCount(lvArtist.text(row, SIATracks));
                 // The track-id keys share one buffer: only the number changes.
@@ -530,10 +511,10 @@ void MainCore::SaveFile(const QString &Elif)
                     tidKey.truncate(tidPrefix);
                     tidKey += QString::number(n);
                     const QString tid = CF.GetValue(tidKey);
-                    object(aid + QStringLiteral("Filename") + tid, kMusicLump);
-                    object(aid + QStringLiteral("Picture") + tid, kTrackPictureLump);
-                    text(aid + QStringLiteral("Lyrics") + tid, kLyricsLump);
-                    text(aid + QStringLiteral("Notes") + tid, kNotesLump);
+                    object(aid + QStringLiteral("Filename") + tid, lumpOf(RefObject::Music));
+                    object(aid + QStringLiteral("Picture") + tid, lumpOf(RefObject::TrackPicture));
+                    text(aid + QStringLiteral("Lyrics") + tid, lumpOf(RefObject::Lyrics));
+                    text(aid + QStringLiteral("Notes") + tid, lumpOf(RefObject::Notes));
                 }
             }
             ++PB.Value;
@@ -543,9 +524,15 @@ void MainCore::SaveFile(const QString &Elif)
         // tracks past their artist's count, or of no listed artist) are
         // embedded too, in key order: none may keep pointing into the
         // previous copy, where the new file has other bytes.
-        for (const QString &key : std::as_const(lumpedOrder))
-            if (!lumped.value(key))
-                dispatch(key);
+        for (const QString &key : std::as_const(lumpedOrder)) {
+            if (lumped.value(key))
+                continue;
+            const RefObject what = storecheck::referenceObject(QByteArrayView(key.toLatin1()));
+            if (isText(what))
+                text(key, lumpOf(what));
+            else
+                object(key, lumpOf(what));
+        }
 
         CF.SetValue(QStringLiteral("Artists"), rows);
         for (int row = 0; row < rows; ++row) {

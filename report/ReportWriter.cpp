@@ -18,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <charconv>
 #include <cstring>
@@ -97,13 +96,6 @@ void appendUtf8(QByteArray &doc, const QString &text)
         out[i] = char(p[i]);
 }
 
-// A value's UTF-8 bytes as text, a leading byte order mark kept as the store keeps it.
-QString textOf(QByteArrayView utf8)
-{
-    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    return dec.decode(utf8);
-}
-
 QByteArrayView notFound()
 {
     static const QByteArray bytes = ConfigFile::NotFound.toUtf8();
@@ -145,11 +137,11 @@ std::optional<int> wholeNumber(QByteArrayView bytes)
 {
     // Digits alone, as the program writes a genre, need no text made.
     if (bytes.isEmpty() || bytes.size() > 9)
-        return wholeNumber(textOf(bytes));
+        return wholeNumber(ConfigFile::FromBytes(bytes));
     int n = 0;
     for (const char c : bytes) {
         if (c < '0' || c > '9')
-            return wholeNumber(textOf(bytes));
+            return wholeNumber(ConfigFile::FromBytes(bytes));
         n = n * 10 + (c - '0');
     }
     return n;
@@ -392,7 +384,7 @@ void ReportWriter::putEsc(QByteArray &doc, QByteArrayView text, bool brs) const
         put(doc, text);
         return;
     }
-    QString t = textOf(text);
+    QString t = ConfigFile::FromBytes(text);
     appendUtf8(doc, m_escaper(t, brs));
 }
 
@@ -559,7 +551,7 @@ void ReportWriter::artists(QByteArray &doc)
             for (qint64 n = 1; n <= count; ++n) {
                 const char *end = std::to_chars(digits, digits + sizeof digits, n).ptr;
                 const QByteArrayView tid = values->find(r, TID, QByteArrayView(digits, end - digits)).value_or(notFound());
-                refs += textOf(values->find(r, Filename, tid).value_or(notFound()));
+                refs += ConfigFile::FromBytes(values->find(r, Filename, tid).value_or(notFound()));
             }
         }
         m_lengths = num2timeRefs(refs, m_core.CurTFile);
@@ -632,9 +624,9 @@ void ReportWriter::tracks(QByteArray &doc, const TrackValues &values, int row, q
         }
         if (m_opt.TPicture) {
             const QByteArrayView ref = K(Picture);
-            const QString t = textOf(tid);
+            const QString t = ConfigFile::FromBytes(tid);
             if (!ref.isEmpty() && fmt::isDigits(aid) && fmt::isDigits(t))
-                picture(doc, textOf(ref), aid + QStringLiteral("track") + t + QStringLiteral(".jpg"), name);
+                picture(doc, ConfigFile::FromBytes(ref), aid + QStringLiteral("track") + t + QStringLiteral(".jpg"), name);
         }
         if (m_opt.Filename) {
             const QByteArrayView fn = K(Filename);
@@ -680,7 +672,7 @@ void ReportWriter::tracks(QByteArray &doc, const TrackValues &values, int row, q
             const QByteArrayView ref = K(field);
             if (!ref.startsWith('E') && !ref.startsWith('F'))
                 return;
-            const QString L = escBR(lyricsNotes(textOf(ref)));
+            const QString L = escBR(lyricsNotes(ConfigFile::FromBytes(ref)));
             if (L.isEmpty())
                 return;
             put(doc, heading);

@@ -69,6 +69,22 @@ public:
     using Visitor = std::function<void(QByteArrayView key, QByteArrayView value)>;
     void ForEach(const Visitor &visit) const;
 
+    // Text as GetValue gives it from a key's or value's UTF-8 bytes as
+    // FindBytes and ForEach hand them out (a leading byte order mark kept).
+    static QString FromBytes(QByteArrayView utf8);
+    // The offset at or after from where text (as the text form writes it,
+    // escapes and all) holds what a pass looks for, or -1.
+    using Finder = std::function<qsizetype(QByteArrayView text, qsizetype from)>;
+    // Every key and value (as ForEach gives them, but in no set order) whose
+    // value as written find finds something in: the text is searched as one
+    // buffer, and each value changed since the load on its own. For passes
+    // that want the few values holding some bytes.
+    void ForEachFound(const Finder &find, const Visitor &visit) const;
+    // Whether bytes lie in the text the store was loaded from, as the keys
+    // and values ForEach and FindBytes hand out in place do: those stay
+    // valid until the store is loaded again or cleared, whatever is set.
+    bool InText(QByteArrayView bytes) const;
+
     // The whole store decoded into one hash: a copy of every key and value,
     // made when asked for and kept until the next change (for comparing
     // stores).
@@ -111,20 +127,4 @@ private:
     qsizetype m_count = 0;
     mutable std::optional<QHash<QString, QString>> m_snapshot;
 
-public:
-    // Text as GetValue gives it from a key's or value's UTF-8 bytes as
-    // FindBytes and ForEach hand them out (a leading byte order mark kept).
-    static QString FromBytes(QByteArrayView utf8);
-    // The offset at or after from where text (as the text form writes it,
-    // escapes and all) holds what a pass looks for, or -1.
-    using Finder = std::function<qsizetype(QByteArrayView text, qsizetype from)>;
-    // Every key and value (as ForEach gives them, but in no set order) whose
-    // value as written find finds something in: the text is searched as one
-    // buffer, and each value changed since the load on its own. For passes
-    // that want the few values holding some bytes.
-    void ForEachFound(const Finder &find, const Visitor &visit) const;
-    // Whether bytes lie in the text the store was loaded from, as the keys
-    // and values ForEach and FindBytes hand out in place do: those stay
-    // valid until the store is loaded again or cleared, whatever is set.
-    bool InText(QByteArrayView bytes) const;
 };

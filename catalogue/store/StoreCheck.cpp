@@ -48,13 +48,20 @@ bool digits(View s)
 }
 
 template <typename View>
+qsizetype leadingDigits(View key)
+{
+    qsizetype i = 0;
+    while (i < key.size() && code(key[i]) >= u'0' && code(key[i]) <= u'9')
+        ++i;
+    return i;
+}
+
+template <typename View>
 bool referenceKey(View key)
 {
     if (starts(key, "Picture"))
         return digits(key.sliced(7));
-    qsizetype i = 0;
-    while (i < key.size() && code(key[i]) >= u'0' && code(key[i]) <= u'9')
-        ++i;
+    const qsizetype i = leadingDigits(key);
     if (i == 0)
         return false;
     for (const char *w : {"Filename", "Picture", "Lyrics", "Notes"})
@@ -65,22 +72,37 @@ bool referenceKey(View key)
 
 } // namespace
 
+ReferenceObject referenceObject(QByteArrayView key, qsizetype *aidLength)
+{
+    if (aidLength)
+        *aidLength = 0;
+    if (key.startsWith("Picture"))
+        return ReferenceObject::ArtistPicture;
+    const qsizetype i = leadingDigits(key);
+    if (aidLength)
+        *aidLength = i;
+    const QByteArrayView word = key.sliced(i);
+    const std::pair<const char *, ReferenceObject> words[] = {{"Filename", ReferenceObject::Music},
+                                                              {"Picture", ReferenceObject::TrackPicture},
+                                                              {"Lyrics", ReferenceObject::Lyrics},
+                                                              {"Notes", ReferenceObject::Notes}};
+    for (const auto &[w, object] : words)
+        if (word.startsWith(w))
+            return object;
+    return ReferenceObject::Other;
+}
+
 // What the object of a reference key is, in the words of a message.
 QString objectWhat(const QString &key)
 {
-    if (key.startsWith(QLatin1String("Picture")))
-        return QStringLiteral("the picture of an artist");
-    qsizetype i = 0;
-    while (i < key.size() && key[i] >= u'0' && key[i] <= u'9')
-        ++i;
-    const QStringView rest = QStringView(key).mid(i);
-    const std::pair<const char *, const char *> words[] = {{"Filename", "the music of a track"},
-                                                           {"Picture", "the picture of a track"},
-                                                           {"Lyrics", "the lyrics of a track"},
-                                                           {"Notes", "the notes of a track"}};
-    for (const auto &[word, what] : words)
-        if (rest.startsWith(QLatin1String(word)))
-            return QString::fromLatin1(what);
+    switch (referenceObject(key.toLatin1())) {
+    case ReferenceObject::ArtistPicture: return QStringLiteral("the picture of an artist");
+    case ReferenceObject::Music: return QStringLiteral("the music of a track");
+    case ReferenceObject::TrackPicture: return QStringLiteral("the picture of a track");
+    case ReferenceObject::Lyrics: return QStringLiteral("the lyrics of a track");
+    case ReferenceObject::Notes: return QStringLiteral("the notes of a track");
+    case ReferenceObject::Other: break;
+    }
     return QStringLiteral("a stored file");
 }
 

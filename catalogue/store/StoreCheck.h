@@ -20,6 +20,11 @@ bool isReferenceKey(const QString &key);
 // The same for a key as the store holds it (UTF-8).
 bool isReferenceKey(QByteArrayView key);
 
+// The object a reference key names, and in aidLength where given the
+// length of the AID a track's key starts with (0 for an artist's picture).
+enum class ReferenceObject { ArtistPicture, Music, TrackPicture, Lyrics, Notes, Other };
+ReferenceObject referenceObject(QByteArrayView key, qsizetype *aidLength = nullptr);
+
 // What the object of a reference key is, in the words of a message ("the
 // music of a track"): a user is told what is damaged, never a store key.
 QString objectWhat(const QString &key);
