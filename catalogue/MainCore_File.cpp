@@ -575,6 +575,8 @@ void MainCore::SaveFile(const QString &Elif)
             if (QFileInfo::exists(target))
                 old.hold(target);
             fileops::replaceWith(tmp, target);
+            // Nothing waits for the replaced file's blocks to be freed.
+            old.releaseInBackground();
         });
         replaced = true;
         tmp.clear();

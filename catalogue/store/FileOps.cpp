@@ -15,6 +15,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <system_error>
+#include <thread>
+
 namespace {
 
 RvError sysError(int err, const QString &what, const QString &path)
@@ -362,4 +365,17 @@ void FileLock::release()
         ::close(m_fd);
     m_fd = -1;
     m_path.clear();
+}
+
+void FileLock::releaseInBackground()
+{
+    if (m_fd >= 0) {
+        try {
+            std::thread([fd = m_fd] { ::close(fd); }).detach();
+            m_fd = -1;
+        } catch (const std::system_error &) {
+            // No thread to be had: closed here.
+        }
+    }
+    release();
 }

@@ -82,6 +82,10 @@ public:
     // same, so that nobody else saves over it meanwhile.
     void holdForReading(const QString &path);
     void release();
+    // The same, with the descriptor closed by a thread of its own: the last
+    // close of a file already replaced frees its blocks, which for a large
+    // file takes a while that nobody needs to wait for.
+    void releaseInBackground();
     bool held() const { return m_fd >= 0; }
     QString path() const { return m_path; }
 

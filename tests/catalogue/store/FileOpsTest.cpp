@@ -184,3 +184,24 @@ TEST_F(FileOpsTest, AReadOnlyFileIsHeldForReading)
     other.holdForReading(db);
     EXPECT_TRUE(other.held());
 }
+
+// A lock released in the background is given up soon after, not kept for
+// the life of the program, and the holder lets go of it at once.
+TEST_F(FileOpsTest, ALockReleasedInTheBackgroundIsGivenUp)
+{
+    const QString db = path(QStringLiteral("music.rld"));
+    writeFile(db, "RVLD");
+    FileLock held;
+    held.hold(db);
+    ASSERT_TRUE(lockedElsewhere(db));
+    held.releaseInBackground();
+    EXPECT_FALSE(held.held());
+    EXPECT_TRUE(held.path().isEmpty());
+    bool given = false;
+    for (int i = 0; i < 500 && !given; ++i) {
+        given = !lockedElsewhere(db);
+        if (!given)
+            ::usleep(10000);
+    }
+    EXPECT_TRUE(given);
+}
