@@ -10,6 +10,7 @@
 #include "bench/DatabaseBench.h"
 #include "catalogue/MainCore.h"
 #include "catalogue/StatsCore.h"
+#include "catalogue/store/FileOps.h"
 #include "platform/Paths.h"
 
 #include <QByteArrayList>
@@ -328,6 +329,10 @@ double save(benchmark::State &state, Fixture &fx, bool withSplit)
     c.TF = tempFolder();
     c.OpenFile(fx.file);
     c.HeldFile.release();
+    // Saves are timed from a settled disk, as a user saving a while after
+    // opening finds it: the working copy the open made is written out
+    // first, not by the kernel in the middle of the first saves.
+    fileops::syncFile(c.CurTFile);
     const qint64 opened = statusKiB("VmRSS:");
     const QString target = fx.dir.filePath(QStringLiteral("saved.rld"));
     resetPeak();
