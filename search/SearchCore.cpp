@@ -139,6 +139,74 @@ private:
     Last m_last[Fields];
 };
 
+// Result rows read from the store when first shown: per row its artist
+// (aid, name and Added kept once) and its tid. The store's change hook makes
+// them whole before any change, so they show the values as at the search.
+class FoundRows : public ReportList::RowSource {
+public:
+    explicit FoundRows(const SearchCore &s) : m_s(s), m_reader(s) {}
+
+    int addArtist(const QString &aid, const QByteArray &aidUtf8, const QString &name, const QString &added)
+    {
+        m_artists.push_back({aid, aidUtf8, name, added});
+        return int(m_artists.size()) - 1;
+    }
+    // tid: its text when its bytes do not give it (see TrackValues::exact).
+    void add(int artist, QByteArrayView tidUtf8, const QString &tid = {})
+    {
+        m_items.push_back({artist, int(m_tids.size()), int(tidUtf8.size()), tid});
+        m_tids.append(tidUtf8);
+    }
+    int size() const { return int(m_items.size()); }
+
+    QStringList cells(int item) const override
+    {
+        const Item &i = m_items[size_t(item)];
+        const Artist &a = m_artists[size_t(i.artist)];
+        return m_reader.row(a.aid, a.aidUtf8, tidText(i), tidBytes(i), a.name, a.added);
+    }
+    std::optional<QString> heldCell(int item, int col) const override
+    {
+        const Item &i = m_items[size_t(item)];
+        const Artist &a = m_artists[size_t(i.artist)];
+        if (col == 0)
+            return a.name;
+        if (col == m_s.SIAID)
+            return a.aid;
+        if (col == m_s.SITID)
+            return tidText(i);
+        if (col == m_s.SIAAdded)
+            return a.added;
+        return std::nullopt;
+    }
+
+private:
+    struct Artist {
+        QString aid;
+        QByteArray aidUtf8;
+        QString name, added;
+    };
+    struct Item {
+        int artist, tidAt, tidSize;
+        QString tid;
+    };
+    QByteArrayView tidBytes(const Item &i) const { return QByteArrayView(m_tids).sliced(i.tidAt, i.tidSize); }
+    QString tidText(const Item &i) const { return i.tid.isNull() ? ConfigFile::FromBytes(tidBytes(i)) : i.tid; }
+
+    const SearchCore &m_s;
+    mutable RowReader m_reader;
+    std::vector<Artist> m_artists;
+    std::vector<Item> m_items;
+    QByteArray m_tids;
+};
+
+// The search windows open on each store: a change of a store makes the
+// lazy rows of those over it whole first.
+std::vector<SearchCore *> &openSearches()
+{
+    static std::vector<SearchCore *> all;
+    return all;
+}
 
 } // namespace
 
@@ -160,9 +228,22 @@ SearchCore::SearchCore(MainCore &main)
     QObject::connect(&lvResults, &QAbstractItemModel::rowsRemoved, &lvResults, dirty);
     QObject::connect(&lvResults, &QAbstractItemModel::modelReset, &lvResults, dirty);
     QObject::connect(&lvResults, &QAbstractItemModel::dataChanged, &lvResults, dirty);
+    openSearches().push_back(this);
+    ConfigFile *cf = &Main.CF;
+    cf->BeforeChange = [cf] {
+        for (SearchCore *s : openSearches())
+            if (&s->Main.CF == cf)
+                s->lvResults.makeWhole();
+    };
 }
 
-SearchCore::~SearchCore() = default;
+SearchCore::~SearchCore()
+{
+    auto &all = openSearches();
+    all.erase(std::find(all.begin(), all.end(), this));
+    if (std::none_of(all.begin(), all.end(), [this](const SearchCore *s) { return &s->Main == &Main; }))
+        Main.CF.BeforeChange = nullptr;
+}
 
 void SearchCore::ShowCaption(const QString &) {}
 void SearchCore::ShowCriteria() {}
@@ -248,6 +329,18 @@ void SearchCore::AppendRows(const QVector<QStringList> &rows)
             ++m_keys[pairKey(r.value(SIAID), r.value(SITID))];
     m_ownInsert = true;
     lvResults.addRows(rows);
+    m_ownInsert = false;
+}
+
+void SearchCore::appendLazy(const std::shared_ptr<const ReportList::RowSource> &rows, int count, bool known)
+{
+    if (count == 0)
+        return;
+    lvResults.setKeptSorted(false);
+    if (!known)
+        keysChanged();
+    m_ownInsert = true;
+    lvResults.addLazyRows(rows, count);
     m_ownInsert = false;
 }
 
@@ -407,16 +500,14 @@ void SearchCore::ProcSearch(const QString &ID, QString &Val)
 
     if (SA != 1)
         CheckExist(QString(), QString(), 0);   // the pair set is current from here
-    QVector<QStringList> rows;
     // Track, Date and Filename passes look for the criterion's plain text in
     // the store's text where they can; otherwise each value is first tested
     // as the store's bytes, so most are never decoded, and those that pass
     // take the full path.
     const bool quick = !genre && !lyrics;
-    if (quick && passOverFound(ID, pattern, fold, SA, rows)) {
-        AppendRows(rows);
+    if (quick && passOverFound(ID, pattern, fold, SA))
         return;
-    }
+    const auto rows = std::make_shared<FoundRows>(*this);
 
     QFile db(Main.CurTFile);   // one open copy of the database for the whole pass
     const ConfigFile &cf = Main.CF;
@@ -431,7 +522,7 @@ void SearchCore::ProcSearch(const QString &ID, QString &Val)
         const QString tidKey = aid + QStringLiteral("TID");
         const QString fieldKey = aid + ID;
         const QByteArray aidBytes = aid.toUtf8();
-        QString name, added;
+        int artist = -1;
         for (qint64 j = 1; j <= n; ++j) {
             if (quick) {
                 const QByteArrayView tidBytes = tids.bytes(aidBytes, QLatin1StringView("TID"), j).value_or(notFound);
@@ -460,20 +551,17 @@ void SearchCore::ProcSearch(const QString &ID, QString &Val)
             }
             if (!hit || (SA != 1 && m_keys.contains(pairKey(aid, tid))))
                 continue;
-            if (name.isNull()) {
-                name = artists.text(a);
-                added = artists.text(a, Main.SIAAdded);
-            }
-            rows.push_back(ResultRow(aid, tid, name, added));
+            if (artist < 0)
+                artist = rows->addArtist(aid, aidBytes, artists.text(a), artists.text(a, Main.SIAAdded));
+            rows->add(artist, tid.toUtf8(), tid);
             if (SA != 1)
                 ++m_keys[pairKey(aid, tid)];
         }
     }
-    AppendRows(rows);
+    appendLazy(rows, rows->size(), SA != 1);
 }
 
-bool SearchCore::passOverFound(const QString &ID, const SearchPattern &pattern, bool fold, int SA,
-                               QVector<QStringList> &rows)
+bool SearchCore::passOverFound(const QString &ID, const SearchPattern &pattern, bool fold, int SA)
 {
     // The text holds a backslash, line feed and carriage return escaped.
     const QByteArrayView run = pattern.run(fold);
@@ -493,7 +581,6 @@ bool SearchCore::passOverFound(const QString &ID, const SearchPattern &pattern, 
     struct Found {
         int group;
         qsizetype tidAt, tidSize;
-        QString value;
     };
     std::vector<Found> found;
     QByteArray tidBytes;
@@ -507,11 +594,11 @@ bool SearchCore::passOverFound(const QString &ID, const SearchPattern &pattern, 
             qsizetype at = key.indexOf(field);
             if (at < 0)
                 return;
-            QString value = ConfigFile::FromBytes(bytes);
-            if (bytes.contains('?'))
-                value = cf.GetValue(ConfigFile::FromBytes(key));   // as TrackValues::exact
             const QByteArrayView tested = !filename ? bytes : bytes.startsWith('L') ? bytes.sliced(1) : QByteArrayView();
             if (!pattern.surelyMatches(tested, fold)) {
+                QString value = ConfigFile::FromBytes(bytes);
+                if (bytes.contains('?'))
+                    value = cf.GetValue(ConfigFile::FromBytes(key));   // as TrackValues::exact
                 const QString text = !filename ? value : value.startsWith(u'L') ? value.mid(1) : QString();
                 if (!pattern.matches(fold ? text.toLower() : text))
                     return;
@@ -528,7 +615,7 @@ bool SearchCore::passOverFound(const QString &ID, const SearchPattern &pattern, 
                     lastGroup = *group;
                 }
                 const QByteArrayView tid = key.sliced(at + field.size());
-                found.push_back({lastGroup, tidBytes.size(), tid.size(), value});
+                found.push_back({lastGroup, tidBytes.size(), tid.size()});
                 tidBytes.append(tid);
             }
         });
@@ -550,7 +637,7 @@ bool SearchCore::passOverFound(const QString &ID, const SearchPattern &pattern, 
     // Listed in the pass's order: the artist list's, then track positions.
     const ReportList &artists = Main.lvArtist;
     const QByteArrayView notFound("[NOT FOUND]");
-    RowReader reader(*this);
+    const auto rows = std::make_shared<FoundRows>(*this);
     TrackValues tids(cf);
     for (int a = 0; a < artists.count(); ++a) {
         const QString aid = artists.text(a, Main.SIAID);
@@ -559,7 +646,7 @@ bool SearchCore::passOverFound(const QString &ID, const SearchPattern &pattern, 
             continue;
         const auto first = found.begin() + groupStart[size_t(*it)], last = found.begin() + groupStart[size_t(*it) + 1];
         const QByteArray aidBytes = aid.toUtf8();
-        const QString name = artists.text(a), added = artists.text(a, Main.SIAAdded);
+        const int artist = rows->addArtist(aid, aidBytes, artists.text(a), artists.text(a, Main.SIAAdded));
         const qint64 n = fmt::parseCount(artists.text(a, Main.SIATracks));
         for (qint64 j = 1; j <= n; ++j) {
             const auto stored = tids.bytes(aidBytes, QLatin1StringView("TID"), j);
@@ -568,14 +655,22 @@ bool SearchCore::passOverFound(const QString &ID, const SearchPattern &pattern, 
                                               [&](const Found &f, QByteArrayView t) { return tidOf(f) < t; });
             if (hit == last || tidOf(*hit) != tid)
                 continue;
-            const QString tidText = stored ? tids.exact(tid) : ConfigFile::NotFound;
-            if (SA != 1 && m_keys.contains(pairKey(aid, tidText)))
-                continue;
-            rows.push_back(reader.row(aid, aidBytes, tidText, tid, name, added, QLatin1StringView(field), hit->value));
-            if (SA != 1)
-                ++m_keys[pairKey(aid, tidText)];
+            // Its text is made here only where the bytes do not give it or
+            // the pair set wants it.
+            const bool exact = stored && tid.contains('?');
+            if (SA != 1 || exact) {
+                const QString tidText = stored ? tids.exact(tid) : ConfigFile::NotFound;
+                if (SA != 1 && m_keys.contains(pairKey(aid, tidText)))
+                    continue;
+                rows->add(artist, tid, tidText);
+                if (SA != 1)
+                    ++m_keys[pairKey(aid, tidText)];
+            } else {
+                rows->add(artist, tid);
+            }
         }
     }
+    appendLazy(rows, rows->size(), SA != 1);
     return true;
 }
 

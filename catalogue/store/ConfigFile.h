@@ -39,6 +39,10 @@ public:
     void DeleteKey(const QString &key);
     void ClearAll();
     int Count() const { return int(m_count); }
+    // Called before every change of the store (a value set or removed, the
+    // store cleared or loaded): lets a reader that put off reading values
+    // read them as they were.
+    std::function<void()> BeforeChange;
 
     // The whole store as text, and back. LoadText replaces the store; text
     // that is not in the store's form raises RvError and leaves the store as
@@ -113,7 +117,12 @@ private:
     std::vector<Place> places() const;
     std::vector<quint32> changedLines() const;
     void indexText(const QByteArray &text, bool canonical);
-    void changed() { m_snapshot.reset(); }
+    void changed()
+    {
+        if (BeforeChange)
+            BeforeChange();
+        m_snapshot.reset();
+    }
 
     // The text as loaded (lines in key order), and a hash table of its line
     // starts by key with a few bits of each key's hash.
