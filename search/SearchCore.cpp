@@ -82,6 +82,21 @@ private:
     QByteArray m_scratch;
 };
 
+// The position j that digits name as QString::number(j) writes it, within
+// 1 .. n; 0 when none.
+qint64 position(QByteArrayView digits, qint64 n)
+{
+    if (digits.isEmpty() || digits.size() > 18 || digits[0] == '0')
+        return 0;
+    qint64 j = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return 0;
+        j = j * 10 + (c - '0');
+    }
+    return j <= n ? j : 0;
+}
+
 // The cells of result rows. A cell whose stored bytes are those of the row
 // before is that row's cell: genres, dates and times added repeat from track
 // to track.
@@ -639,35 +654,72 @@ bool SearchCore::passOverFound(const QString &ID, const SearchPattern &pattern, 
     const QByteArrayView notFound("[NOT FOUND]");
     const auto rows = std::make_shared<FoundRows>(*this);
     TrackValues tids(cf);
+    struct Hit {
+        qint64 position;
+        qsizetype tidAt, tidSize;
+    };
+    std::vector<Hit> hits;
+    QByteArray walked, prefix;
     for (int a = 0; a < artists.count(); ++a) {
         const QString aid = artists.text(a, Main.SIAID);
         const auto it = groups.constFind(aid);
         if (it == groups.constEnd())
             continue;
         const auto first = found.begin() + groupStart[size_t(*it)], last = found.begin() + groupStart[size_t(*it) + 1];
+        const auto isFound = [&](QByteArrayView tid) {
+            const auto hit = std::lower_bound(first, last, tid,
+                                              [&](const Found &f, QByteArrayView t) { return tidOf(f) < t; });
+            return hit != last && tidOf(*hit) == tid;
+        };
         const QByteArray aidBytes = aid.toUtf8();
         const int artist = rows->addArtist(aid, aidBytes, artists.text(a), artists.text(a, Main.SIAAdded));
         const qint64 n = fmt::parseCount(artists.text(a, Main.SIATracks));
-        for (qint64 j = 1; j <= n; ++j) {
-            const auto stored = tids.bytes(aidBytes, QLatin1StringView("TID"), j);
-            const QByteArrayView tid = stored.value_or(notFound);
-            const auto hit = std::lower_bound(first, last, tid,
-                                              [&](const Found &f, QByteArrayView t) { return tidOf(f) < t; });
-            if (hit == last || tidOf(*hit) != tid)
-                continue;
+        // The row of the track at position j, tid as stored there (or absent).
+        const auto add = [&](qint64 j, QByteArrayView tid, bool stored) {
             // Its text is made here only where the bytes do not give it or
             // the pair set wants it.
             const bool exact = stored && tid.contains('?');
             if (SA != 1 || exact) {
-                const QString tidText = stored ? tids.exact(tid) : ConfigFile::NotFound;
+                const QString tidText = !stored ? ConfigFile::NotFound
+                                        : exact ? cf.GetValue(aid + QStringLiteral("TID") + QString::number(j))
+                                                : ConfigFile::FromBytes(tid);
                 if (SA != 1 && m_keys.contains(pairKey(aid, tidText)))
-                    continue;
+                    return;
                 rows->add(artist, tid, tidText);
                 if (SA != 1)
                     ++m_keys[pairKey(aid, tidText)];
             } else {
                 rows->add(artist, tid);
             }
+        };
+        // The artist's positions read in one walk over its keys aid & "TID"
+        // & j where the store can (a missing position never matches then);
+        // else one look-up per position.
+        prefix = aidBytes + "TID";
+        hits.clear();
+        walked.clear();
+        const bool byWalk = n > 0 && !isFound(notFound)
+                            && cf.WalkFrom(prefix + '1', [&](QByteArrayView key, QByteArrayView tid) {
+                                   if (!key.startsWith(prefix))
+                                       return false;
+                                   const qint64 j = position(key.sliced(prefix.size()), n);
+                                   if (j > 0 && isFound(tid)) {
+                                       hits.push_back({j, walked.size(), tid.size()});
+                                       walked.append(tid);
+                                   }
+                                   return true;
+                               });
+        if (byWalk) {
+            std::sort(hits.begin(), hits.end(), [](const Hit &x, const Hit &y) { return x.position < y.position; });
+            for (const Hit &h : hits)
+                add(h.position, QByteArrayView(walked).sliced(h.tidAt, h.tidSize), true);
+            continue;
+        }
+        for (qint64 j = 1; j <= n; ++j) {
+            const auto stored = tids.bytes(aidBytes, QLatin1StringView("TID"), j);
+            const QByteArrayView tid = stored.value_or(notFound);
+            if (isFound(tid))
+                add(j, tid, stored.has_value());
         }
     }
     appendLazy(rows, rows->size(), SA != 1);

@@ -740,6 +740,33 @@ void ConfigFile::ForEachFound(const Finder &find, const Visitor &visit) const
             visit(plainView(keyScratch, key.constData(), key.size()), utf8);
 }
 
+bool ConfigFile::WalkFrom(QByteArrayView first, const Walker &visit) const
+{
+    if (!m_added.empty())
+        return false;
+    Bytes k;
+    escapeInto(k, first.data(), first.size(), true);
+    const char *p = m_text.constData();
+    qsizetype s = lineOf(QByteArrayView(k.constData(), k.size()));
+    if (s < 0)
+        return false;
+    QByteArray keyScratch, valueScratch;
+    for (bool more = true; more && s < m_text.size();) {
+        const qsizetype end = lineEnd(s);
+        const qsizetype eq = separator(p, s, end);
+        const QByteArrayView key = plainView(keyScratch, p + s, eq - s);
+        const auto it = m_changed.isEmpty() ? m_changed.constEnd() : m_changed.constFind(quint32(s));
+        if (it == m_changed.constEnd()) {
+            more = visit(key, plainView(valueScratch, p + eq + 1, end - eq - 1));
+        } else if (!it->removed) {
+            valueScratch = it->value.toUtf8();
+            more = visit(key, valueScratch);
+        }
+        s = end + 1;
+    }
+    return true;
+}
+
 bool ConfigFile::InText(QByteArrayView bytes) const
 {
     const quintptr from = quintptr(m_text.constData()), at = quintptr(bytes.data());

@@ -84,6 +84,13 @@ public:
     // buffer, and each value changed since the load on its own. For passes
     // that want the few values holding some bytes.
     void ForEachFound(const Finder &find, const Visitor &visit) const;
+    // Every key from key first on, in key order, with its value (as ForEach
+    // gives them) while visit returns true. False, with nothing visited,
+    // where the store cannot walk from there by its text: first is not a key
+    // of the text it was loaded from, or keys were added since. For passes
+    // that read a run of neighbouring keys.
+    using Walker = std::function<bool(QByteArrayView key, QByteArrayView value)>;
+    bool WalkFrom(QByteArrayView first, const Walker &visit) const;
     // Whether bytes lie in the text the store was loaded from, as the keys
     // and values ForEach and FindBytes hand out in place do: those stay
     // valid until the store is loaded again or cleared, whatever is set.
