@@ -600,7 +600,7 @@ bool SearchCore::passOverFound(const QString &ID, const SearchPattern &pattern, 
     std::vector<Found> found;
     QByteArray tidBytes;
     QHash<QString, int> groups;
-    QByteArray lastAid;
+    std::vector<QByteArray> groupAids;   // each group's aid as UTF-8
     int lastGroup = -1;
     const QByteArray field = ID.toUtf8();
     cf.ForEachFound(
@@ -620,13 +620,14 @@ bool SearchCore::passOverFound(const QString &ID, const SearchPattern &pattern, 
             }
             for (; at >= 0; at = key.indexOf(field, at + 1)) {
                 const QByteArrayView aid = key.first(at);
-                if (lastGroup < 0 || aid != lastAid) {
-                    lastAid = aid.toByteArray();
+                if (lastGroup < 0 || aid != groupAids[size_t(lastGroup)]) {
                     // (QHash::emplace would give a known aid a new number.)
                     const QString text = ConfigFile::FromBytes(aid);
                     auto group = groups.constFind(text);
-                    if (group == groups.constEnd())
+                    if (group == groups.constEnd()) {
                         group = groups.insert(text, int(groups.size()));
+                        groupAids.push_back(aid.toByteArray());
+                    }
                     lastGroup = *group;
                 }
                 const QByteArrayView tid = key.sliced(at + field.size());
@@ -654,24 +655,32 @@ bool SearchCore::passOverFound(const QString &ID, const SearchPattern &pattern, 
     const QByteArrayView notFound("[NOT FOUND]");
     const auto rows = std::make_shared<FoundRows>(*this);
     TrackValues tids(cf);
-    struct Hit {
-        qint64 position;
-        qsizetype tidAt, tidSize;
-    };
-    std::vector<Hit> hits;
-    QByteArray walked, prefix;
-    for (int a = 0; a < artists.count(); ++a) {
+    std::vector<std::pair<qint64, QByteArrayView>> hits;   // position, tid
+    QVarLengthArray<char, 64> prefix;
+    // The artists with rows, by place in the list: found through the list's
+    // index when no aid is listed twice.
+    std::vector<std::pair<int, int>> listed;   // artist row, group
+    if (artists.distinct(Main.SIAID)) {
+        for (auto g = groups.cbegin(); g != groups.cend(); ++g)
+            if (const int a = artists.find(Main.SIAID, g.key()); a >= 0)
+                listed.emplace_back(a, g.value());
+        std::sort(listed.begin(), listed.end());
+    } else {
+        for (int a = 0; a < artists.count(); ++a)
+            if (const auto g = groups.constFind(artists.text(a, Main.SIAID)); g != groups.constEnd())
+                listed.emplace_back(a, g.value());
+    }
+    for (const auto &[a, group] : listed) {
         const QString aid = artists.text(a, Main.SIAID);
-        const auto it = groups.constFind(aid);
-        if (it == groups.constEnd())
-            continue;
-        const auto first = found.begin() + groupStart[size_t(*it)], last = found.begin() + groupStart[size_t(*it) + 1];
-        const auto isFound = [&](QByteArrayView tid) {
+        const QByteArray &aidBytes = groupAids[size_t(group)];
+        const auto first = found.begin() + groupStart[size_t(group)], last = found.begin() + groupStart[size_t(group) + 1];
+        // The found tid equal to tid, or an empty view.
+        const auto foundTid = [&](QByteArrayView tid) {
             const auto hit = std::lower_bound(first, last, tid,
                                               [&](const Found &f, QByteArrayView t) { return tidOf(f) < t; });
-            return hit != last && tidOf(*hit) == tid;
+            return hit != last && tidOf(*hit) == tid ? tidOf(*hit) : QByteArrayView();
         };
-        const QByteArray aidBytes = aid.toUtf8();
+        const auto isFound = [&](QByteArrayView tid) { return foundTid(tid).data() != nullptr; };
         const int artist = rows->addArtist(aid, aidBytes, artists.text(a), artists.text(a, Main.SIAAdded));
         const qint64 n = fmt::parseCount(artists.text(a, Main.SIATracks));
         // The row of the track at position j, tid as stored there (or absent).
@@ -695,24 +704,27 @@ bool SearchCore::passOverFound(const QString &ID, const SearchPattern &pattern, 
         // The artist's positions read in one walk over its keys aid & "TID"
         // & j where the store can (a missing position never matches then);
         // else one look-up per position.
-        prefix = aidBytes + "TID";
+        prefix.clear();
+        prefix.append(aidBytes.constData(), aidBytes.size());
+        prefix.append("TID1", 4);
+        const QByteArrayView tidPrefix(prefix.constData(), prefix.size() - 1);
         hits.clear();
-        walked.clear();
+        const auto visit = [&](QByteArrayView key, QByteArrayView tid) {
+            if (!key.startsWith(tidPrefix))
+                return false;
+            const qint64 j = position(key.sliced(tidPrefix.size()), n);
+            if (j > 0)
+                if (const QByteArrayView same = foundTid(tid); same.data())
+                    hits.emplace_back(j, same);
+            return true;
+        };
         const bool byWalk = n > 0 && !isFound(notFound)
-                            && cf.WalkFrom(prefix + '1', [&](QByteArrayView key, QByteArrayView tid) {
-                                   if (!key.startsWith(prefix))
-                                       return false;
-                                   const qint64 j = position(key.sliced(prefix.size()), n);
-                                   if (j > 0 && isFound(tid)) {
-                                       hits.push_back({j, walked.size(), tid.size()});
-                                       walked.append(tid);
-                                   }
-                                   return true;
-                               });
+                            && cf.WalkFrom(QByteArrayView(prefix.constData(), prefix.size()),
+                                           [&visit](QByteArrayView key, QByteArrayView tid) { return visit(key, tid); });
         if (byWalk) {
-            std::sort(hits.begin(), hits.end(), [](const Hit &x, const Hit &y) { return x.position < y.position; });
-            for (const Hit &h : hits)
-                add(h.position, QByteArrayView(walked).sliced(h.tidAt, h.tidSize), true);
+            std::sort(hits.begin(), hits.end(), [](const auto &x, const auto &y) { return x.first < y.first; });
+            for (const auto &[j, tid] : hits)
+                add(j, tid, true);
             continue;
         }
         for (qint64 j = 1; j <= n; ++j) {
