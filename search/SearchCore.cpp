@@ -21,6 +21,7 @@
 #include <charconv>
 #include <cmath>
 #include <exception>
+#include <numeric>
 
 namespace {
 
@@ -97,6 +98,16 @@ qint64 position(QByteArrayView digits, qint64 n)
     return j <= n ? j : 0;
 }
 
+// Where field next stands in key from offset from on, or -1.
+qsizetype fieldIn(QByteArrayView key, QByteArrayView field, qsizetype from)
+{
+    // Keys are short: a plain loop beats a general search's setting up.
+    for (qsizetype i = from; i + field.size() <= key.size(); ++i)
+        if (key[i] == field[0] && memcmp(key.data() + i, field.data(), size_t(field.size())) == 0)
+            return i;
+    return -1;
+}
+
 // The cells of result rows. A cell whose stored bytes are those of the row
 // before is that row's cell: genres, dates and times added repeat from track
 // to track.
@@ -161,9 +172,12 @@ class FoundRows : public ReportList::RowSource {
 public:
     explicit FoundRows(const SearchCore &s) : m_s(s), m_reader(s) {}
 
-    int addArtist(const QString &aid, const QByteArray &aidUtf8, const QString &name, const QString &added)
+    // listed: the cells of the artist's row in the artist list (kept as they
+    // are now, whatever becomes of the row).
+    int addArtist(const QString &aid, QByteArrayView aidUtf8, const QStringList &listed)
     {
-        m_artists.push_back({aid, aidUtf8, name, added});
+        m_artists.push_back({aid, m_aids.size(), aidUtf8.size(), listed});
+        m_aids.append(aidUtf8);
         return int(m_artists.size()) - 1;
     }
     // tid: its text when its bytes do not give it (see TrackValues::exact).
@@ -178,41 +192,42 @@ public:
     {
         const Item &i = m_items[size_t(item)];
         const Artist &a = m_artists[size_t(i.artist)];
-        return m_reader.row(a.aid, a.aidUtf8, tidText(i), tidBytes(i), a.name, a.added);
+        return m_reader.row(a.aid, QByteArrayView(m_aids).sliced(a.aidAt, a.aidSize), tidText(i), tidBytes(i), a.listed.value(0), added(a));
     }
     std::optional<QString> heldCell(int item, int col) const override
     {
         const Item &i = m_items[size_t(item)];
         const Artist &a = m_artists[size_t(i.artist)];
         if (col == 0)
-            return a.name;
+            return a.listed.value(0);
         if (col == m_s.SIAID)
             return a.aid;
         if (col == m_s.SITID)
             return tidText(i);
         if (col == m_s.SIAAdded)
-            return a.added;
+            return added(a);
         return std::nullopt;
     }
 
 private:
     struct Artist {
         QString aid;
-        QByteArray aidUtf8;
-        QString name, added;
+        qsizetype aidAt, aidSize;
+        QStringList listed;
     };
     struct Item {
         int artist, tidAt, tidSize;
         QString tid;
     };
     QByteArrayView tidBytes(const Item &i) const { return QByteArrayView(m_tids).sliced(i.tidAt, i.tidSize); }
+    QString added(const Artist &a) const { return a.listed.value(m_s.Main.SIAAdded); }
     QString tidText(const Item &i) const { return i.tid.isNull() ? ConfigFile::FromBytes(tidBytes(i)) : i.tid; }
 
     const SearchCore &m_s;
     mutable RowReader m_reader;
     std::vector<Artist> m_artists;
     std::vector<Item> m_items;
-    QByteArray m_tids;
+    QByteArray m_tids, m_aids;
 };
 
 // The search windows open on each store: a change of a store makes the
@@ -567,7 +582,7 @@ void SearchCore::ProcSearch(const QString &ID, QString &Val)
             if (!hit || (SA != 1 && m_keys.contains(pairKey(aid, tid))))
                 continue;
             if (artist < 0)
-                artist = rows->addArtist(aid, aidBytes, artists.text(a), artists.text(a, Main.SIAAdded));
+                artist = rows->addArtist(aid, aidBytes, artists.cells(a));
             rows->add(artist, tid.toUtf8(), tid);
             if (SA != 1)
                 ++m_keys[pairKey(aid, tid)];
@@ -591,22 +606,25 @@ bool SearchCore::passOverFound(const QString &ID, const SearchPattern &pattern, 
     const ConfigFile &cf = Main.CF;
 
     // The matching values of keys aid & ID & tid: every way the key splits
-    // around ID, as the artist list decides which aid is meant. The tids
-    // stand in one buffer; each aid is a group, numbered as first met.
+    // around ID, as the artist list decides which aid is meant. The tids and
+    // aids stand in one buffer each; a group is a run of one aid as the text
+    // gives them, numbered as first met.
     struct Found {
         int group;
         qsizetype tidAt, tidSize;
     };
+    struct Group {
+        qsizetype aidAt, aidSize;
+    };
     std::vector<Found> found;
-    QByteArray tidBytes;
-    QHash<QString, int> groups;
-    std::vector<QByteArray> groupAids;   // each group's aid as UTF-8
-    int lastGroup = -1;
+    std::vector<Group> groups;
+    QByteArray tidBytes, aidBytes;
+    const auto aidOf = [&](size_t g) { return QByteArrayView(aidBytes).sliced(groups[g].aidAt, groups[g].aidSize); };
     const QByteArray field = ID.toUtf8();
     cf.ForEachFound(
         [&](QByteArrayView text, qsizetype from) { return pattern.find(text, from, fold); },
         [&](QByteArrayView key, QByteArrayView bytes) {
-            qsizetype at = key.indexOf(field);
+            qsizetype at = fieldIn(key, field, 0);
             if (at < 0)
                 return;
             const QByteArrayView tested = !filename ? bytes : bytes.startsWith('L') ? bytes.sliced(1) : QByteArrayView();
@@ -618,25 +636,35 @@ bool SearchCore::passOverFound(const QString &ID, const SearchPattern &pattern, 
                 if (!pattern.matches(fold ? text.toLower() : text))
                     return;
             }
-            for (; at >= 0; at = key.indexOf(field, at + 1)) {
+            for (; at >= 0; at = fieldIn(key, field, at + 1)) {
                 const QByteArrayView aid = key.first(at);
-                if (lastGroup < 0 || aid != groupAids[size_t(lastGroup)]) {
-                    // (QHash::emplace would give a known aid a new number.)
-                    const QString text = ConfigFile::FromBytes(aid);
-                    auto group = groups.constFind(text);
-                    if (group == groups.constEnd()) {
-                        group = groups.insert(text, int(groups.size()));
-                        groupAids.push_back(aid.toByteArray());
-                    }
-                    lastGroup = *group;
+                if (groups.empty() || aid != aidOf(groups.size() - 1)) {
+                    groups.push_back({aidBytes.size(), aid.size()});
+                    aidBytes.append(aid);
                 }
                 const QByteArrayView tid = key.sliced(at + field.size());
-                found.push_back({lastGroup, tidBytes.size(), tid.size()});
+                found.push_back({int(groups.size()) - 1, tidBytes.size(), tid.size()});
                 tidBytes.append(tid);
             }
         });
     if (found.empty())
         return true;
+    // Runs of an aid met before (values changed since the load, keys that
+    // hold ID twice) join its first group.
+    std::vector<int> byAid(groups.size());
+    std::iota(byAid.begin(), byAid.end(), 0);
+    std::stable_sort(byAid.begin(), byAid.end(), [&](int x, int y) { return aidOf(size_t(x)) < aidOf(size_t(y)); });
+    std::vector<int> firstOf(groups.size());
+    bool joined = false;
+    for (size_t i = 0; i < byAid.size(); ++i) {
+        const size_t g = size_t(byAid[i]);
+        const bool again = i > 0 && aidOf(g) == aidOf(size_t(byAid[i - 1]));
+        firstOf[g] = again ? firstOf[size_t(byAid[i - 1])] : int(g);
+        joined |= again;
+    }
+    if (joined)
+        for (Found &f : found)
+            f.group = firstOf[size_t(f.group)];
     const auto tidOf = [&](const Found &f) { return QByteArrayView(tidBytes).sliced(f.tidAt, f.tidSize); };
     const auto before = [&](const Found &a, const Found &b) {
         return a.group != b.group ? a.group < b.group : tidOf(a) < tidOf(b);
@@ -660,19 +688,34 @@ bool SearchCore::passOverFound(const QString &ID, const SearchPattern &pattern, 
     // The artists with rows, by place in the list: found through the list's
     // index when no aid is listed twice.
     std::vector<std::pair<int, int>> listed;   // artist row, group
+    QString aidText;
+    const auto textOf = [&](size_t g) -> const QString & {
+        const QByteArrayView aid = aidOf(g);
+        if (std::all_of(aid.begin(), aid.end(), [](char c) { return uchar(c) < 0x80; }))
+            aidText = QLatin1StringView(aid);   // in the room it has
+        else
+            aidText = ConfigFile::FromBytes(aid);
+        return aidText;
+    };
     if (artists.distinct(Main.SIAID)) {
-        for (auto g = groups.cbegin(); g != groups.cend(); ++g)
-            if (const int a = artists.find(Main.SIAID, g.key()); a >= 0)
-                listed.emplace_back(a, g.value());
+        for (size_t g = 0; g < groups.size(); ++g)
+            if (firstOf[g] == int(g))
+                if (const int a = artists.find(Main.SIAID, textOf(g)); a >= 0)
+                    listed.emplace_back(a, int(g));
         std::sort(listed.begin(), listed.end());
     } else {
+        QHash<QString, int> byText;
+        for (size_t g = 0; g < groups.size(); ++g)
+            if (firstOf[g] == int(g))
+                byText.insert(textOf(g), int(g));
         for (int a = 0; a < artists.count(); ++a)
-            if (const auto g = groups.constFind(artists.text(a, Main.SIAID)); g != groups.constEnd())
-                listed.emplace_back(a, g.value());
+            if (const auto g = byText.constFind(artists.text(a, Main.SIAID)); g != byText.constEnd())
+                listed.emplace_back(a, *g);
     }
     for (const auto &[a, group] : listed) {
-        const QString aid = artists.text(a, Main.SIAID);
-        const QByteArray &aidBytes = groupAids[size_t(group)];
+        const QStringList listedCells = artists.cells(a);
+        const QString aid = listedCells.value(Main.SIAID);
+        const QByteArrayView aidUtf8 = aidOf(size_t(group));
         const auto first = found.begin() + groupStart[size_t(group)], last = found.begin() + groupStart[size_t(group) + 1];
         // The found tid equal to tid, or an empty view.
         const auto foundTid = [&](QByteArrayView tid) {
@@ -681,8 +724,8 @@ bool SearchCore::passOverFound(const QString &ID, const SearchPattern &pattern, 
             return hit != last && tidOf(*hit) == tid ? tidOf(*hit) : QByteArrayView();
         };
         const auto isFound = [&](QByteArrayView tid) { return foundTid(tid).data() != nullptr; };
-        const int artist = rows->addArtist(aid, aidBytes, artists.text(a), artists.text(a, Main.SIAAdded));
-        const qint64 n = fmt::parseCount(artists.text(a, Main.SIATracks));
+        const int artist = rows->addArtist(aid, aidUtf8, listedCells);
+        const qint64 n = fmt::parseCount(listedCells.value(Main.SIATracks));
         // The row of the track at position j, tid as stored there (or absent).
         const auto add = [&](qint64 j, QByteArrayView tid, bool stored) {
             // Its text is made here only where the bytes do not give it or
@@ -705,7 +748,7 @@ bool SearchCore::passOverFound(const QString &ID, const SearchPattern &pattern, 
         // & j where the store can (a missing position never matches then);
         // else one look-up per position.
         prefix.clear();
-        prefix.append(aidBytes.constData(), aidBytes.size());
+        prefix.append(aidUtf8.data(), aidUtf8.size());
         prefix.append("TID1", 4);
         const QByteArrayView tidPrefix(prefix.constData(), prefix.size() - 1);
         hits.clear();
@@ -728,7 +771,7 @@ bool SearchCore::passOverFound(const QString &ID, const SearchPattern &pattern, 
             continue;
         }
         for (qint64 j = 1; j <= n; ++j) {
-            const auto stored = tids.bytes(aidBytes, QLatin1StringView("TID"), j);
+            const auto stored = tids.bytes(aidUtf8, QLatin1StringView("TID"), j);
             const QByteArrayView tid = stored.value_or(notFound);
             if (isFound(tid))
                 add(j, tid, stored.has_value());
