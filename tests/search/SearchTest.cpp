@@ -428,9 +428,9 @@ TEST_F(SearchTest, FoundRowsFollowADamagedListOfPositions)
         m.CF.SetValue(a3 + QStringLiteral("TID2"), QStringLiteral("1"));
         m.CF.SetValue(a3 + QStringLiteral("TID3"), QStringLiteral("1"));
         m.CF.DeleteKey(a3 + QStringLiteral("TID4"));
-        m.CF.SetValue(a3 + QStringLiteral("TID02"), QStringLiteral("2"));
-        m.CF.SetValue(a3 + QStringLiteral("TID12"), QStringLiteral("2"));
     };
+    for (const char *noPosition : {"TID02", "TID12", "TID1/"})
+        m.CF.SetValue(a3 + QLatin1String(noPosition), QStringLiteral("2"));
     const QByteArray plain = m.CF.GetText();
     m.CF.LoadText(plain);
     damage();
