@@ -22,6 +22,7 @@
 #include <cmath>
 #include <exception>
 #include <numeric>
+#include <string>
 
 namespace {
 
@@ -96,6 +97,16 @@ qint64 position(QByteArrayView digits, qint64 n)
         j = j * 10 + (c - '0');
     }
     return j <= n ? j : 0;
+}
+
+// Byte order of two short texts (ids), compared in line.
+bool bytesLess(QByteArrayView a, QByteArrayView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return uchar(a[i]) < uchar(b[i]);
+    return a.size() < b.size();
 }
 
 // Where field next stands in key from offset from on, or -1.
@@ -176,15 +187,15 @@ public:
     // are now, whatever becomes of the row).
     int addArtist(const QString &aid, QByteArrayView aidUtf8, const QStringList &listed)
     {
-        m_artists.push_back({aid, m_aids.size(), aidUtf8.size(), listed});
-        m_aids.append(aidUtf8);
+        m_artists.push_back({aid, qsizetype(m_aids.size()), aidUtf8.size(), listed});
+        m_aids.append(aidUtf8.data(), size_t(aidUtf8.size()));
         return int(m_artists.size()) - 1;
     }
     // tid: its text when its bytes do not give it (see TrackValues::exact).
     void add(int artist, QByteArrayView tidUtf8, const QString &tid = {})
     {
         m_items.push_back({artist, int(m_tids.size()), int(tidUtf8.size()), tid});
-        m_tids.append(tidUtf8);
+        m_tids.append(tidUtf8.data(), size_t(tidUtf8.size()));
     }
     int size() const { return int(m_items.size()); }
 
@@ -192,7 +203,7 @@ public:
     {
         const Item &i = m_items[size_t(item)];
         const Artist &a = m_artists[size_t(i.artist)];
-        return m_reader.row(a.aid, QByteArrayView(m_aids).sliced(a.aidAt, a.aidSize), tidText(i), tidBytes(i), a.listed.value(0), added(a));
+        return m_reader.row(a.aid, QByteArrayView(m_aids.data() + a.aidAt, a.aidSize), tidText(i), tidBytes(i), a.listed.value(0), added(a));
     }
     std::optional<QString> heldCell(int item, int col) const override
     {
@@ -219,7 +230,7 @@ private:
         int artist, tidAt, tidSize;
         QString tid;
     };
-    QByteArrayView tidBytes(const Item &i) const { return QByteArrayView(m_tids).sliced(i.tidAt, i.tidSize); }
+    QByteArrayView tidBytes(const Item &i) const { return QByteArrayView(m_tids.data() + i.tidAt, i.tidSize); }
     QString added(const Artist &a) const { return a.listed.value(m_s.Main.SIAAdded); }
     QString tidText(const Item &i) const { return i.tid.isNull() ? ConfigFile::FromBytes(tidBytes(i)) : i.tid; }
 
@@ -227,7 +238,7 @@ private:
     mutable RowReader m_reader;
     std::vector<Artist> m_artists;
     std::vector<Item> m_items;
-    QByteArray m_tids, m_aids;
+    std::string m_tids, m_aids;   // (std::string appends in line)
 };
 
 // The search windows open on each store: a change of a store makes the
@@ -618,8 +629,8 @@ bool SearchCore::passOverFound(const QString &ID, const SearchPattern &pattern, 
     };
     std::vector<Found> found;
     std::vector<Group> groups;
-    QByteArray tidBytes, aidBytes;
-    const auto aidOf = [&](size_t g) { return QByteArrayView(aidBytes).sliced(groups[g].aidAt, groups[g].aidSize); };
+    std::string tidBytes, aidBytes;
+    const auto aidOf = [&](size_t g) { return QByteArrayView(aidBytes.data() + groups[g].aidAt, groups[g].aidSize); };
     const QByteArray field = ID.toUtf8();
     cf.ForEachFound(
         [&](QByteArrayView text, qsizetype from) { return pattern.find(text, from, fold); },
@@ -639,12 +650,12 @@ bool SearchCore::passOverFound(const QString &ID, const SearchPattern &pattern, 
             for (; at >= 0; at = fieldIn(key, field, at + 1)) {
                 const QByteArrayView aid = key.first(at);
                 if (groups.empty() || aid != aidOf(groups.size() - 1)) {
-                    groups.push_back({aidBytes.size(), aid.size()});
-                    aidBytes.append(aid);
+                    groups.push_back({qsizetype(aidBytes.size()), aid.size()});
+                    aidBytes.append(aid.data(), size_t(aid.size()));
                 }
                 const QByteArrayView tid = key.sliced(at + field.size());
-                found.push_back({int(groups.size()) - 1, tidBytes.size(), tid.size()});
-                tidBytes.append(tid);
+                found.push_back({int(groups.size()) - 1, qsizetype(tidBytes.size()), tid.size()});
+                tidBytes.append(tid.data(), size_t(tid.size()));
             }
         });
     if (found.empty())
@@ -665,9 +676,9 @@ bool SearchCore::passOverFound(const QString &ID, const SearchPattern &pattern, 
     if (joined)
         for (Found &f : found)
             f.group = firstOf[size_t(f.group)];
-    const auto tidOf = [&](const Found &f) { return QByteArrayView(tidBytes).sliced(f.tidAt, f.tidSize); };
+    const auto tidOf = [&](const Found &f) { return QByteArrayView(tidBytes.data() + f.tidAt, f.tidSize); };
     const auto before = [&](const Found &a, const Found &b) {
-        return a.group != b.group ? a.group < b.group : tidOf(a) < tidOf(b);
+        return a.group != b.group ? a.group < b.group : bytesLess(tidOf(a), tidOf(b));
     };
     // The text gives them in this order already; values changed since do not.
     if (!std::is_sorted(found.begin(), found.end(), before))
@@ -720,7 +731,7 @@ bool SearchCore::passOverFound(const QString &ID, const SearchPattern &pattern, 
         // The found tid equal to tid, or an empty view.
         const auto foundTid = [&](QByteArrayView tid) {
             const auto hit = std::lower_bound(first, last, tid,
-                                              [&](const Found &f, QByteArrayView t) { return tidOf(f) < t; });
+                                              [&](const Found &f, QByteArrayView t) { return bytesLess(tidOf(f), t); });
             return hit != last && tidOf(*hit) == tid ? tidOf(*hit) : QByteArrayView();
         };
         const auto isFound = [&](QByteArrayView tid) { return foundTid(tid).data() != nullptr; };
