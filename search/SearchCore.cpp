@@ -242,11 +242,12 @@ private:
 };
 
 // The search windows open on each store: a change of a store makes the
-// lazy rows of those over it whole first.
+// lazy rows of those over it whole first. (Kept past the end of statics: a
+// window may go after them.)
 std::vector<SearchCore *> &openSearches()
 {
-    static std::vector<SearchCore *> all;
-    return all;
+    static auto *all = new std::vector<SearchCore *>;
+    return *all;
 }
 
 } // namespace
@@ -280,10 +281,10 @@ SearchCore::SearchCore(MainCore &main)
 
 SearchCore::~SearchCore()
 {
+    // Main may be gone already (the main window's own part goes before the
+    // windows it parents): its store's hook stays and finds no window.
     auto &all = openSearches();
     all.erase(std::find(all.begin(), all.end(), this));
-    if (std::none_of(all.begin(), all.end(), [this](const SearchCore *s) { return &s->Main == &Main; }))
-        Main.CF.BeforeChange = nullptr;
 }
 
 void SearchCore::ShowCaption(const QString &) {}
