@@ -68,7 +68,7 @@ int ReportList::addRow(const QStringList &cells, const QString &key)
     if (m_indexValid) {
         for (int c : std::as_const(m_indexedCols)) {
             auto &h = m_index[c];
-            const QString &t = m_rows.back().cells.value(c);
+            const QString t = m_rows.back().cells.value(c);
             if (!h.contains(t)) // an earlier row of the same text stays the answer
                 h.insert(t, Place{r, int(m_inserts.size())});
         }
@@ -104,6 +104,8 @@ void ReportList::removeRow(int row)
     if (row < 0 || row >= count())
         return;
     beginRemoveRows({}, row, row);
+    if (m_rows[row].source >= 0 && --m_lazyRows == 0)
+        m_sources.clear();
     m_rows.removeAt(row);
     endRemoveRows();
     m_indexValid = false;
@@ -125,6 +127,8 @@ void ReportList::clear()
 {
     beginResetModel();
     m_rows.clear();
+    m_sources.clear();
+    m_lazyRows = 0;
     endResetModel();
     m_selection.clear();
     m_indexValid = false;
@@ -135,14 +139,68 @@ QString ReportList::text(int row, int col) const
 {
     if (row < 0 || row >= count())
         return {};
-    return m_rows[row].cells.value(col);
+    return cellOf(row, col);
+}
+
+QString ReportList::cellOf(int r, int col) const
+{
+    const Row &row = m_rows[r];
+    if (row.source >= 0) {
+        if (std::optional<QString> held = m_sources[size_t(row.source)]->heldCell(row.item, col))
+            return *std::move(held);
+    }
+    return whole(r).cells.value(col);
+}
+
+const ReportList::Row &ReportList::whole(int r) const
+{
+    Row &row = m_rows[r];
+    if (row.source < 0)
+        return row;
+    row.cells = m_sources[size_t(row.source)]->cells(row.item);
+    while (row.cells.size() < m_headers.size())
+        row.cells << QString();
+    row.source = -1;
+    if (--m_lazyRows == 0)
+        m_sources.clear();
+    return row;
+}
+
+void ReportList::makeWhole()
+{
+    for (int r = 0; r < count() && m_lazyRows > 0; ++r)
+        whole(r);
+}
+
+void ReportList::addLazyRows(std::shared_ptr<const RowSource> source, int rows)
+{
+    if (!source || rows <= 0)
+        return;
+    if (m_kept) {
+        for (int i = 0; i < rows; ++i)
+            addRow(source->cells(i));
+        return;
+    }
+    const int first = count();
+    beginInsertRows({}, first, first + rows - 1);
+    const int s = int(m_sources.size());
+    m_sources.push_back(std::move(source));
+    m_rows.resize(first + rows);
+    for (int i = 0; i < rows; ++i) {
+        Row &row = m_rows[first + i];
+        row.source = s;
+        row.item = i;
+    }
+    m_lazyRows += rows;
+    endInsertRows();
+    m_indexValid = false;
 }
 
 void ReportList::setText(int row, int col, const QString &text)
 {
     if (row < 0 || row >= count() || col < 0 || col >= columns())
         return;
-    Row &r = m_rows[row];
+    Row &r = const_cast<Row &>(whole(row));
     if (r.cells[col] == text)
         return;
     r.cells[col] = text;
@@ -186,7 +244,7 @@ int ReportList::sortedPlace(const QString &keyText, int skipRow) const
     const QCollator &order = textCollator();
     int lo = 0, hi = count() - (skipRow >= 0 ? 1 : 0);
     auto at = [&](int i) -> const QString & {
-        return m_rows[skipRow >= 0 && i >= skipRow ? i + 1 : i].cells[m_sortKey];
+        return whole(skipRow >= 0 && i >= skipRow ? i + 1 : i).cells[m_sortKey];
     };
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
@@ -243,7 +301,7 @@ void ReportList::indexDirty() const
         auto &h = m_index[c];
         h.reserve(m_rows.size());
         for (int r = int(m_rows.size()) - 1; r >= 0; --r)
-            h.insert(m_rows[r].cells.value(c), Place{r, 0});
+            h.insert(cellOf(r, c), Place{r, 0});
     }
     m_indexValid = true;
 }
@@ -265,7 +323,7 @@ void ReportList::indexInserted(int at)
     const int now = int(m_inserts.size());
     for (int c : std::as_const(m_indexedCols)) {
         auto &h = m_index[c];
-        const QString &t = m_rows[at].cells.value(c);
+        const QString t = cellOf(at, c);
         auto it = h.find(t);
         // The new row answers for its text when no earlier row holds it.
         if (it == h.end() || place(*it) > at)
@@ -297,6 +355,14 @@ void ReportList::settleIndex()
     m_inserts.clear();
 }
 
+bool ReportList::distinct(int col) const
+{
+    if (!m_indexedCols.contains(col))
+        return false;
+    indexDirty();
+    return m_index[col].size() == count();
+}
+
 int ReportList::find(int col, const QString &text) const
 {
     if (m_indexedCols.contains(col)) {
@@ -306,7 +372,7 @@ int ReportList::find(int col, const QString &text) const
         return it == h.constEnd() ? -1 : place(*it);
     }
     for (int r = 0; r < count(); ++r)
-        if (m_rows[r].cells.value(col) == text)
+        if (cellOf(r, col) == text)
             return r;
     return -1;
 }
@@ -390,7 +456,7 @@ void ReportList::sortText(int col, bool descending)
     std::vector<QCollatorSortKey> keys;
     keys.reserve(size_t(count()));
     for (int r = 0; r < count(); ++r)
-        keys.push_back(order.sortKey(m_rows[r].cells.value(col)));
+        keys.push_back(order.sortKey(cellOf(r, col)));
     reorder([&](int a, int b) {
         const int c = keys[size_t(a)].compare(keys[size_t(b)]);
         return descending ? c > 0 : c < 0;
@@ -401,7 +467,7 @@ void ReportList::sortNumeric(int col, bool ascending)
 {
     QVector<qint64> keys(count());
     for (int r = 0; r < count(); ++r)
-        keys[r] = fmt::parseCount(m_rows[r].cells.value(col));
+        keys[r] = fmt::parseCount(cellOf(r, col));
     reorder([&](int a, int b) { return ascending ? keys[a] < keys[b] : keys[a] > keys[b]; });
 }
 
@@ -413,7 +479,7 @@ QVariant ReportList::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= count())
         return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return m_rows[index.row()].cells.value(index.column());
+        return cellOf(index.row(), index.column());
     if (role == Qt::TextAlignmentRole && m_rightAligned.contains(index.column()))
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     return {};

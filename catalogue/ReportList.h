@@ -5,6 +5,10 @@
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
+#include <optional>
+#include <vector>
+
 // The rows of a report-style list view: each row has its Text (column 0)
 // and sub-items (columns 1 ..), a key text and a number kept with it. The
 // list is a plain model, so the program's logic and the tests use it with no
@@ -16,6 +20,17 @@ class ReportList : public QAbstractTableModel {
 public:
     explicit ReportList(const QStringList &headers, QObject *parent = nullptr);
 
+    // Where rows added by addLazyRows take their cells from. A lazy row is
+    // made whole (its cells read from the source and kept) the first time a
+    // cell is wanted that the source does not hold as it is.
+    class RowSource {
+    public:
+        virtual ~RowSource() = default;
+        virtual QStringList cells(int item) const = 0;
+        // Cell col of item when the source holds it without reading anything.
+        virtual std::optional<QString> heldCell(int item, int col) const = 0;
+    };
+
     int count() const { return int(m_rows.size()); }
     int columns() const { return int(m_headers.size()); }
     QString header(int col) const { return m_headers.value(col); }
@@ -26,6 +41,14 @@ public:
     // Appends rows in one insert (each as addRow would, outside kept-sorted
     // mode; in it, each goes to its place).
     void addRows(const QVector<QStringList> &rows);
+    // Appends items 0 .. rows - 1 of source as rows in one insert (in
+    // kept-sorted mode each is made whole and goes to its place). Every
+    // other call treats them as rows of their cells.
+    void addLazyRows(std::shared_ptr<const RowSource> source, int rows);
+    // Makes every lazy row whole: from here on the rows hold their cells
+    // whatever happens to what the sources read.
+    void makeWhole();
+    bool hasLazyRows() const { return m_lazyRows > 0; }
     void removeRow(int row);
     // Moves the row at from to position to, the rows between shifting by
     // one; its cells, key and tag go with it, and so does the current row.
@@ -37,7 +60,7 @@ public:
 
     QString text(int row, int col = 0) const;
     void setText(int row, int col, const QString &text);
-    QStringList cells(int row) const { return m_rows.value(row).cells; }
+    QStringList cells(int row) const { return row >= 0 && row < count() ? whole(row).cells : QStringList(); }
     QString key(int row) const { return m_rows.value(row).key; }
     void setKey(int row, const QString &key) { if (row >= 0 && row < count()) m_rows[row].key = key; }
     qint64 tag(int row) const { return m_rows.value(row).tag; }
@@ -47,6 +70,8 @@ public:
     // named with indexColumn answer from a hash in O(1).
     int find(int col, const QString &text) const;
     void indexColumn(int col);
+    // True when col is indexed and no two rows hold the same text in it.
+    bool distinct(int col) const;
 
     // The selection: "current" is the selected item (with the focus);
     // "highlighted" rows are those marked selected. -1 when none.
@@ -95,7 +120,13 @@ private:
         QStringList cells;
         QString key;
         qint64 tag = 0;
+        int source = -1;   // lazy: item of m_sources[source]
+        int item = 0;
     };
+    // Row r with its cells read when it is lazy.
+    const Row &whole(int r) const;
+    // Cell col of row r (in range), as text() gives it.
+    QString cellOf(int r, int col) const;
     template <typename Less> void reorder(Less less);
     // An index entry: the row as it stood once `inserts` of m_inserts had
     // been made; place() brings it up to now.
@@ -109,7 +140,10 @@ private:
     void settleIndex();
 
     QStringList m_headers;
-    QVector<Row> m_rows;
+    // Lazy rows fill their cells in when read, so a const reader may change them.
+    mutable QVector<Row> m_rows;
+    mutable std::vector<std::shared_ptr<const RowSource>> m_sources;
+    mutable int m_lazyRows = 0;
     QItemSelectionModel m_selection;
     QVector<int> m_indexedCols;
     mutable QHash<int, QHash<QString, Place>> m_index;

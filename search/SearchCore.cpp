@@ -21,6 +21,8 @@
 #include <charconv>
 #include <cmath>
 #include <exception>
+#include <numeric>
+#include <string>
 
 namespace {
 
@@ -82,6 +84,41 @@ private:
     QByteArray m_scratch;
 };
 
+// The position j that digits name as QString::number(j) writes it, within
+// 1 .. n; 0 when none.
+qint64 position(QByteArrayView digits, qint64 n)
+{
+    if (digits.isEmpty() || digits.size() > 18 || digits[0] == '0')
+        return 0;
+    qint64 j = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return 0;
+        j = j * 10 + (c - '0');
+    }
+    return j <= n ? j : 0;
+}
+
+// Byte order of two short texts (ids), compared in line.
+bool bytesLess(QByteArrayView a, QByteArrayView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return uchar(a[i]) < uchar(b[i]);
+    return a.size() < b.size();
+}
+
+// Where field next stands in key from offset from on, or -1.
+qsizetype fieldIn(QByteArrayView key, QByteArrayView field, qsizetype from)
+{
+    // Keys are short: a plain loop beats a general search's setting up.
+    for (qsizetype i = from; i + field.size() <= key.size(); ++i)
+        if (key[i] == field[0] && memcmp(key.data() + i, field.data(), size_t(field.size())) == 0)
+            return i;
+    return -1;
+}
+
 // The cells of result rows. A cell whose stored bytes are those of the row
 // before is that row's cell: genres, dates and times added repeat from track
 // to track.
@@ -139,6 +176,79 @@ private:
     Last m_last[Fields];
 };
 
+// Result rows read from the store when first shown: per row its artist
+// (aid, name and Added kept once) and its tid. The store's change hook makes
+// them whole before any change, so they show the values as at the search.
+class FoundRows : public ReportList::RowSource {
+public:
+    explicit FoundRows(const SearchCore &s) : m_s(s), m_reader(s) {}
+
+    // listed: the cells of the artist's row in the artist list (kept as they
+    // are now, whatever becomes of the row).
+    int addArtist(const QString &aid, QByteArrayView aidUtf8, const QStringList &listed)
+    {
+        m_artists.push_back({aid, qsizetype(m_aids.size()), aidUtf8.size(), listed});
+        m_aids.append(aidUtf8.data(), size_t(aidUtf8.size()));
+        return int(m_artists.size()) - 1;
+    }
+    // tid: its text when its bytes do not give it (see TrackValues::exact).
+    void add(int artist, QByteArrayView tidUtf8, const QString &tid = {})
+    {
+        m_items.push_back({artist, int(m_tids.size()), int(tidUtf8.size()), tid});
+        m_tids.append(tidUtf8.data(), size_t(tidUtf8.size()));
+    }
+    int size() const { return int(m_items.size()); }
+
+    QStringList cells(int item) const override
+    {
+        const Item &i = m_items[size_t(item)];
+        const Artist &a = m_artists[size_t(i.artist)];
+        return m_reader.row(a.aid, QByteArrayView(m_aids.data() + a.aidAt, a.aidSize), tidText(i), tidBytes(i), a.listed.value(0), added(a));
+    }
+    std::optional<QString> heldCell(int item, int col) const override
+    {
+        const Item &i = m_items[size_t(item)];
+        const Artist &a = m_artists[size_t(i.artist)];
+        if (col == 0)
+            return a.listed.value(0);
+        if (col == m_s.SIAID)
+            return a.aid;
+        if (col == m_s.SITID)
+            return tidText(i);
+        if (col == m_s.SIAAdded)
+            return added(a);
+        return std::nullopt;
+    }
+
+private:
+    struct Artist {
+        QString aid;
+        qsizetype aidAt, aidSize;
+        QStringList listed;
+    };
+    struct Item {
+        int artist, tidAt, tidSize;
+        QString tid;
+    };
+    QByteArrayView tidBytes(const Item &i) const { return QByteArrayView(m_tids.data() + i.tidAt, i.tidSize); }
+    QString added(const Artist &a) const { return a.listed.value(m_s.Main.SIAAdded); }
+    QString tidText(const Item &i) const { return i.tid.isNull() ? ConfigFile::FromBytes(tidBytes(i)) : i.tid; }
+
+    const SearchCore &m_s;
+    mutable RowReader m_reader;
+    std::vector<Artist> m_artists;
+    std::vector<Item> m_items;
+    std::string m_tids, m_aids;   // (std::string appends in line)
+};
+
+// The search windows open on each store: a change of a store makes the
+// lazy rows of those over it whole first. (Kept past the end of statics: a
+// window may go after them.)
+std::vector<SearchCore *> &openSearches()
+{
+    static auto *all = new std::vector<SearchCore *>;
+    return *all;
+}
 
 } // namespace
 
@@ -160,9 +270,22 @@ SearchCore::SearchCore(MainCore &main)
     QObject::connect(&lvResults, &QAbstractItemModel::rowsRemoved, &lvResults, dirty);
     QObject::connect(&lvResults, &QAbstractItemModel::modelReset, &lvResults, dirty);
     QObject::connect(&lvResults, &QAbstractItemModel::dataChanged, &lvResults, dirty);
+    openSearches().push_back(this);
+    ConfigFile *cf = &Main.CF;
+    cf->BeforeChange = [cf] {
+        for (SearchCore *s : openSearches())
+            if (&s->Main.CF == cf)
+                s->lvResults.makeWhole();
+    };
 }
 
-SearchCore::~SearchCore() = default;
+SearchCore::~SearchCore()
+{
+    // Main may be gone already (the main window's own part goes before the
+    // windows it parents): its store's hook stays and finds no window.
+    auto &all = openSearches();
+    all.erase(std::find(all.begin(), all.end(), this));
+}
 
 void SearchCore::ShowCaption(const QString &) {}
 void SearchCore::ShowCriteria() {}
@@ -248,6 +371,18 @@ void SearchCore::AppendRows(const QVector<QStringList> &rows)
             ++m_keys[pairKey(r.value(SIAID), r.value(SITID))];
     m_ownInsert = true;
     lvResults.addRows(rows);
+    m_ownInsert = false;
+}
+
+void SearchCore::appendLazy(const std::shared_ptr<const ReportList::RowSource> &rows, int count, bool known)
+{
+    if (count == 0)
+        return;
+    lvResults.setKeptSorted(false);
+    if (!known)
+        keysChanged();
+    m_ownInsert = true;
+    lvResults.addLazyRows(rows, count);
     m_ownInsert = false;
 }
 
@@ -407,16 +542,14 @@ void SearchCore::ProcSearch(const QString &ID, QString &Val)
 
     if (SA != 1)
         CheckExist(QString(), QString(), 0);   // the pair set is current from here
-    QVector<QStringList> rows;
     // Track, Date and Filename passes look for the criterion's plain text in
     // the store's text where they can; otherwise each value is first tested
     // as the store's bytes, so most are never decoded, and those that pass
     // take the full path.
     const bool quick = !genre && !lyrics;
-    if (quick && passOverFound(ID, pattern, fold, SA, rows)) {
-        AppendRows(rows);
+    if (quick && passOverFound(ID, pattern, fold, SA))
         return;
-    }
+    const auto rows = std::make_shared<FoundRows>(*this);
 
     QFile db(Main.CurTFile);   // one open copy of the database for the whole pass
     const ConfigFile &cf = Main.CF;
@@ -431,7 +564,7 @@ void SearchCore::ProcSearch(const QString &ID, QString &Val)
         const QString tidKey = aid + QStringLiteral("TID");
         const QString fieldKey = aid + ID;
         const QByteArray aidBytes = aid.toUtf8();
-        QString name, added;
+        int artist = -1;
         for (qint64 j = 1; j <= n; ++j) {
             if (quick) {
                 const QByteArrayView tidBytes = tids.bytes(aidBytes, QLatin1StringView("TID"), j).value_or(notFound);
@@ -460,20 +593,17 @@ void SearchCore::ProcSearch(const QString &ID, QString &Val)
             }
             if (!hit || (SA != 1 && m_keys.contains(pairKey(aid, tid))))
                 continue;
-            if (name.isNull()) {
-                name = artists.text(a);
-                added = artists.text(a, Main.SIAAdded);
-            }
-            rows.push_back(ResultRow(aid, tid, name, added));
+            if (artist < 0)
+                artist = rows->addArtist(aid, aidBytes, artists.cells(a));
+            rows->add(artist, tid.toUtf8(), tid);
             if (SA != 1)
                 ++m_keys[pairKey(aid, tid)];
         }
     }
-    AppendRows(rows);
+    appendLazy(rows, rows->size(), SA != 1);
 }
 
-bool SearchCore::passOverFound(const QString &ID, const SearchPattern &pattern, bool fold, int SA,
-                               QVector<QStringList> &rows)
+bool SearchCore::passOverFound(const QString &ID, const SearchPattern &pattern, bool fold, int SA)
 {
     // The text holds a backslash, line feed and carriage return escaped.
     const QByteArrayView run = pattern.run(fold);
@@ -488,55 +618,68 @@ bool SearchCore::passOverFound(const QString &ID, const SearchPattern &pattern, 
     const ConfigFile &cf = Main.CF;
 
     // The matching values of keys aid & ID & tid: every way the key splits
-    // around ID, as the artist list decides which aid is meant. The tids
-    // stand in one buffer; each aid is a group, numbered as first met.
+    // around ID, as the artist list decides which aid is meant. The tids and
+    // aids stand in one buffer each; a group is a run of one aid as the text
+    // gives them, numbered as first met.
     struct Found {
         int group;
         qsizetype tidAt, tidSize;
-        QString value;
+    };
+    struct Group {
+        qsizetype aidAt, aidSize;
     };
     std::vector<Found> found;
-    QByteArray tidBytes;
-    QHash<QString, int> groups;
-    QByteArray lastAid;
-    int lastGroup = -1;
+    std::vector<Group> groups;
+    std::string tidBytes, aidBytes;
+    const auto aidOf = [&](size_t g) { return QByteArrayView(aidBytes.data() + groups[g].aidAt, groups[g].aidSize); };
     const QByteArray field = ID.toUtf8();
     cf.ForEachFound(
         [&](QByteArrayView text, qsizetype from) { return pattern.find(text, from, fold); },
         [&](QByteArrayView key, QByteArrayView bytes) {
-            qsizetype at = key.indexOf(field);
+            qsizetype at = fieldIn(key, field, 0);
             if (at < 0)
                 return;
-            QString value = ConfigFile::FromBytes(bytes);
-            if (bytes.contains('?'))
-                value = cf.GetValue(ConfigFile::FromBytes(key));   // as TrackValues::exact
             const QByteArrayView tested = !filename ? bytes : bytes.startsWith('L') ? bytes.sliced(1) : QByteArrayView();
             if (!pattern.surelyMatches(tested, fold)) {
+                QString value = ConfigFile::FromBytes(bytes);
+                if (bytes.contains('?'))
+                    value = cf.GetValue(ConfigFile::FromBytes(key));   // as TrackValues::exact
                 const QString text = !filename ? value : value.startsWith(u'L') ? value.mid(1) : QString();
                 if (!pattern.matches(fold ? text.toLower() : text))
                     return;
             }
-            for (; at >= 0; at = key.indexOf(field, at + 1)) {
+            for (; at >= 0; at = fieldIn(key, field, at + 1)) {
                 const QByteArrayView aid = key.first(at);
-                if (lastGroup < 0 || aid != lastAid) {
-                    lastAid = aid.toByteArray();
-                    // (QHash::emplace would give a known aid a new number.)
-                    const QString text = ConfigFile::FromBytes(aid);
-                    auto group = groups.constFind(text);
-                    if (group == groups.constEnd())
-                        group = groups.insert(text, int(groups.size()));
-                    lastGroup = *group;
+                if (groups.empty() || aid != aidOf(groups.size() - 1)) {
+                    groups.push_back({qsizetype(aidBytes.size()), aid.size()});
+                    aidBytes.append(aid.data(), size_t(aid.size()));
                 }
                 const QByteArrayView tid = key.sliced(at + field.size());
-                found.push_back({lastGroup, tidBytes.size(), tid.size(), value});
-                tidBytes.append(tid);
+                found.push_back({int(groups.size()) - 1, qsizetype(tidBytes.size()), tid.size()});
+                tidBytes.append(tid.data(), size_t(tid.size()));
             }
         });
     if (found.empty())
         return true;
-    const auto tidOf = [&](const Found &f) { return QByteArrayView(tidBytes).sliced(f.tidAt, f.tidSize); };
+    // Runs of an aid met before (values changed since the load, keys that
+    // hold ID twice) join its first group.
+    std::vector<int> byAid(groups.size());
+    std::iota(byAid.begin(), byAid.end(), 0);
+    std::stable_sort(byAid.begin(), byAid.end(), [&](int x, int y) { return aidOf(size_t(x)) < aidOf(size_t(y)); });
+    std::vector<int> firstOf(groups.size());
+    bool joined = false;
+    for (size_t i = 0; i < byAid.size(); ++i) {
+        const size_t g = size_t(byAid[i]);
+        const bool again = i > 0 && aidOf(g) == aidOf(size_t(byAid[i - 1]));
+        firstOf[g] = again ? firstOf[size_t(byAid[i - 1])] : int(g);
+        joined |= again;
+    }
+    if (joined)
+        for (Found &f : found)
+            f.group = firstOf[size_t(f.group)];
+    const auto tidOf = [&](const Found &f) { return QByteArrayView(tidBytes.data() + f.tidAt, f.tidSize); };
     const auto before = [&](const Found &a, const Found &b) {
-        return a.group != b.group ? a.group < b.group : tidOf(a) < tidOf(b);
+        return a.group != b.group ? a.group < b.group : bytesLess(tidOf(a), tidOf(b));
     };
     // The text gives them in this order already; values changed since do not.
     if (!std::is_sorted(found.begin(), found.end(), before))
@@ -550,32 +693,103 @@ bool SearchCore::passOverFound(const QString &ID, const SearchPattern &pattern, 
     // Listed in the pass's order: the artist list's, then track positions.
     const ReportList &artists = Main.lvArtist;
     const QByteArrayView notFound("[NOT FOUND]");
-    RowReader reader(*this);
+    const auto rows = std::make_shared<FoundRows>(*this);
     TrackValues tids(cf);
-    for (int a = 0; a < artists.count(); ++a) {
-        const QString aid = artists.text(a, Main.SIAID);
-        const auto it = groups.constFind(aid);
-        if (it == groups.constEnd())
-            continue;
-        const auto first = found.begin() + groupStart[size_t(*it)], last = found.begin() + groupStart[size_t(*it) + 1];
-        const QByteArray aidBytes = aid.toUtf8();
-        const QString name = artists.text(a), added = artists.text(a, Main.SIAAdded);
-        const qint64 n = fmt::parseCount(artists.text(a, Main.SIATracks));
-        for (qint64 j = 1; j <= n; ++j) {
-            const auto stored = tids.bytes(aidBytes, QLatin1StringView("TID"), j);
-            const QByteArrayView tid = stored.value_or(notFound);
+    std::vector<std::pair<qint64, QByteArrayView>> hits;   // position, tid
+    QVarLengthArray<char, 64> prefix;
+    // The artists with rows, by place in the list: found through the list's
+    // index when no aid is listed twice.
+    std::vector<std::pair<int, int>> listed;   // artist row, group
+    QString aidText;
+    const auto textOf = [&](size_t g) -> const QString & {
+        const QByteArrayView aid = aidOf(g);
+        if (std::all_of(aid.begin(), aid.end(), [](char c) { return uchar(c) < 0x80; }))
+            aidText = QLatin1StringView(aid);   // in the room it has
+        else
+            aidText = ConfigFile::FromBytes(aid);
+        return aidText;
+    };
+    if (artists.distinct(Main.SIAID)) {
+        for (size_t g = 0; g < groups.size(); ++g)
+            if (firstOf[g] == int(g))
+                if (const int a = artists.find(Main.SIAID, textOf(g)); a >= 0)
+                    listed.emplace_back(a, int(g));
+        std::sort(listed.begin(), listed.end());
+    } else {
+        QHash<QString, int> byText;
+        for (size_t g = 0; g < groups.size(); ++g)
+            if (firstOf[g] == int(g))
+                byText.insert(textOf(g), int(g));
+        for (int a = 0; a < artists.count(); ++a)
+            if (const auto g = byText.constFind(artists.text(a, Main.SIAID)); g != byText.constEnd())
+                listed.emplace_back(a, *g);
+    }
+    for (const auto &[a, group] : listed) {
+        const QStringList listedCells = artists.cells(a);
+        const QString aid = listedCells.value(Main.SIAID);
+        const QByteArrayView aidUtf8 = aidOf(size_t(group));
+        const auto first = found.begin() + groupStart[size_t(group)], last = found.begin() + groupStart[size_t(group) + 1];
+        // The found tid equal to tid, or an empty view.
+        const auto foundTid = [&](QByteArrayView tid) {
             const auto hit = std::lower_bound(first, last, tid,
-                                              [&](const Found &f, QByteArrayView t) { return tidOf(f) < t; });
-            if (hit == last || tidOf(*hit) != tid)
-                continue;
-            const QString tidText = stored ? tids.exact(tid) : ConfigFile::NotFound;
-            if (SA != 1 && m_keys.contains(pairKey(aid, tidText)))
-                continue;
-            rows.push_back(reader.row(aid, aidBytes, tidText, tid, name, added, QLatin1StringView(field), hit->value));
-            if (SA != 1)
-                ++m_keys[pairKey(aid, tidText)];
+                                              [&](const Found &f, QByteArrayView t) { return bytesLess(tidOf(f), t); });
+            return hit != last && tidOf(*hit) == tid ? tidOf(*hit) : QByteArrayView();
+        };
+        const auto isFound = [&](QByteArrayView tid) { return foundTid(tid).data() != nullptr; };
+        const int artist = rows->addArtist(aid, aidUtf8, listedCells);
+        const qint64 n = fmt::parseCount(listedCells.value(Main.SIATracks));
+        // The row of the track at position j, tid as stored there (or absent).
+        const auto add = [&](qint64 j, QByteArrayView tid, bool stored) {
+            // Its text is made here only where the bytes do not give it or
+            // the pair set wants it.
+            const bool exact = stored && tid.contains('?');
+            if (SA != 1 || exact) {
+                const QString tidText = !stored ? ConfigFile::NotFound
+                                        : exact ? cf.GetValue(aid + QStringLiteral("TID") + QString::number(j))
+                                                : ConfigFile::FromBytes(tid);
+                if (SA != 1 && m_keys.contains(pairKey(aid, tidText)))
+                    return;
+                rows->add(artist, tid, tidText);
+                if (SA != 1)
+                    ++m_keys[pairKey(aid, tidText)];
+            } else {
+                rows->add(artist, tid);
+            }
+        };
+        // The artist's positions read in one walk over its keys aid & "TID"
+        // & j where the store can (a missing position never matches then);
+        // else one look-up per position.
+        prefix.clear();
+        prefix.append(aidUtf8.data(), aidUtf8.size());
+        prefix.append("TID1", 4);
+        const QByteArrayView tidPrefix(prefix.constData(), prefix.size() - 1);
+        hits.clear();
+        const auto visit = [&](QByteArrayView key, QByteArrayView tid) {
+            if (!key.startsWith(tidPrefix))
+                return false;
+            const qint64 j = position(key.sliced(tidPrefix.size()), n);
+            if (j > 0)
+                if (const QByteArrayView same = foundTid(tid); same.data())
+                    hits.emplace_back(j, same);
+            return true;
+        };
+        const bool byWalk = n > 0 && !isFound(notFound)
+                            && cf.WalkFrom(QByteArrayView(prefix.constData(), prefix.size()),
+                                           [&visit](QByteArrayView key, QByteArrayView tid) { return visit(key, tid); });
+        if (byWalk) {
+            std::sort(hits.begin(), hits.end(), [](const auto &x, const auto &y) { return x.first < y.first; });
+            for (const auto &[j, tid] : hits)
+                add(j, tid, true);
+            continue;
+        }
+        for (qint64 j = 1; j <= n; ++j) {
+            const auto stored = tids.bytes(aidUtf8, QLatin1StringView("TID"), j);
+            const QByteArrayView tid = stored.value_or(notFound);
+            if (isFound(tid))
+                add(j, tid, stored.has_value());
         }
     }
+    appendLazy(rows, rows->size(), SA != 1);
     return true;
 }
 

@@ -152,7 +152,10 @@ private:
     // The rows of a Track, Date or Filename pass found through one search of
     // the store's text for the pattern's plain run; false (nothing done)
     // when the pattern gives no run to look for.
-    bool passOverFound(const QString &ID, const SearchPattern &pattern, bool fold, int SA, QVector<QStringList> &rows);
+    bool passOverFound(const QString &ID, const SearchPattern &pattern, bool fold, int SA);
+    // Appends the rows of a pass, their cells read when first wanted; known:
+    // the pass put them in the pair set already (else it is rebuilt when asked).
+    void appendLazy(const std::shared_ptr<const ReportList::RowSource> &rows, int count, bool known);
     QString lyricsText(const QString &ref, class QFile &db) const;
     void playRow(int row);
 

@@ -155,6 +155,32 @@ qsizetype separator(const char *p, qsizetype start, qsizetype end)
     return -1;
 }
 
+// A line of the text read in one pass: its separator (the first "=" not
+// escaped) and end, and whether its key or value holds an escape.
+struct Line {
+    qsizetype eq = -1, end = 0;
+    bool keyEscaped = false, valueEscaped = false;
+};
+Line readLine(const char *p, qsizetype start)
+{
+    Line l;
+    qsizetype i = start;
+    for (; p[i] != '=' && p[i] != '\n'; ++i)
+        if (p[i] == '\\') {
+            l.keyEscaped = true;
+            ++i;   // an escaped "=" or "\\"; never a line feed
+        }
+    if (p[i] == '\n') {
+        l.end = i;
+        return l;
+    }
+    l.eq = i;
+    const char *nl = static_cast<const char *>(rawmemchr(p + i, '\n'));
+    l.end = nl - p;
+    l.valueEscaped = memchr(p + i + 1, '\\', size_t(l.end - i - 1)) != nullptr;
+    return l;
+}
+
 int compareBytes(QByteArrayView a, QByteArrayView b)
 {
     const qsizetype n = std::min(a.size(), b.size());
@@ -709,17 +735,18 @@ void ConfigFile::ForEachFound(const Finder &find, const Visitor &visit) const
             break;
         const void *nl = memrchr(p, '\n', size_t(at));
         const qsizetype start = nl ? static_cast<const char *>(nl) - p + 1 : 0;
-        const qsizetype end = lineEnd(at);
-        const qsizetype eq = separator(p, start, end);
+        const Line l = readLine(p, start);
         // Found in the key: only its value counts.
-        if (at <= eq) {
-            from = eq + 1;
+        if (at <= l.eq) {
+            from = l.eq + 1;
             continue;
         }
-        from = end + 1;
+        from = l.end + 1;
         if (!m_changed.isEmpty() && m_changed.contains(quint32(start)))
             continue;   // its value now is the one below
-        visit(plainView(keyScratch, p + start, eq - start), plainView(valueScratch, p + eq + 1, end - eq - 1));
+        const qsizetype v = l.eq + 1;
+        visit(l.keyEscaped ? plainView(keyScratch, p + start, l.eq - start) : QByteArrayView(p + start, l.eq - start),
+              l.valueEscaped ? plainView(valueScratch, p + v, l.end - v) : QByteArrayView(p + v, l.end - v));
     }
     QByteArray utf8;
     Bytes written;
@@ -738,6 +765,33 @@ void ConfigFile::ForEachFound(const Finder &find, const Visitor &visit) const
     for (const auto &[key, value] : m_added)
         if (found(value))
             visit(plainView(keyScratch, key.constData(), key.size()), utf8);
+}
+
+bool ConfigFile::WalkFrom(QByteArrayView first, const Walker &visit) const
+{
+    if (!m_added.empty())
+        return false;
+    Bytes k;
+    escapeInto(k, first.data(), first.size(), true);
+    const char *p = m_text.constData();
+    qsizetype s = lineOf(QByteArrayView(k.constData(), k.size()));
+    if (s < 0)
+        return false;
+    QByteArray keyScratch, valueScratch;
+    for (bool more = true; more && s < m_text.size();) {
+        const Line l = readLine(p, s);
+        const QByteArrayView key = l.keyEscaped ? plainView(keyScratch, p + s, l.eq - s) : QByteArrayView(p + s, l.eq - s);
+        const auto it = m_changed.isEmpty() ? m_changed.constEnd() : m_changed.constFind(quint32(s));
+        if (it == m_changed.constEnd()) {
+            const qsizetype v = l.eq + 1;
+            more = visit(key, l.valueEscaped ? plainView(valueScratch, p + v, l.end - v) : QByteArrayView(p + v, l.end - v));
+        } else if (!it->removed) {
+            valueScratch = it->value.toUtf8();
+            more = visit(key, valueScratch);
+        }
+        s = l.end + 1;
+    }
+    return true;
 }
 
 bool ConfigFile::InText(QByteArrayView bytes) const

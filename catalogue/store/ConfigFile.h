@@ -39,6 +39,10 @@ public:
     void DeleteKey(const QString &key);
     void ClearAll();
     int Count() const { return int(m_count); }
+    // Called before every change of the store (a value set or removed, the
+    // store cleared or loaded): lets a reader that put off reading values
+    // read them as they were.
+    std::function<void()> BeforeChange;
 
     // The whole store as text, and back. LoadText replaces the store; text
     // that is not in the store's form raises RvError and leaves the store as
@@ -80,6 +84,13 @@ public:
     // buffer, and each value changed since the load on its own. For passes
     // that want the few values holding some bytes.
     void ForEachFound(const Finder &find, const Visitor &visit) const;
+    // Every key from key first on, in key order, with its value (as ForEach
+    // gives them) while visit returns true. False, with nothing visited,
+    // where the store cannot walk from there by its text: first is not a key
+    // of the text it was loaded from, or keys were added since. For passes
+    // that read a run of neighbouring keys.
+    using Walker = std::function<bool(QByteArrayView key, QByteArrayView value)>;
+    bool WalkFrom(QByteArrayView first, const Walker &visit) const;
     // Whether bytes lie in the text the store was loaded from, as the keys
     // and values ForEach and FindBytes hand out in place do: those stay
     // valid until the store is loaded again or cleared, whatever is set.
@@ -113,7 +124,12 @@ private:
     std::vector<Place> places() const;
     std::vector<quint32> changedLines() const;
     void indexText(const QByteArray &text, bool canonical);
-    void changed() { m_snapshot.reset(); }
+    void changed()
+    {
+        if (BeforeChange)
+            BeforeChange();
+        m_snapshot.reset();
+    }
 
     // The text as loaded (lines in key order), and a hash table of its line
     // starts by key with a few bits of each key's hash.

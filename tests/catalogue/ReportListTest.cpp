@@ -209,3 +209,71 @@ TEST(ReportList, IndexStaysRightAcrossManySortedInserts)
     }
     EXPECT_EQ(l->find(2, QStringLiteral("nothing")), -1);
 }
+
+namespace {
+
+// Rows whose cells a test can change under them: "name i", count, id; the
+// id is held (given without reading the row).
+struct ChangingSource : ReportList::RowSource {
+    QStringList names;
+    QStringList cells(int item) const override
+    {
+        return {names.value(item), QString::number(item * 10), QString::number(item)};
+    }
+    std::optional<QString> heldCell(int item, int col) const override
+    {
+        return col == 2 ? std::optional<QString>(QString::number(item)) : std::nullopt;
+    }
+};
+
+} // namespace
+
+// Lazy rows answer every call as rows of their cells do, and keep the cells
+// they were made whole with.
+TEST(ReportList, LazyRowsActAsRowsOfTheirCells)
+{
+    std::unique_ptr<ReportList> l(makeList());
+    auto source = std::make_shared<ChangingSource>();
+    source->names = {QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("d")};
+    l->addRow({QStringLiteral("first"), QStringLiteral("5"), QStringLiteral("x")});
+    QSignalSpy inserted(l.get(), &QAbstractItemModel::rowsInserted);
+    l->addLazyRows(source, 4);
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_TRUE(l->hasLazyRows());
+    EXPECT_EQ(column(*l, 2), (QStringList{"x", "0", "1", "2", "3"}));
+    EXPECT_EQ(l->find(2, QStringLiteral("2")), 3);
+    EXPECT_TRUE(l->distinct(2));
+
+    // A held cell leaves the row lazy: a change of the source still shows.
+    source->names[0] = QStringLiteral("b2");
+    EXPECT_EQ(l->text(1, 0), QStringLiteral("b2"));
+    // Made whole, a row keeps its cells.
+    source->names[0] = QStringLiteral("b3");
+    EXPECT_EQ(l->cells(1), (QStringList{"b2", "0", "0"}));
+    EXPECT_EQ(l->data(l->index(2, 1)).toString(), QStringLiteral("10"));
+    EXPECT_EQ(l->find(0, QStringLiteral("a")), 3);
+
+    // Moved, removed, edited and sorted, the rows keep their own cells.
+    l->moveRowTo(4, 1);
+    l->removeRow(0);
+    EXPECT_EQ(column(*l, 2), (QStringList{"3", "0", "1", "2"}));
+    l->setText(0, 1, QStringLiteral("99"));
+    l->sortText(0, false);
+    EXPECT_EQ(column(*l, 0), (QStringList{"a", "b2", "c", "d"}));
+    EXPECT_EQ(column(*l, 1), (QStringList{"20", "0", "10", "99"}));
+    EXPECT_FALSE(l->hasLazyRows());
+
+    // makeWhole fixes every row as it reads now.
+    l->clear();
+    l->addLazyRows(source, 2);
+    l->makeWhole();
+    source->names = {QStringLiteral("gone"), QStringLiteral("gone")};
+    EXPECT_EQ(column(*l, 0), (QStringList{"b3", "c"}));
+
+    // Into a list kept sorted each goes to its place.
+    l->setKeptSorted(true, 0);
+    source->names = {QStringLiteral("bb"), QStringLiteral("a")};
+    l->addLazyRows(source, 2);
+    EXPECT_EQ(column(*l, 0), (QStringList{"a", "b3", "bb", "c"}));
+    EXPECT_FALSE(l->hasLazyRows());
+}

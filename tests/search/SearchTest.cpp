@@ -351,4 +351,121 @@ TEST_F(SearchTest, TextSearchFindsWhatTheFullMatchFinds)
     EXPECT_EQ(s.lvResults.text(0, s.SIFilename), QStringLiteral("Loud.mp3"));
 }
 
+// Found tracks show the values as they were at the search, whatever changes
+// after it, whether a row was read before the change or not.
+TEST_F(SearchTest, FoundRowsKeepTheValuesOfTheSearch)
+{
+    m.CF.LoadText(m.CF.GetText());
+    const QByteArray opened = m.CF.GetText();
+    const int gamma = m.lvArtist.find(m.SIAID, a3);
+    struct Change {
+        const char *name;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes = {
+        {"a track renamed", [&] { m.CF.SetValue(a3 + QStringLiteral("Track2"), QStringLiteral("renamed")); }},
+        {"a track's values removed",
+         [&] {
+             for (const char *field : {"Track", "Genre", "Date", "Added"})
+                 m.CF.DeleteKey(a3 + QLatin1String(field) + QStringLiteral("3"));
+         }},
+        {"a value added", [&] { m.CF.SetValue(a3 + QStringLiteral("Filename4"), QStringLiteral("Lnew.mp3")); }},
+        {"another database opened", [&] { m.CF.LoadText("Title=Other\n"); }},
+        {"the store emptied", [&] { m.CF.ClearAll(); }},
+        {"the artist renamed in the list", [&] { m.lvArtist.setText(gamma, 0, QStringLiteral("Renamed")); }},
+    };
+    for (const Change &c : changes) {
+        SCOPED_TRACE(c.name);
+        m.CF.LoadText(opened);
+        m.lvArtist.setText(gamma, 0, QStringLiteral("Gamma"));
+        s.Form_Load(0, QString());
+        s.Crit = SearchCore::Criteria();
+        s.Crit.track = QStringLiteral("G");
+        s.cmdSearch_Click();
+        ASSERT_EQ(rows(), (QStringList{"1/2", "1/3", "3/1", "3/2", "3/3", "3/4", "3/5", "3/6", "3/7"}));
+        QVector<QStringList> before;
+        for (int r = 0; r < s.lvResults.count(); ++r)
+            before << s.ResultRow(s.lvResults.text(r, s.SIAID), s.lvResults.text(r, s.SITID));
+        EXPECT_EQ(s.lvResults.text(3, s.SITrack), QStringLiteral("G2"));   // one row read before
+        c.apply();
+        for (int r = 0; r < s.lvResults.count(); ++r)
+            EXPECT_EQ(s.lvResults.cells(r), before[r]) << r;
+    }
+}
+
+// Another search window over the same catalogue: each keeps its rows as
+// found, also after the other one has gone.
+TEST_F(SearchTest, FoundRowsOfTwoWindowsKeepTheirValues)
+{
+    m.CF.LoadText(m.CF.GetText());
+    auto other = std::make_unique<SearchCore>(m);
+    for (SearchCore *core : {static_cast<SearchCore *>(&s), other.get()}) {
+        core->Form_Load(0, QString());
+        core->Crit.track = QStringLiteral("glove");
+        core->cmdSearch_Click();
+    }
+    m.CF.SetValue(a1 + QStringLiteral("Track2"), QStringLiteral("renamed"));
+    EXPECT_EQ(other->lvResults.text(0, other->SITrack), QStringLiteral("GLOVE"));
+    other.reset();
+    s.cmdSearch_Click();
+    ASSERT_EQ(rows(), (QStringList{"1/3"}));
+    m.CF.SetValue(a1 + QStringLiteral("Track3"), QStringLiteral("renamed"));
+    EXPECT_EQ(s.lvResults.text(0, s.SITrack), QStringLiteral("glove"));
+}
+
+// Rows come in track positions whatever the artist's list of positions
+// holds, read from the text as opened, with changes since, or with keys
+// added since.
+TEST_F(SearchTest, FoundRowsFollowADamagedListOfPositions)
+{
+    // Eleven positions, so the keys' order is not theirs: position 1 holds
+    // track 3, 2 and 3 both track 1, 4 nothing; keys that name no position
+    // of the eleven are no positions.
+    for (int t = 8; t <= 11; ++t)
+        track(a3, QStringLiteral("G%1").arg(t), QString(), QStringLiteral("2"));
+    const auto damage = [&] {
+        m.CF.SetValue(a3 + QStringLiteral("TID1"), QStringLiteral("3"));
+        m.CF.SetValue(a3 + QStringLiteral("TID2"), QStringLiteral("1"));
+        m.CF.SetValue(a3 + QStringLiteral("TID3"), QStringLiteral("1"));
+        m.CF.DeleteKey(a3 + QStringLiteral("TID4"));
+    };
+    for (const char *noPosition : {"TID02", "TID12", "TID1/"})
+        m.CF.SetValue(a3 + QLatin1String(noPosition), QStringLiteral("2"));
+    const QByteArray plain = m.CF.GetText();
+    m.CF.LoadText(plain);
+    damage();
+    const QByteArray damaged = m.CF.GetText();
+    const std::vector<std::pair<const char *, std::function<void()>>> stores = {
+        {"as opened", [&] { m.CF.LoadText(damaged); }},
+        {"changed since", [&] {
+             m.CF.LoadText(plain);
+             damage();
+         }},
+        {"with a key added since", [&] {
+             m.CF.LoadText(damaged);
+             m.CF.SetValue(QStringLiteral("Added since"), QStringLiteral("1"));
+         }},
+    };
+    for (const auto &[name, open] : stores) {
+        SCOPED_TRACE(name);
+        open();
+        s.Form_Load(0, QString());
+        s.Crit = SearchCore::Criteria();
+        s.Crit.track = QStringLiteral("G#");
+        s.cmdSearch_Click();
+        const QStringList rest{"3/5", "3/6", "3/7", "3/8", "3/9", "3/10", "3/11"};
+        EXPECT_EQ(rows(), QStringList({"3/3", "3/1", "3/1"}) + rest);
+        // With a second criterion a track is listed once.
+        s.Crit.date = QStringLiteral("no such date");
+        s.cmdSearch_Click();
+        EXPECT_EQ(rows(), QStringList({"3/3", "3/1"}) + rest);
+        // A track whose id is the text of a missing value stands at each
+        // position that holds none.
+        m.CF.SetValue(a3 + QStringLiteral("Track[NOT FOUND]"), QStringLiteral("G0"));
+        s.Crit.date.clear();
+        s.cmdSearch_Click();
+        EXPECT_EQ(rows(), QStringList({"3/3", "3/1", "3/1", "3/[NOT FOUND]"}) + rest);
+    }
+}
+
 } // namespace
