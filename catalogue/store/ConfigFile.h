@@ -5,8 +5,8 @@
 #include <QString>
 #include <QVarLengthArray>
 
+#include <deque>
 #include <functional>
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -91,11 +91,6 @@ public:
     const QHash<QString, QString> &map() const;
 
 private:
-    // Keys as written in the text (escaped UTF-8), in key order.
-    struct KeyLess {
-        using is_transparent = void;
-        bool operator()(QByteArrayView a, QByteArrayView b) const;
-    };
     struct Change {
         QString value;
         bool removed = false;
@@ -122,8 +117,41 @@ private:
     std::vector<quint8> m_tags;
     // Lines of m_text with another value since, or removed, by line start.
     QHash<quint32, Change> m_changed;
-    // Keys m_text does not hold, by their escaped form.
-    std::map<QByteArray, QString, KeyLess> m_added;
+    // Keys m_text does not hold, by their escaped form. A scan adds them by
+    // the hundred thousand: they are hashed as they come and put in key
+    // order only when a walk of the whole store needs it.
+    class AddedKeys {
+    public:
+        struct Entry {
+            QByteArray key;    // as written in the text
+            QString value;
+            size_t hash = 0;
+            bool live = true;  // false: removed, kept to be set again
+        };
+        const Entry *find(QByteArrayView key) const;
+        Entry *find(QByteArrayView key) { return const_cast<Entry *>(std::as_const(*this).find(key)); }
+        // True when the key was not in the store.
+        bool set(QByteArrayView key, const QString &value);
+        bool remove(QByteArrayView key);
+        void clear();
+        qsizetype size() const { return m_live; }
+        bool isEmpty() const { return m_live == 0; }
+        const std::deque<Entry> &entries() const { return m_entries; }
+        // The live entries (their places in entries()) in key order, kept
+        // until a key comes or goes.
+        const std::vector<quint32> &inOrder() const;
+
+    private:
+        // In the order they came; a deque, so that growing moves none.
+        std::deque<Entry> m_entries;
+        // Per slot (a power of two of them): entry index + 1 in the low 32
+        // bits, the high half of the key's hash in the high 32; 0 when empty.
+        std::vector<quint64> m_index;
+        qsizetype m_live = 0;
+        mutable std::vector<quint32> m_order;
+        mutable bool m_ordered = true;
+    };
+    AddedKeys m_added;
     qsizetype m_count = 0;
     mutable std::optional<QHash<QString, QString>> m_snapshot;
 
