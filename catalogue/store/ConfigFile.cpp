@@ -260,11 +260,11 @@ struct ConfigFile::Place {
     const AddedKeys::Entry *it;
 };
 
-const ConfigFile::AddedKeys::Entry *ConfigFile::AddedKeys::find(QByteArrayView key) const
+const ConfigFile::AddedKeys::Entry *ConfigFile::AddedKeys::find(QByteArrayView k) const
 {
     if (m_index.empty())
         return nullptr;
-    const size_t h = hashKey(key);
+    const size_t h = hashKey(k);
     const size_t mask = m_index.size() - 1;
     const quint32 tag = quint32(quint64(h) >> 32);
     for (size_t i = h & mask;; i = (i + 1) & mask) {
@@ -272,27 +272,29 @@ const ConfigFile::AddedKeys::Entry *ConfigFile::AddedKeys::find(QByteArrayView k
         if (s == 0)
             return nullptr;
         if (quint32(s >> 32) == tag) {
-            const Entry &e = m_entries[size_t(quint32(s) - 1)];
-            if (QByteArrayView(e.key) == key)
+            const Entry &e = at(size_t(quint32(s) - 1));
+            if (key(e) == k)
                 return &e;
         }
     }
 }
 
-bool ConfigFile::AddedKeys::set(QByteArrayView key, const QString &value)
+bool ConfigFile::AddedKeys::set(QByteArrayView k, const QString &value)
 {
-    if (Entry *e = find(key)) {
+    if (Entry *e = find(k)) {
         e->value = value;
         if (e->live)
             return false;
         e->live = true;
     } else {
+        if (m_count + 1 >= size_t(Empty))
+            throw RvError(RvError::BadFileFormat, QStringLiteral("The store cannot hold so many keys"));
         // Removed entries keep their slots, so the table never needs a tombstone.
-        if ((m_entries.size() + 1) * 2 > m_index.size()) {
+        if ((m_count + 1) * 2 > m_index.size()) {
             std::vector<quint64> index(std::max<size_t>(64, m_index.size() * 2), 0);
             const size_t mask = index.size() - 1;
-            for (size_t j = 0; j < m_entries.size(); ++j) {
-                const size_t h = m_entries[j].hash;
+            for (size_t j = 0; j < m_count; ++j) {
+                const size_t h = at(j).hash;
                 size_t i = h & mask;
                 while (index[i] != 0)
                     i = (i + 1) & mask;
@@ -300,24 +302,38 @@ bool ConfigFile::AddedKeys::set(QByteArrayView key, const QString &value)
             }
             m_index = std::move(index);
         }
-        if (m_entries.size() >= size_t(Empty))
-            throw RvError(RvError::BadFileFormat, QStringLiteral("The store holds too many keys"));
-        const size_t h = hashKey(key);
+        if (m_keys.empty() || m_keys.back().size() + k.size() > m_keys.back().capacity()) {
+            m_keys.emplace_back();
+            m_keys.back().reserve(std::max(qsizetype(kKeyChunk), k.size()));
+        }
+        QByteArray &bytes = m_keys.back();
+        Entry made;
+        made.keyChunk = quint32(m_keys.size() - 1);
+        made.keyOffset = quint32(bytes.size());
+        made.keyLength = quint32(k.size());
+        bytes.append(k);
+        made.value = value;
+        const size_t h = made.hash = hashKey(k);
+        if (m_count % kChunk == 0) {
+            m_entries.emplace_back();
+            m_entries.back().reserve(kChunk);
+        }
+        m_entries.back().push_back(std::move(made));
+        ++m_count;
         const size_t mask = m_index.size() - 1;
         size_t i = h & mask;
         while (m_index[i] != 0)
             i = (i + 1) & mask;
-        m_entries.push_back({key.toByteArray(), value, h, true});
-        m_index[i] = (quint64(quint32(quint64(h) >> 32)) << 32) | quint64(m_entries.size());
+        m_index[i] = (quint64(quint32(quint64(h) >> 32)) << 32) | quint64(m_count);
     }
     ++m_live;
     m_ordered = false;
     return true;
 }
 
-bool ConfigFile::AddedKeys::remove(QByteArrayView key)
+bool ConfigFile::AddedKeys::remove(QByteArrayView k)
 {
-    Entry *e = find(key);
+    Entry *e = find(k);
     if (!e || !e->live)
         return false;
     e->live = false;
@@ -330,6 +346,8 @@ bool ConfigFile::AddedKeys::remove(QByteArrayView key)
 void ConfigFile::AddedKeys::clear()
 {
     m_entries.clear();
+    m_keys.clear();
+    m_count = 0;
     m_index.clear();
     m_live = 0;
     m_order.clear();
@@ -341,11 +359,10 @@ const std::vector<quint32> &ConfigFile::AddedKeys::inOrder() const
     if (!m_ordered) {
         m_order.clear();
         m_order.reserve(size_t(m_live));
-        for (size_t i = 0; i < m_entries.size(); ++i)
-            if (m_entries[i].live)
+        for (size_t i = 0; i < m_count; ++i)
+            if (at(i).live)
                 m_order.push_back(quint32(i));
-        std::sort(m_order.begin(), m_order.end(),
-                  [this](quint32 a, quint32 b) { return compareKeys(m_entries[a].key, m_entries[b].key) < 0; });
+        std::sort(m_order.begin(), m_order.end(), [this](quint32 a, quint32 b) { return compareKeys(key(at(a)), key(at(b))) < 0; });
         m_ordered = true;
     }
     return m_order;
@@ -392,8 +409,8 @@ std::vector<ConfigFile::Place> ConfigFile::places() const
     std::vector<Place> out;
     out.reserve(size_t(m_added.size()));
     for (const quint32 i : m_added.inOrder()) {
-        const AddedKeys::Entry &e = m_added.entries()[i];
-        out.push_back({lowerBound(e.key), &e});
+        const AddedKeys::Entry &e = m_added.at(i);
+        out.push_back({lowerBound(m_added.key(e)), &e});
     }
     return out;
 }
@@ -538,9 +555,9 @@ void ConfigFile::ClearAll()
 qsizetype ConfigFile::TextSize() const
 {
     qsizetype n = m_text.size();
-    for (const AddedKeys::Entry &e : m_added.entries())
-        if (e.live)
-            n += e.key.size() + e.value.size() + 2;
+    for (size_t i = 0; i < m_added.count(); ++i)
+        if (const AddedKeys::Entry &e = m_added.at(i); e.live)
+            n += e.keyLength + e.value.size() + 2;
     for (const Change &c : m_changed)
         n += c.value.size();
     return n;
@@ -569,7 +586,7 @@ QByteArray ConfigFile::GetText() const
         if (a != added.cend() && (c == lines.cend() || a->offset <= qsizetype(*c))) {
             out.append(p + from, a->offset - from);
             from = a->offset;
-            out += a->it->key;
+            out += m_added.key(*a->it);
             out += '=';
             value(a->it->value);
             ++a;
@@ -601,7 +618,8 @@ void ConfigFile::ForEach(const Visitor &visit) const
     const auto addedUpTo = [&](qsizetype offset) {
         for (; a != added.cend() && a->offset <= offset; ++a) {
             valueScratch = a->it->value.toUtf8();
-            visit(plainView(keyScratch, a->it->key.constData(), a->it->key.size()), valueScratch);
+            const QByteArrayView key = m_added.key(*a->it);
+            visit(plainView(keyScratch, key.data(), key.size()), valueScratch);
         }
     };
     for (qsizetype s = 0; s < m_text.size();) {
@@ -823,9 +841,11 @@ void ConfigFile::ForEachFound(const Finder &find, const Visitor &visit) const
         visit(plainView(keyScratch, p + s, separator(p, s, lineEnd(s)) - s), utf8);
     }
     for (const quint32 i : m_added.inOrder()) {
-        const AddedKeys::Entry &e = m_added.entries()[i];
-        if (found(e.value))
-            visit(plainView(keyScratch, e.key.constData(), e.key.size()), utf8);
+        const AddedKeys::Entry &e = m_added.at(i);
+        if (found(e.value)) {
+            const QByteArrayView key = m_added.key(e);
+            visit(plainView(keyScratch, key.data(), key.size()), utf8);
+        }
     }
 }
 

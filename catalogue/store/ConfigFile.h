@@ -5,7 +5,6 @@
 #include <QString>
 #include <QVarLengthArray>
 
-#include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -123,10 +122,10 @@ private:
     class AddedKeys {
     public:
         struct Entry {
-            QByteArray key;    // as written in the text
+            quint32 keyChunk = 0, keyOffset = 0, keyLength = 0;   // in the key bytes
+            bool live = true;   // false: removed, kept to be set again
             QString value;
             size_t hash = 0;
-            bool live = true;  // false: removed, kept to be set again
         };
         const Entry *find(QByteArrayView key) const;
         Entry *find(QByteArrayView key) { return const_cast<Entry *>(std::as_const(*this).find(key)); }
@@ -136,15 +135,26 @@ private:
         void clear();
         qsizetype size() const { return m_live; }
         bool isEmpty() const { return m_live == 0; }
-        const std::deque<Entry> &entries() const { return m_entries; }
-        // The live entries (their places in entries()) in key order, kept
-        // until a key comes or goes.
+        // Every entry ever made (removed ones too) by its number.
+        size_t count() const { return m_count; }
+        const Entry &at(size_t i) const { return m_entries[i / kChunk][i % kChunk]; }
+        // The key as written in the text.
+        QByteArrayView key(const Entry &e) const
+        {
+            return QByteArrayView(m_keys[e.keyChunk].constData() + e.keyOffset, e.keyLength);
+        }
+        // The live entries (their numbers) in key order, kept until a key
+        // comes or goes.
         const std::vector<quint32> &inOrder() const;
 
     private:
-        // In the order they came; a deque, so that growing moves none.
-        std::deque<Entry> m_entries;
-        // Per slot (a power of two of them): entry index + 1 in the low 32
+        // Entries and key bytes in chunks that never move once made: growing
+        // copies nothing, and each key costs no allocation of its own.
+        static constexpr size_t kChunk = 4096, kKeyChunk = 65536;
+        std::vector<std::vector<Entry>> m_entries;
+        std::vector<QByteArray> m_keys;
+        size_t m_count = 0;
+        // Per slot (a power of two of them): entry number + 1 in the low 32
         // bits, the high half of the key's hash in the high 32; 0 when empty.
         std::vector<quint64> m_index;
         qsizetype m_live = 0;
