@@ -15,6 +15,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace {
 const QStringList kArtistHeaders{QStringLiteral("Artist"), QStringLiteral("Tracks"), QStringLiteral("Website"),
@@ -185,6 +190,17 @@ static void writeText(const QString &path, int fd, const QByteArray &bytes)
         throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error: '%1' (%2)").arg(path, qt_error_string(err ? err : errno)));
 }
 
+// A new temporary file holding bytes: its path.
+static QString newTextFile(PWAD &archive, const QByteArray &bytes)
+{
+    QString t;
+    const int fd = archive.CreateTempFile(t);
+    writeText(t, fd, bytes);
+    return t;
+}
+
+static QString pendingText(const QString &path) { return QStringLiteral("Etxt|") + path; }
+
 void MainCore::SetLyricsNotes(const QString &srctxt, const QString &LyricsNotes, QString &pos)
 {
     if (pos.isEmpty())
@@ -211,11 +227,10 @@ void MainCore::SetLyricsNotesAt(const QString &key, const QString &srctxt)
         writeText(t, ::open(QFile::encodeName(t).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666), bytes);
     } else {
         // Empty, missing, embedded or anything else: a new temporary file.
-        const int fd = PWAD.CreateTempFile(t);
-        writeText(t, fd, bytes);
+        t = newTextFile(PWAD, bytes);
         RegisterTemp(t);
     }
-    CF.SetValue(key, QStringLiteral("Etxt|") + t);
+    CF.SetValue(key, pendingText(t));
 }
 
 QString MainCore::GetObject(QString &ArtistTrack, const QString &src)
@@ -290,4 +305,109 @@ QString MainCore::BytesText(const QByteArray &bytes)
     if (dec.hasError())
         return QString::fromLatin1(bytes); // text from an older single-byte file
     return s;
+}
+
+// Making a file costs more than reading a tag: the helper makes them beside
+// the scan. It stops at its first failure.
+struct PendingTexts::Helper {
+    ::PWAD &archive;
+    std::mutex lock;
+    std::condition_variable wake;
+    std::deque<QByteArray> queue;
+    QStringList written;   // the paths, in the order the texts came
+    std::exception_ptr failure;
+    bool closing = false;
+    std::thread thread;
+
+    explicit Helper(::PWAD &a) : archive(a), thread([this] { run(); }) {}
+
+    void run()
+    {
+        std::unique_lock hold(lock);
+        for (;;) {
+            wake.wait(hold, [this] { return closing || !queue.empty(); });
+            if (queue.empty() || failure)
+                return;
+            const QByteArray bytes = std::move(queue.front());
+            queue.pop_front();
+            hold.unlock();
+            QString path;
+            std::exception_ptr failed;
+            try {
+                path = newTextFile(archive, bytes);
+            } catch (...) {
+                failed = std::current_exception();
+            }
+            hold.lock();
+            if (failed)
+                failure = failed;
+            else
+                written << path;
+        }
+    }
+
+    // The helper done; the texts it wrote and its failure stay.
+    void stop()
+    {
+        if (!thread.joinable())
+            return;
+        {
+            const std::lock_guard hold(lock);
+            closing = true;
+        }
+        wake.notify_one();
+        thread.join();
+    }
+};
+
+PendingTexts::PendingTexts(MainCore &core) : m(core) {}
+
+PendingTexts::~PendingTexts()
+{
+    if (d)
+        d->stop();
+}
+
+void PendingTexts::add(const QString &key, const QString &text)
+{
+    if (!d) {
+        static_cast<void>(m.PWAD.TempFolder());
+        d = std::make_unique<Helper>(m.PWAD);
+    }
+    // The helper is woken for a run of texts: each wake is a system call.
+    bool wake = false;
+    {
+        const std::lock_guard hold(d->lock);
+        d->queue.push_back(MainCore::TextBytes(text));
+        wake = d->queue.size() >= 32;
+    }
+    if (wake)
+        d->wake.notify_one();
+    m_keys << key;
+}
+
+void PendingTexts::check()
+{
+    if (!d)
+        return;
+    const std::lock_guard hold(d->lock);
+    if (d->failure)
+        std::rethrow_exception(d->failure);
+}
+
+void PendingTexts::finish()
+{
+    if (!d)
+        return;
+    d->stop();
+    const QStringList &paths = d->written;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        m.RegisterTemp(paths[i]);
+        m.CF.SetValue(m_keys[i], pendingText(paths[i]));
+    }
+    m_keys.clear();
+    const std::exception_ptr failure = d->failure;
+    d.reset();
+    if (failure)
+        std::rethrow_exception(failure);
 }

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class StatsCore;
@@ -397,4 +398,32 @@ public:
     virtual void mnuTCopy_Click();   // MainCore_Lists.cpp
     virtual void mnuTPaste_Click();   // MainCore_Lists.cpp
     virtual void mnuTag_Click() {}
+};
+
+// The notes (or lyrics) of many tracks just added, their keys still empty (a
+// scan's comments): each text goes to a new temporary file as
+// SetLyricsNotesAt writes it, but a helper thread makes the files while the
+// caller goes on. finish() stores the references and registers the files in
+// the order the texts came.
+class PendingTexts {
+public:
+    explicit PendingTexts(MainCore &core);
+    ~PendingTexts();   // waits for the helper; stores nothing more
+    PendingTexts(const PendingTexts &) = delete;
+    PendingTexts &operator=(const PendingTexts &) = delete;
+
+    // Queues a text that is not empty. The first one finds the temporary
+    // folder here, so a folder that cannot be used raises at once.
+    void add(const QString &key, const QString &text);
+    // Raises the helper's first failure, if it has met one.
+    void check();
+    // Waits for the helper and stores every text it wrote, up to its first
+    // failure, which is then raised.
+    void finish();
+
+private:
+    struct Helper;
+    MainCore &m;
+    std::unique_ptr<Helper> d;
+    QStringList m_keys;   // in the order the texts came
 };

@@ -262,24 +262,37 @@ void MusicScan::addFiles(const QStringList &paths, const scan::NamingOptions &op
     // The added time is the same text for every file of one second.
     qint64 second = -1;
     QString added;
-    for (const QString &path : paths) {
-        if (const qint64 s = QDateTime::currentSecsSinceEpoch(); s != second) {
-            second = s;
-            added = fmt::timeStamp(QDateTime::fromSecsSinceEpoch(s));
+    PendingTexts notes(m);
+    try {
+        for (const QString &path : paths) {
+            if (const qint64 s = QDateTime::currentSecsSinceEpoch(); s != second) {
+                second = s;
+                added = fmt::timeStamp(QDateTime::fromSecsSinceEpoch(s));
+            }
+            const scan::Names n = scan::nameFile(path, options);
+            const QString aid = artistFor(n.artist);
+            const QString tid = m.TrackAdd(aid, n.track, u'L' + path, QString(), n.genre, n.date, QString(), QString(), added);
+            ++m_added;
+            m.Aid = aid;
+            // The track came with empty notes: only a comment changes them.
+            if (!n.notes.isEmpty())
+                notes.add(aid % QLatin1StringView("Notes") % tid, n.notes);
+            notes.check();
+            if (makeBatch)
+                m_batch += u'{' % aid % u'_' % tid % u'}';
+            if (progress)
+                progress(m_added);
         }
-        const scan::Names n = scan::nameFile(path, options);
-        const QString aid = artistFor(n.artist);
-        QString tid = m.TrackAdd(aid, n.track, u'L' + path, QString(), n.genre, n.date, QString(), QString(), added);
-        ++m_added;
-        m.Aid = aid;
-        // The track came with empty notes: only a comment changes them.
-        if (!n.notes.isEmpty())
-            m.SetLyricsNotes(n.notes, QStringLiteral("Notes"), tid);
-        if (makeBatch)
-            m_batch += u'{' % aid % u'_' % tid % u'}';
-        if (progress)
-            progress(m_added);
+    } catch (...) {
+        // The notes written before the failure are kept, as each was stored
+        // at once before.
+        try {
+            notes.finish();
+        } catch (...) {
+        }
+        throw;
     }
+    notes.finish();
 }
 
 void MusicScan::storeBatch(const QString &name)

@@ -280,13 +280,119 @@ QHash<QString, QString> readAnyOrder(const QByteArray &text)
 
 } // namespace
 
-bool ConfigFile::KeyLess::operator()(QByteArrayView a, QByteArrayView b) const { return compareKeys(a, b) < 0; }
-
 // An added key and the offset of the line of m_text it goes before.
 struct ConfigFile::Place {
     qsizetype offset;
-    std::map<QByteArray, QString, KeyLess>::const_iterator it;
+    const AddedKeys::Entry *it;
 };
+
+const ConfigFile::AddedKeys::Entry *ConfigFile::AddedKeys::find(QByteArrayView k) const
+{
+    if (m_index.empty())
+        return nullptr;
+    const size_t h = hashKey(k);
+    const size_t mask = m_index.size() - 1;
+    const quint32 tag = quint32(quint64(h) >> 32);
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+        const quint64 s = m_index[i];
+        if (s == 0)
+            return nullptr;
+        if (quint32(s >> 32) == tag) {
+            const Entry &e = at(size_t(quint32(s) - 1));
+            if (key(e) == k)
+                return &e;
+        }
+    }
+}
+
+bool ConfigFile::AddedKeys::set(QByteArrayView k, const QString &value)
+{
+    if (Entry *e = find(k)) {
+        e->value = value;
+        if (e->live)
+            return false;
+        e->live = true;
+    } else {
+        if (m_count + 1 >= size_t(Empty))
+            throw RvError(RvError::BadFileFormat, QStringLiteral("The store cannot hold so many keys"));
+        // Removed entries keep their slots, so the table never needs a tombstone.
+        if ((m_count + 1) * 2 > m_index.size()) {
+            std::vector<quint64> index(std::max<size_t>(64, m_index.size() * 2), 0);
+            const size_t mask = index.size() - 1;
+            for (size_t j = 0; j < m_count; ++j) {
+                const size_t h = at(j).hash;
+                size_t i = h & mask;
+                while (index[i] != 0)
+                    i = (i + 1) & mask;
+                index[i] = (quint64(quint32(quint64(h) >> 32)) << 32) | quint64(j + 1);
+            }
+            m_index = std::move(index);
+        }
+        if (m_keys.empty() || m_keys.back().size() + k.size() > m_keys.back().capacity()) {
+            m_keys.emplace_back();
+            m_keys.back().reserve(std::max(qsizetype(kKeyChunk), k.size()));
+        }
+        QByteArray &bytes = m_keys.back();
+        Entry made;
+        made.keyChunk = quint32(m_keys.size() - 1);
+        made.keyOffset = quint32(bytes.size());
+        made.keyLength = quint32(k.size());
+        bytes.append(k);
+        made.value = value;
+        const size_t h = made.hash = hashKey(k);
+        if (m_count % kChunk == 0) {
+            m_entries.emplace_back();
+            m_entries.back().reserve(kChunk);
+        }
+        m_entries.back().push_back(std::move(made));
+        ++m_count;
+        const size_t mask = m_index.size() - 1;
+        size_t i = h & mask;
+        while (m_index[i] != 0)
+            i = (i + 1) & mask;
+        m_index[i] = (quint64(quint32(quint64(h) >> 32)) << 32) | quint64(m_count);
+    }
+    ++m_live;
+    m_ordered = false;
+    return true;
+}
+
+bool ConfigFile::AddedKeys::remove(QByteArrayView k)
+{
+    Entry *e = find(k);
+    if (!e || !e->live)
+        return false;
+    e->live = false;
+    e->value.clear();
+    --m_live;
+    m_ordered = false;
+    return true;
+}
+
+void ConfigFile::AddedKeys::clear()
+{
+    m_entries.clear();
+    m_keys.clear();
+    m_count = 0;
+    m_index.clear();
+    m_live = 0;
+    m_order.clear();
+    m_ordered = true;
+}
+
+const std::vector<quint32> &ConfigFile::AddedKeys::inOrder() const
+{
+    if (!m_ordered) {
+        m_order.clear();
+        m_order.reserve(size_t(m_live));
+        for (size_t i = 0; i < m_count; ++i)
+            if (at(i).live)
+                m_order.push_back(quint32(i));
+        std::sort(m_order.begin(), m_order.end(), [this](quint32 a, quint32 b) { return compareKeys(key(at(a)), key(at(b))) < 0; });
+        m_ordered = true;
+    }
+    return m_order;
+}
 
 qsizetype ConfigFile::lineOf(QByteArrayView key) const
 {
@@ -327,9 +433,11 @@ qsizetype ConfigFile::lowerBound(QByteArrayView key) const
 std::vector<ConfigFile::Place> ConfigFile::places() const
 {
     std::vector<Place> out;
-    out.reserve(m_added.size());
-    for (auto it = m_added.cbegin(); it != m_added.cend(); ++it)
-        out.push_back({lowerBound(it->first), it});
+    out.reserve(size_t(m_added.size()));
+    for (const quint32 i : m_added.inOrder()) {
+        const AddedKeys::Entry &e = m_added.at(i);
+        out.push_back({lowerBound(m_added.key(e)), &e});
+    }
     return out;
 }
 
@@ -360,10 +468,10 @@ std::optional<QString> ConfigFile::Find(const QString &key) const
     const qsizetype s = locate(key, k);
     const QByteArrayView kv(k.constData(), k.size());
     if (s < 0) {
-        const auto it = m_added.find(kv);
-        if (it == m_added.end())
+        const AddedKeys::Entry *e = m_added.find(kv);
+        if (!e || !e->live)
             return std::nullopt;
-        return it->second;
+        return e->value;
     }
     if (!m_changed.isEmpty()) {
         const auto it = m_changed.constFind(quint32(s));
@@ -385,10 +493,10 @@ std::optional<QByteArrayView> ConfigFile::FindBytes(QByteArrayView key, QByteArr
     const qsizetype s = lineOf(kv);
     const QString *changedValue = nullptr;
     if (s < 0) {
-        const auto it = m_added.find(kv);
-        if (it == m_added.end())
+        const AddedKeys::Entry *e = m_added.find(kv);
+        if (!e || !e->live)
             return std::nullopt;
-        changedValue = &it->second;
+        changedValue = &e->value;
     } else if (!m_changed.isEmpty()) {
         const auto it = m_changed.constFind(quint32(s));
         if (it != m_changed.constEnd()) {
@@ -418,14 +526,8 @@ void ConfigFile::SetValue(const QString &key, const QString &value)
     const qsizetype s = locate(key, k);
     const QByteArrayView kv(k.constData(), k.size());
     if (s < 0) {
-        // One walk down the tree finds the key or the place of a new one.
-        const auto it = m_added.lower_bound(kv);
-        if (it != m_added.end() && !m_added.key_comp()(kv, it->first)) {
-            it->second = value;
-        } else {
-            m_added.emplace_hint(it, kv.toByteArray(), value);
+        if (m_added.set(kv, value))
             ++m_count;
-        }
         return;
     }
     auto it = m_changed.find(quint32(s));
@@ -455,7 +557,8 @@ void ConfigFile::DeleteKey(const QString &key)
     const qsizetype s = locate(key, k);
     const QByteArrayView kv(k.constData(), k.size());
     if (s < 0) {
-        m_count -= qsizetype(m_added.erase(kv.toByteArray()));
+        if (m_added.remove(kv))
+            --m_count;
         return;
     }
     Change &c = m_changed[quint32(s)];
@@ -478,8 +581,9 @@ void ConfigFile::ClearAll()
 qsizetype ConfigFile::TextSize() const
 {
     qsizetype n = m_text.size();
-    for (const auto &[key, value] : m_added)
-        n += key.size() + value.size() + 2;
+    for (size_t i = 0; i < m_added.count(); ++i)
+        if (const AddedKeys::Entry &e = m_added.at(i); e.live)
+            n += e.keyLength + e.value.size() + 2;
     for (const Change &c : m_changed)
         n += c.value.size();
     return n;
@@ -487,7 +591,7 @@ qsizetype ConfigFile::TextSize() const
 
 QByteArray ConfigFile::GetText() const
 {
-    if (m_changed.isEmpty() && m_added.empty())
+    if (m_changed.isEmpty() && m_added.isEmpty())
         return m_text;
     const char *p = m_text.constData();
     const std::vector<Place> added = places();
@@ -508,9 +612,9 @@ QByteArray ConfigFile::GetText() const
         if (a != added.cend() && (c == lines.cend() || a->offset <= qsizetype(*c))) {
             out.append(p + from, a->offset - from);
             from = a->offset;
-            out += a->it->first;
+            out += m_added.key(*a->it);
             out += '=';
-            value(a->it->second);
+            value(a->it->value);
             ++a;
         } else {
             const qsizetype s = *c;
@@ -539,8 +643,9 @@ void ConfigFile::ForEach(const Visitor &visit) const
     auto c = lines.cbegin();
     const auto addedUpTo = [&](qsizetype offset) {
         for (; a != added.cend() && a->offset <= offset; ++a) {
-            valueScratch = a->it->second.toUtf8();
-            visit(plainView(keyScratch, a->it->first.constData(), a->it->first.size()), valueScratch);
+            valueScratch = a->it->value.toUtf8();
+            const QByteArrayView key = m_added.key(*a->it);
+            visit(plainView(keyScratch, key.data(), key.size()), valueScratch);
         }
     };
     for (qsizetype s = 0; s < m_text.size();) {
@@ -762,9 +867,13 @@ void ConfigFile::ForEachFound(const Finder &find, const Visitor &visit) const
         const qsizetype s = it.key();
         visit(plainView(keyScratch, p + s, separator(p, s, lineEnd(s)) - s), utf8);
     }
-    for (const auto &[key, value] : m_added)
-        if (found(value))
-            visit(plainView(keyScratch, key.constData(), key.size()), utf8);
+    for (const quint32 i : m_added.inOrder()) {
+        const AddedKeys::Entry &e = m_added.at(i);
+        if (found(e.value)) {
+            const QByteArrayView key = m_added.key(e);
+            visit(plainView(keyScratch, key.data(), key.size()), utf8);
+        }
+    }
 }
 
 bool ConfigFile::WalkFrom(QByteArrayView first, const Walker &visit) const

@@ -6,7 +6,6 @@
 #include <QVarLengthArray>
 
 #include <functional>
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -102,11 +101,6 @@ public:
     const QHash<QString, QString> &map() const;
 
 private:
-    // Keys as written in the text (escaped UTF-8), in key order.
-    struct KeyLess {
-        using is_transparent = void;
-        bool operator()(QByteArrayView a, QByteArrayView b) const;
-    };
     struct Change {
         QString value;
         bool removed = false;
@@ -138,8 +132,52 @@ private:
     std::vector<quint8> m_tags;
     // Lines of m_text with another value since, or removed, by line start.
     QHash<quint32, Change> m_changed;
-    // Keys m_text does not hold, by their escaped form.
-    std::map<QByteArray, QString, KeyLess> m_added;
+    // Keys m_text does not hold, by their escaped form. A scan adds them by
+    // the hundred thousand: they are hashed as they come and put in key
+    // order only when a walk of the whole store needs it.
+    class AddedKeys {
+    public:
+        struct Entry {
+            quint32 keyChunk = 0, keyOffset = 0, keyLength = 0;   // in the key bytes
+            bool live = true;   // false: removed, kept to be set again
+            QString value;
+            size_t hash = 0;
+        };
+        const Entry *find(QByteArrayView key) const;
+        Entry *find(QByteArrayView key) { return const_cast<Entry *>(std::as_const(*this).find(key)); }
+        // True when the key was not in the store.
+        bool set(QByteArrayView key, const QString &value);
+        bool remove(QByteArrayView key);
+        void clear();
+        qsizetype size() const { return m_live; }
+        bool isEmpty() const { return m_live == 0; }
+        // Every entry ever made (removed ones too) by its number.
+        size_t count() const { return m_count; }
+        const Entry &at(size_t i) const { return m_entries[i / kChunk][i % kChunk]; }
+        // The key as written in the text.
+        QByteArrayView key(const Entry &e) const
+        {
+            return QByteArrayView(m_keys[e.keyChunk].constData() + e.keyOffset, e.keyLength);
+        }
+        // The live entries (their numbers) in key order, kept until a key
+        // comes or goes.
+        const std::vector<quint32> &inOrder() const;
+
+    private:
+        // Entries and key bytes in chunks that never move once made: growing
+        // copies nothing, and each key costs no allocation of its own.
+        static constexpr size_t kChunk = 4096, kKeyChunk = 65536;
+        std::vector<std::vector<Entry>> m_entries;
+        std::vector<QByteArray> m_keys;
+        size_t m_count = 0;
+        // Per slot (a power of two of them): entry number + 1 in the low 32
+        // bits, the high half of the key's hash in the high 32; 0 when empty.
+        std::vector<quint64> m_index;
+        qsizetype m_live = 0;
+        mutable std::vector<quint32> m_order;
+        mutable bool m_ordered = true;
+    };
+    AddedKeys m_added;
     qsizetype m_count = 0;
     mutable std::optional<QHash<QString, QString>> m_snapshot;
 

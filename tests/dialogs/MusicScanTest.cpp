@@ -103,6 +103,51 @@ TEST_F(MusicScanTest, NotesFromTheCommentAndTheBatchOfEveryAddedTrack)
     EXPECT_EQ(value(QStringLiteral("BA1")).size(), 19);
 }
 
+// The comments' files are made beside the scan: every track still gets its
+// own comment, each file registered in the order of the tracks, and the notes
+// read back the same before and after a save.
+TEST_F(MusicScanTest, EveryCommentBecomesTheNotesOfItsOwnTrack)
+{
+    QStringList files;
+    QVector<Tag> tags;
+    for (int n = 0; n < 80; ++n) {
+        const QByteArray title = "Song " + QByteArray::number(n), comment = "Words " + QByteArray::number(n);
+        tags << tagged("Band", title.constData(), n % 3 == 0 ? "" : comment.constData());
+    }
+    for (int n = 0; n < 80; ++n)
+        files << music(QStringLiteral("many/%1.mp3").arg(n, 2, 10, QChar(u'0')), &tags[n]);
+    MusicScan s(*w);
+    s.addFiles(files, {}, false);
+    ASSERT_EQ(s.added(), 80);
+
+    const QString band = aidOf(QStringLiteral("Band"));
+    QStringList notesFiles, notesKeys;
+    for (int n = 0; n < 80; ++n) {
+        SCOPED_TRACE(n);
+        const QString key = band + QStringLiteral("Notes") + value(band + QStringLiteral("TID") + QString::number(n + 1));
+        const ObjectRef r = ObjectRef::parse(value(key));
+        if (n % 3 == 0) {
+            EXPECT_EQ(value(key), QString());
+            continue;
+        }
+        ASSERT_EQ(r.kind, ObjectRef::Pending);
+        EXPECT_EQ(readFile(r.path), "Words " + QByteArray::number(n));
+        notesFiles << r.path;
+        notesKeys << key;
+    }
+    QStringList registered;
+    for (int i = 1; i <= w->Files.GetValue(QStringLiteral("Files")).toInt(); ++i)
+        registered << w->Files.GetValue(QStringLiteral("File") + QString::number(i));
+    EXPECT_EQ(registered, notesFiles);
+
+    w->SaveFile(path(QStringLiteral("many.rvd")));
+    for (int i = 0; i < notesKeys.size(); ++i) {
+        const QString ref = value(notesKeys[i]);
+        EXPECT_TRUE(ref.startsWith(u'F')) << ref.toStdString();
+        EXPECT_EQ(w->GetLyricsNotes(ref), MainCore::BytesText(readFile(notesFiles[i])));
+    }
+}
+
 TEST_F(MusicScanTest, FindButtonNeedsAnExistingFolderAndAType)
 {
     frmFindMP3s dlg(*w);

@@ -429,6 +429,65 @@ TEST(ConfigFile, AddedKeysOrderByTheirOwnBytesAroundEscapes)
     }
 }
 
+// Keys added since the load are hashed and put in key order for a walk only:
+// the order must follow every key that comes, goes or comes back, in a copy
+// of the store as in the store itself, and a key of any length.
+TEST(ConfigFile, AddedKeysKeepTheirOrderThroughRemovalsReturnsAndCopies)
+{
+    const auto textOf = [](const QMap<QString, QString> &model) {
+        QMap<QByteArray, QByteArray> lines;
+        for (auto it = model.constBegin(); it != model.constEnd(); ++it)
+            lines.insert(it.key().toUtf8(), it.value().toUtf8());
+        QByteArray text;
+        for (auto it = lines.constBegin(); it != lines.constEnd(); ++it)
+            text += it.key() + '=' + it.value() + '\n';
+        return text;
+    };
+    const auto expectStore = [&](const ConfigFile &cf, const QMap<QString, QString> &model, const char *when) {
+        EXPECT_EQ(cf.GetText(), textOf(model)) << when;
+        EXPECT_EQ(cf.Count(), model.size()) << when;
+        qsizetype walked = 0;
+        cf.ForEach([&](QByteArrayView, QByteArrayView) { ++walked; });
+        EXPECT_EQ(walked, model.size()) << when;
+    };
+    ConfigFile cf;
+    QMap<QString, QString> model;
+    const auto set = [&](ConfigFile &c, QMap<QString, QString> &m, const QString &k, const QString &v) {
+        c.SetValue(k, v);
+        m.insert(k, v);
+    };
+    const auto remove = [&](ConfigFile &c, QMap<QString, QString> &m, const QString &k) {
+        c.DeleteKey(k);
+        m.remove(k);
+    };
+    for (int i = 0; i < 9000; ++i)
+        set(cf, model, QStringLiteral("%1Track%2").arg(i % 97).arg(i), QStringLiteral("v%1").arg(i));
+    set(cf, model, QString(70000, u'k'), QStringLiteral("a key longer than a chunk of key bytes"));
+    expectStore(cf, model, "added");
+
+    for (int i = 0; i < 9000; i += 5)
+        remove(cf, model, QStringLiteral("%1Track%2").arg(i % 97).arg(i));
+    EXPECT_EQ(cf.GetValue(QStringLiteral("0Track0")), ConfigFile::NotFound);
+    expectStore(cf, model, "removed");
+
+    for (int i = 0; i < 9000; i += 10)
+        set(cf, model, QStringLiteral("%1Track%2").arg(i % 97).arg(i), QStringLiteral("back %1").arg(i));
+    for (int i = 1; i < 9000; i += 7)
+        set(cf, model, QStringLiteral("%1Track%2").arg(i % 97).arg(i), QStringLiteral("changed %1").arg(i));
+    expectStore(cf, model, "set again");
+    set(cf, model, QStringLiteral("New"), QStringLiteral("n"));
+    expectStore(cf, model, "a new key");
+
+    ConfigFile copy = cf;
+    QMap<QString, QString> copyModel = model;
+    set(copy, copyModel, QStringLiteral("Only in the copy"), QStringLiteral("c"));
+    remove(copy, copyModel, QStringLiteral("New"));
+    remove(cf, model, QStringLiteral("1Track1"));
+    set(cf, model, QStringLiteral("0Track0"), QStringLiteral("again"));
+    expectStore(copy, copyModel, "the copy");
+    expectStore(cf, model, "the store beside its copy");
+}
+
 // ForEachFound gives the keys whose value as the text writes it holds what
 // the finder looks for, with the plain value: found in a key only, a line is
 // passed over; a line changed or removed since the load counts by its value
