@@ -878,7 +878,7 @@ void ConfigFile::ForEachFound(const Finder &find, const Visitor &visit) const
 
 bool ConfigFile::WalkFrom(QByteArrayView first, const Walker &visit) const
 {
-    if (!m_added.empty())
+    if (!m_added.isEmpty())
         return false;
     Bytes k;
     escapeInto(k, first.data(), first.size(), true);
