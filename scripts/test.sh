@@ -28,9 +28,10 @@ if [ ! -f "$SAN_BUILD/build.ninja" ]; then
 fi
 cmake --build "$SAN_BUILD" --parallel "$JOBS"
 cd "$SAN_BUILD"
-# LeakSanitizer's own tracer crashes (signal 11 in the tracer, no leak
-# reported) at the exit of the one test that closes a whole main window
-# through its unload; that test runs with every check but the leak check.
-NO_LEAK_CHECK='^StartupTest\.TheMainWindowClosesThroughItsUnload$'
+# LeakSanitizer's own tracer crashes (signal 11 in the tracer, on a dynamic
+# thread-local block it recorded with a bogus start; no leak reported) at the
+# exit of the two tests below, whatever they do; they run with every check
+# but the leak check.
+NO_LEAK_CHECK='^(StartupTest\.TheMainWindowClosesThroughItsUnload|Options\.ACustomPathShowsOnlyOnceItNamesAPicture)$'
 ctest --output-on-failure --parallel "$JOBS" --timeout 900 -E "$NO_LEAK_CHECK"
 ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --output-on-failure --timeout 900 -R "$NO_LEAK_CHECK"
