@@ -25,6 +25,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <sys/mman.h>
+
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
@@ -468,6 +470,13 @@ QByteArray ReportWriter::build(const QString &path)
     const qsizetype text = m_core.CF.TextSize();
     doc.reserve(qsizetype(4096) + text + text / 2
                 + (m_stats ? m_stats->count() * 300 : 0));
+    // A big document is written into memory the system has just handed
+    // over, page by page: in large pages it is taken in far fewer steps.
+    constexpr quintptr kLarge = quintptr(2) << 20;
+    const quintptr from = (quintptr(doc.data()) + kLarge - 1) & ~(kLarge - 1);
+    const quintptr to = (quintptr(doc.data()) + quintptr(doc.capacity())) & ~(kLarge - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void *>(from), size_t(to - from), MADV_HUGEPAGE);
     head(doc);
     if (m_opt.Artist)
         artists(doc);
