@@ -126,14 +126,10 @@ class RowReader {
 public:
     explicit RowReader(const SearchCore &s) : m_s(s), m_values(s.Main.CF) {}
 
-    // The stored value of the field named known, if any, is given as read.
     QStringList row(const QString &aid, QByteArrayView aidUtf8, const QString &tid, QByteArrayView tidUtf8,
-                    const QString &artist, const QString &artistAdded, QLatin1StringView knownField = {},
-                    const QString &known = {})
+                    const QString &artist, const QString &artistAdded)
     {
         const auto cell = [&](Field field, QLatin1StringView name) -> QString {
-            if (name == knownField)
-                return cellOf(field, known);
             const auto b = m_values.bytes(aidUtf8, name, tidUtf8);
             if (!b)
                 return cellOf(field, ConfigFile::NotFound);
@@ -774,8 +770,7 @@ bool SearchCore::passOverFound(const QString &ID, const SearchPattern &pattern, 
             return true;
         };
         const bool byWalk = n > 0 && !isFound(notFound)
-                            && cf.WalkFrom(QByteArrayView(prefix.constData(), prefix.size()),
-                                           [&visit](QByteArrayView key, QByteArrayView tid) { return visit(key, tid); });
+                            && cf.WalkFrom(QByteArrayView(prefix.constData(), prefix.size()), visit);
         if (byWalk) {
             std::sort(hits.begin(), hits.end(), [](const auto &x, const auto &y) { return x.first < y.first; });
             for (const auto &[j, tid] : hits)

@@ -318,14 +318,8 @@ bool ConfigFile::AddedKeys::set(QByteArrayView k, const QString &value)
         // Removed entries keep their slots, so the table never needs a tombstone.
         if ((m_count + 1) * 2 > m_index.size()) {
             std::vector<quint64> index(std::max<size_t>(64, m_index.size() * 2), 0);
-            const size_t mask = index.size() - 1;
-            for (size_t j = 0; j < m_count; ++j) {
-                const size_t h = at(j).hash;
-                size_t i = h & mask;
-                while (index[i] != 0)
-                    i = (i + 1) & mask;
-                index[i] = (quint64(quint32(quint64(h) >> 32)) << 32) | quint64(j + 1);
-            }
+            for (size_t j = 0; j < m_count; ++j)
+                enter(index, at(j).hash, j);
             m_index = std::move(index);
         }
         if (m_keys.empty() || m_keys.back().size() + k.size() > m_keys.back().capacity()) {
@@ -345,16 +339,21 @@ bool ConfigFile::AddedKeys::set(QByteArrayView k, const QString &value)
             m_entries.back().reserve(kChunk);
         }
         m_entries.back().push_back(std::move(made));
+        enter(m_index, h, m_count);
         ++m_count;
-        const size_t mask = m_index.size() - 1;
-        size_t i = h & mask;
-        while (m_index[i] != 0)
-            i = (i + 1) & mask;
-        m_index[i] = (quint64(quint32(quint64(h) >> 32)) << 32) | quint64(m_count);
     }
     ++m_live;
     m_ordered = false;
     return true;
+}
+
+void ConfigFile::AddedKeys::enter(std::vector<quint64> &index, size_t hash, size_t entry)
+{
+    const size_t mask = index.size() - 1;
+    size_t i = hash & mask;
+    while (index[i] != 0)
+        i = (i + 1) & mask;
+    index[i] = (quint64(quint32(quint64(hash) >> 32)) << 32) | quint64(entry + 1);
 }
 
 bool ConfigFile::AddedKeys::remove(QByteArrayView k)

@@ -164,6 +164,9 @@ private:
         const std::vector<quint32> &inOrder() const;
 
     private:
+        // Puts entry (by its number) with its hash into the first free slot
+        // of index from the hash's own on.
+        static void enter(std::vector<quint64> &index, size_t hash, size_t entry);
         // Entries and key bytes in chunks that never move once made: growing
         // copies nothing, and each key costs no allocation of its own.
         static constexpr size_t kChunk = 4096, kKeyChunk = 65536;
