@@ -157,26 +157,33 @@ int readCells(const ConfigFile &cf, const QString &aid, const QString &tid)
 
 // x_loop: the search over the loop's time; x_scan (when a word is given):
 // over a plain scan for the word in the Track values held in one buffer.
+// fresh: each search in a window of its own, which reads the values it
+// keeps between searches first (as the first search after opening the
+// window or changing the catalogue does).
 void run(benchmark::State &state, const std::function<void(SearchCore::Criteria &)> &criteria,
-         const std::function<void()> &loop, int expectRows, const char *scanWord = nullptr)
+         const std::function<void()> &loop, int expectRows, const char *scanWord = nullptr, bool fresh = false)
 {
     Catalogue &c = catalogue();
-    SearchCore s(c.m);
-    s.FillCombos();
+    auto s = std::make_unique<SearchCore>(c.m);
+    s->FillCombos();
     double total = 0, base = 0, scan = 0;
     for (auto _ : state) {
         state.PauseTiming();
         base += seconds(loop);
         if (scanWord)
             scan += seconds([&] { benchmark::DoNotOptimize(scanLines(c.trackValues, scanWord)); });
-        s.Crit = SearchCore::Criteria();
-        criteria(s.Crit);
+        if (fresh) {
+            s = std::make_unique<SearchCore>(c.m);
+            s->FillCombos();
+        }
+        s->Crit = SearchCore::Criteria();
+        criteria(s->Crit);
         state.ResumeTiming();
-        total += seconds([&] { s.cmdSearch_Click(); });
+        total += seconds([&] { s->cmdSearch_Click(); });
     }
-    if (expectRows >= 0 && s.lvResults.count() != expectRows)
+    if (expectRows >= 0 && s->lvResults.count() != expectRows)
         state.SkipWithError("unexpected number of rows");
-    state.counters["rows"] = s.lvResults.count();
+    state.counters["rows"] = s->lvResults.count();
     state.counters["x_loop"] = base > 0 ? total / base : 0;
     if (scanWord)
         state.counters["x_scan"] = scan > 0 ? total / scan : 0;
@@ -202,17 +209,23 @@ void BM_SearchTrackLove(benchmark::State &state)
 BENCHMARK(BM_SearchTrackLove)->Unit(benchmark::kMillisecond);
 
 // A Track search for word, which the plain scan counts in the values.
-void searchWord(benchmark::State &state, const char *word)
+void searchWord(benchmark::State &state, const char *word, bool fresh = false)
 {
     Catalogue &c = catalogue();
     run(
-        state, [&](auto &k) { k.track = QString::fromLatin1(word); }, [] {}, scanLines(c.trackValues, word), word);
+        state, [&](auto &k) { k.track = QString::fromLatin1(word); }, [] {}, scanLines(c.trackValues, word), word,
+        fresh);
 }
 // Text in 11 titles ("title 4999", "title 49990" ...), and a word in a quarter of them.
 void BM_SearchTrackRare(benchmark::State &state) { searchWord(state, "title 4999"); }
 BENCHMARK(BM_SearchTrackRare)->Unit(benchmark::kMillisecond);
 void BM_SearchTrackCommon(benchmark::State &state) { searchWord(state, "common"); }
 BENCHMARK(BM_SearchTrackCommon)->Unit(benchmark::kMillisecond);
+// The same, each the first search of its window.
+void BM_SearchTrackRareFirst(benchmark::State &state) { searchWord(state, "title 4999", true); }
+BENCHMARK(BM_SearchTrackRareFirst)->Unit(benchmark::kMillisecond);
+void BM_SearchTrackCommonFirst(benchmark::State &state) { searchWord(state, "common", true); }
+BENCHMARK(BM_SearchTrackCommonFirst)->Unit(benchmark::kMillisecond);
 
 // Every track by name, then every track again by file name: 50,000 rows
 // and 50,000 duplicate tests.

@@ -1,4 +1,5 @@
 #include "search/SearchCore.h"
+#include "search/FieldColumn.h"
 #include "search/SearchFiles.h"
 #include "search/SearchPattern.h"
 
@@ -47,76 +48,6 @@ QString genreCell(const QString &stored)
     if (!fmt::isDigits(stored) || stored.size() > 3)
         return {};
     return GenreName(stored.toInt());
-}
-
-// Stored values of tracks, read by keys aid & field & id made as UTF-8 in
-// one buffer.
-class TrackValues {
-public:
-    explicit TrackValues(const ConfigFile &cf) : m_cf(cf) {}
-
-    std::optional<QByteArrayView> bytes(QByteArrayView aid, QLatin1StringView field, QByteArrayView id)
-    {
-        m_key.clear();
-        m_key.append(aid.data(), aid.size());
-        m_key.append(field.data(), field.size());
-        m_key.append(id.data(), id.size());
-        return m_cf.FindBytes(QByteArrayView(m_key.constData(), m_key.size()), m_scratch);
-    }
-    std::optional<QByteArrayView> bytes(QByteArrayView aid, QLatin1StringView field, qint64 number)
-    {
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-        return bytes(aid, field, QByteArrayView(digits, end - digits));
-    }
-    // The text of the bytes just read; a value set since the load whose
-    // UTF-8 form turned an unpaired surrogate into "?" is read as text.
-    QString exact(QByteArrayView b) const
-    {
-        if (b.contains('?'))
-            return m_cf.GetValue(ConfigFile::FromBytes(QByteArrayView(m_key.constData(), m_key.size())));
-        return ConfigFile::FromBytes(b);
-    }
-
-private:
-    const ConfigFile &m_cf;
-    QVarLengthArray<char, 128> m_key;
-    QByteArray m_scratch;
-};
-
-// The position j that digits name as QString::number(j) writes it, within
-// 1 .. n; 0 when none.
-qint64 position(QByteArrayView digits, qint64 n)
-{
-    if (digits.isEmpty() || digits.size() > 18 || digits[0] == '0')
-        return 0;
-    qint64 j = 0;
-    for (const char c : digits) {
-        if (c < '0' || c > '9')
-            return 0;
-        j = j * 10 + (c - '0');
-    }
-    return j <= n ? j : 0;
-}
-
-// Byte order of two short texts (ids), compared in line.
-bool bytesLess(QByteArrayView a, QByteArrayView b)
-{
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i)
-        if (a[i] != b[i])
-            return uchar(a[i]) < uchar(b[i]);
-    return a.size() < b.size();
-}
-
-// Where field next stands in key from offset from on, or -1.
-qsizetype fieldIn(QByteArrayView key, QByteArrayView field, qsizetype from)
-{
-    // Keys are short: a plain loop beats a general search's setting up.
-    for (qsizetype i = from; i + field.size() <= key.size(); ++i)
-        if (key[i] == field[0] && memcmp(key.data() + i, field.data(), size_t(field.size())) == 0)
-            return i;
-    return -1;
 }
 
 // The cells of result rows. A cell whose stored bytes are those of the row
@@ -270,9 +201,20 @@ SearchCore::SearchCore(MainCore &main)
     ConfigFile *cf = &Main.CF;
     cf->BeforeChange = [cf] {
         for (SearchCore *s : openSearches())
-            if (&s->Main.CF == cf)
+            if (&s->Main.CF == cf) {
                 s->lvResults.makeWhole();
+                s->dropColumns();
+            }
     };
+    // The kept columns follow the artist list's rows and order.
+    const auto drop = [this] { dropColumns(); };
+    const ReportList *artists = &Main.lvArtist;
+    QObject::connect(artists, &QAbstractItemModel::rowsInserted, &lvResults, drop);
+    QObject::connect(artists, &QAbstractItemModel::rowsRemoved, &lvResults, drop);
+    QObject::connect(artists, &QAbstractItemModel::rowsMoved, &lvResults, drop);
+    QObject::connect(artists, &QAbstractItemModel::modelReset, &lvResults, drop);
+    QObject::connect(artists, &QAbstractItemModel::dataChanged, &lvResults, drop);
+    QObject::connect(artists, &QAbstractItemModel::layoutChanged, &lvResults, drop);
 }
 
 SearchCore::~SearchCore()
@@ -538,59 +480,42 @@ void SearchCore::ProcSearch(const QString &ID, QString &Val)
 
     if (SA != 1)
         CheckExist(QString(), QString(), 0);   // the pair set is current from here
-    // Track, Date and Filename passes look for the criterion's plain text in
-    // the store's text where they can; otherwise each value is first tested
-    // as the store's bytes, so most are never decoded, and those that pass
-    // take the full path.
-    const bool quick = !genre && !lyrics;
-    if (quick && passOverFound(ID, pattern, fold, SA))
+    // Track, Date and Filename passes read one column of values kept
+    // between searches; Genre, Lyrics and Notes read the store track by track.
+    if (!genre && !lyrics) {
+        passOverColumn(column(ID, filename), pattern, fold, SA);
         return;
+    }
     const auto rows = std::make_shared<FoundRows>(*this);
 
     QFile db(Main.CurTFile);   // one open copy of the database for the whole pass
     const ConfigFile &cf = Main.CF;
     const ReportList &artists = Main.lvArtist;
     QString value;
-    const QByteArray field = ID.toUtf8();
-    const QByteArrayView notFound("[NOT FOUND]");
-    TrackValues tids(cf), values(cf);
     for (int a = 0; a < artists.count(); ++a) {
         const QString aid = artists.text(a, Main.SIAID);
         const qint64 n = fmt::parseCount(artists.text(a, Main.SIATracks));
         const QString tidKey = aid + QStringLiteral("TID");
         const QString fieldKey = aid + ID;
-        const QByteArray aidBytes = aid.toUtf8();
         int artist = -1;
         for (qint64 j = 1; j <= n; ++j) {
-            if (quick) {
-                const QByteArrayView tidBytes = tids.bytes(aidBytes, QLatin1StringView("TID"), j).value_or(notFound);
-                QByteArrayView bytes = values.bytes(aidBytes, QLatin1StringView(field), tidBytes).value_or(notFound);
-                if (filename)
-                    bytes = bytes.startsWith('L') ? bytes.sliced(1) : QByteArrayView();
-                if (!pattern.mayMatch(bytes, fold))
-                    continue;
-            }
             const QString tid = cf.GetValue(tidKey + QString::number(j));
             value = cf.GetValue(fieldKey + tid);
             bool hit;
             if (genre) {
                 hit = value == Val;
             } else {
-                if (lyrics) {
-                    try {
-                        value = lyricsText(value, db);
-                    } catch (const std::exception &) {
-                        value.clear();   // a damaged reference is an empty text
-                    }
-                } else if (filename) {
-                    value = value.startsWith(u'L') ? value.mid(1) : QString();
+                try {
+                    value = lyricsText(value, db);
+                } catch (const std::exception &) {
+                    value.clear();   // a damaged reference is an empty text
                 }
                 hit = pattern.matches(fold ? value.toLower() : value);
             }
             if (!hit || (SA != 1 && m_keys.contains(pairKey(aid, tid))))
                 continue;
             if (artist < 0)
-                artist = rows->addArtist(aid, aidBytes, artists.cells(a));
+                artist = rows->addArtist(aid, aid.toUtf8(), artists.cells(a));
             rows->add(artist, tid.toUtf8(), tid);
             if (SA != 1)
                 ++m_keys[pairKey(aid, tid)];
@@ -599,193 +524,77 @@ void SearchCore::ProcSearch(const QString &ID, QString &Val)
     appendLazy(rows, rows->size(), SA != 1);
 }
 
-bool SearchCore::passOverFound(const QString &ID, const SearchPattern &pattern, bool fold, int SA)
+const FieldColumn &SearchCore::column(const QString &ID, bool filename)
 {
-    // The text holds a backslash, line feed and carriage return escaped.
-    const QByteArrayView run = pattern.run(fold);
-    if (run.isEmpty() || run.contains('\\') || run.contains('\n') || run.contains('\r'))
-        return false;
-    // A track without the value reads as "[NOT FOUND]" (a file name: as
-    // empty), which the text does not show.
-    const bool filename = ID == QLatin1String("Filename");
-    const QString absent = filename ? QString() : fold ? ConfigFile::NotFound.toLower() : ConfigFile::NotFound;
-    if (pattern.matches(absent))
-        return false;
-    const ConfigFile &cf = Main.CF;
+    const int which = ID == QLatin1String("Track") ? 0 : ID == QLatin1String("Date") ? 1 : 2;
+    auto &kept = m_columns[which];
+    if (!kept)
+        kept = std::make_unique<FieldColumn>(Main.CF, Main.lvArtist, Main.SIAID, Main.SIATracks, ID, filename);
+    return *kept;
+}
 
-    // The matching values of keys aid & ID & tid: every way the key splits
-    // around ID, as the artist list decides which aid is meant. The tids and
-    // aids stand in one buffer each; a group is a run of one aid as the text
-    // gives them, numbered as first met.
-    struct Found {
-        int group;
-        qsizetype tidAt, tidSize;
-    };
-    struct Group {
-        qsizetype aidAt, aidSize;
-    };
-    std::vector<Found> found;
-    std::vector<Group> groups;
-    std::string tidBytes, aidBytes;
-    const auto aidOf = [&](size_t g) { return QByteArrayView(aidBytes.data() + groups[g].aidAt, groups[g].aidSize); };
-    const QByteArray field = ID.toUtf8();
-    cf.ForEachFound(
-        [&](QByteArrayView text, qsizetype from) { return pattern.find(text, from, fold); },
-        [&](QByteArrayView key, QByteArrayView bytes) {
-            qsizetype at = fieldIn(key, field, 0);
-            if (at < 0)
-                return;
-            const QByteArrayView tested = !filename ? bytes : bytes.startsWith('L') ? bytes.sliced(1) : QByteArrayView();
-            if (!pattern.surelyMatches(tested, fold)) {
-                QString value = ConfigFile::FromBytes(bytes);
-                if (bytes.contains('?'))
-                    value = cf.GetValue(ConfigFile::FromBytes(key));   // as TrackValues::exact
-                const QString text = !filename ? value : value.startsWith(u'L') ? value.mid(1) : QString();
-                if (!pattern.matches(fold ? text.toLower() : text))
-                    return;
-            }
-            for (; at >= 0; at = fieldIn(key, field, at + 1)) {
-                const QByteArrayView aid = key.first(at);
-                if (groups.empty() || aid != aidOf(groups.size() - 1)) {
-                    groups.push_back({qsizetype(aidBytes.size()), aid.size()});
-                    aidBytes.append(aid.data(), size_t(aid.size()));
-                }
-                const QByteArrayView tid = key.sliced(at + field.size());
-                found.push_back({int(groups.size()) - 1, qsizetype(tidBytes.size()), tid.size()});
-                tidBytes.append(tid.data(), size_t(tid.size()));
-            }
-        });
-    if (found.empty())
-        return true;
-    // Runs of an aid met before (values changed since the load, keys that
-    // hold ID twice) join its first group.
-    std::vector<int> byAid(groups.size());
-    std::iota(byAid.begin(), byAid.end(), 0);
-    std::stable_sort(byAid.begin(), byAid.end(), [&](int x, int y) { return aidOf(size_t(x)) < aidOf(size_t(y)); });
-    std::vector<int> firstOf(groups.size());
-    bool joined = false;
-    for (size_t i = 0; i < byAid.size(); ++i) {
-        const size_t g = size_t(byAid[i]);
-        const bool again = i > 0 && aidOf(g) == aidOf(size_t(byAid[i - 1]));
-        firstOf[g] = again ? firstOf[size_t(byAid[i - 1])] : int(g);
-        joined |= again;
-    }
-    if (joined)
-        for (Found &f : found)
-            f.group = firstOf[size_t(f.group)];
-    const auto tidOf = [&](const Found &f) { return QByteArrayView(tidBytes.data() + f.tidAt, f.tidSize); };
-    const auto before = [&](const Found &a, const Found &b) {
-        return a.group != b.group ? a.group < b.group : bytesLess(tidOf(a), tidOf(b));
-    };
-    // The text gives them in this order already; values changed since do not.
-    if (!std::is_sorted(found.begin(), found.end(), before))
-        std::sort(found.begin(), found.end(), before);
-    std::vector<qsizetype> groupStart(groups.size() + 1, qsizetype(found.size()));
-    for (qsizetype i = qsizetype(found.size()) - 1; i >= 0; --i)
-        groupStart[size_t(found[size_t(i)].group)] = i;
-    for (qsizetype g = qsizetype(groups.size()) - 1; g >= 0; --g)
-        groupStart[size_t(g)] = std::min(groupStart[size_t(g)], groupStart[size_t(g) + 1]);
+void SearchCore::dropColumns()
+{
+    for (auto &c : m_columns)
+        c.reset();
+}
 
-    // Listed in the pass's order: the artist list's, then track positions.
-    const ReportList &artists = Main.lvArtist;
-    const QByteArrayView notFound("[NOT FOUND]");
+void SearchCore::passOverColumn(const FieldColumn &col, const SearchPattern &pattern, bool fold, int SA)
+{
     const auto rows = std::make_shared<FoundRows>(*this);
-    TrackValues tids(cf);
-    std::vector<std::pair<qint64, QByteArrayView>> hits;   // position, tid
-    QVarLengthArray<char, 64> prefix;
-    // The artists with rows, by place in the list: found through the list's
-    // index when no aid is listed twice.
-    std::vector<std::pair<int, int>> listed;   // artist row, group
-    QString aidText;
-    const auto textOf = [&](size_t g) -> const QString & {
-        const QByteArrayView aid = aidOf(g);
-        if (std::all_of(aid.begin(), aid.end(), [](char c) { return uchar(c) < 0x80; }))
-            aidText = QLatin1StringView(aid);   // in the room it has
-        else
-            aidText = ConfigFile::FromBytes(aid);
-        return aidText;
-    };
-    if (artists.distinct(Main.SIAID)) {
-        for (size_t g = 0; g < groups.size(); ++g)
-            if (firstOf[g] == int(g))
-                if (const int a = artists.find(Main.SIAID, textOf(g)); a >= 0)
-                    listed.emplace_back(a, int(g));
-        std::sort(listed.begin(), listed.end());
-    } else {
-        QHash<QString, int> byText;
-        for (size_t g = 0; g < groups.size(); ++g)
-            if (firstOf[g] == int(g))
-                byText.insert(textOf(g), int(g));
-        for (int a = 0; a < artists.count(); ++a)
-            if (const auto g = byText.constFind(artists.text(a, Main.SIAID)); g != byText.constEnd())
-                listed.emplace_back(a, *g);
-    }
-    for (const auto &[a, group] : listed) {
-        const QStringList listedCells = artists.cells(a);
-        const QString aid = listedCells.value(Main.SIAID);
-        const QByteArrayView aidUtf8 = aidOf(size_t(group));
-        const auto first = found.begin() + groupStart[size_t(group)], last = found.begin() + groupStart[size_t(group) + 1];
-        // The found tid equal to tid, or an empty view.
-        const auto foundTid = [&](QByteArrayView tid) {
-            const auto hit = std::lower_bound(first, last, tid,
-                                              [&](const Found &f, QByteArrayView t) { return bytesLess(tidOf(f), t); });
-            return hit != last && tidOf(*hit) == tid ? tidOf(*hit) : QByteArrayView();
-        };
-        const auto isFound = [&](QByteArrayView tid) { return foundTid(tid).data() != nullptr; };
-        const int artist = rows->addArtist(aid, aidUtf8, listedCells);
-        const qint64 n = fmt::parseCount(listedCells.value(Main.SIATracks));
-        // The row of the track at position j, tid as stored there (or absent).
-        const auto add = [&](qint64 j, QByteArrayView tid, bool stored) {
-            // Its text is made here only where the bytes do not give it or
-            // the pair set wants it.
-            const bool exact = stored && tid.contains('?');
-            if (SA != 1 || exact) {
-                const QString tidText = !stored ? ConfigFile::NotFound
-                                        : exact ? cf.GetValue(aid + QStringLiteral("TID") + QString::number(j))
-                                                : ConfigFile::FromBytes(tid);
-                if (SA != 1 && m_keys.contains(pairKey(aid, tidText)))
+    const ReportList &artists = Main.lvArtist;
+    int lastArtist = -1, artist = -1;
+    QString value;
+    const auto consider = [&](int t) {
+        const FieldColumn::Exact *exact = col.exact(t);
+        if (exact) {
+            if (!pattern.matches(fold ? exact->value.toLower() : exact->value))
+                return;
+        } else {
+            const QByteArrayView b = col.value(t);
+            if (!pattern.surelyMatches(b, fold)) {
+                if (!pattern.mayMatch(b, fold))
                     return;
-                rows->add(artist, tid, tidText);
-                if (SA != 1)
-                    ++m_keys[pairKey(aid, tidText)];
-            } else {
-                rows->add(artist, tid);
+                value = ConfigFile::FromBytes(b);
+                if (!pattern.matches(fold ? value.toLower() : value))
+                    return;
             }
-        };
-        // The artist's positions read in one walk over its keys aid & "TID"
-        // & j where the store can (a missing position never matches then);
-        // else one look-up per position.
-        prefix.clear();
-        prefix.append(aidUtf8.data(), aidUtf8.size());
-        prefix.append("TID1", 4);
-        const QByteArrayView tidPrefix(prefix.constData(), prefix.size() - 1);
-        hits.clear();
-        const auto visit = [&](QByteArrayView key, QByteArrayView tid) {
-            if (!key.startsWith(tidPrefix))
-                return false;
-            const qint64 j = position(key.sliced(tidPrefix.size()), n);
-            if (j > 0)
-                if (const QByteArrayView same = foundTid(tid); same.data())
-                    hits.emplace_back(j, same);
-            return true;
-        };
-        const bool byWalk = n > 0 && !isFound(notFound)
-                            && cf.WalkFrom(QByteArrayView(prefix.constData(), prefix.size()), visit);
-        if (byWalk) {
-            std::sort(hits.begin(), hits.end(), [](const auto &x, const auto &y) { return x.first < y.first; });
-            for (const auto &[j, tid] : hits)
-                add(j, tid, true);
-            continue;
         }
-        for (qint64 j = 1; j <= n; ++j) {
-            const auto stored = tids.bytes(aidUtf8, QLatin1StringView("TID"), j);
-            const QByteArrayView tid = stored.value_or(notFound);
-            if (isFound(tid))
-                add(j, tid, stored.has_value());
+        const FieldColumn::Artist &a = col.artistOf(t);
+        const QString tid = exact ? exact->tid : SA != 1 ? ConfigFile::FromBytes(col.tid(t)) : QString();
+        if (SA != 1 && m_keys.contains(pairKey(a.aid, tid)))
+            return;
+        if (col.artistIndex(t) != lastArtist) {
+            lastArtist = col.artistIndex(t);
+            artist = rows->addArtist(a.aid, a.aidUtf8, artists.cells(a.row));
         }
+        rows->add(artist, col.tid(t), tid);
+        if (SA != 1)
+            ++m_keys[pairKey(a.aid, tid)];
+    };
+    const std::vector<int> &exacts = col.exactTracks();
+    auto nextExact = exacts.cbegin();
+    if (pattern.run(fold).isEmpty()) {
+        for (int t = 0; t < col.tracks(); ++t)
+            consider(t);
+    } else {
+        // Only a value holding the run can match: the run is looked for in
+        // all of them at once, and each value it is found in is tried
+        // whole. (The exact tracks, whose bytes are not in the column, are
+        // tried in their places.)
+        const QByteArrayView text = col.text();
+        int t = 0;
+        for (qsizetype at = pattern.find(text, 0, fold); at >= 0; at = pattern.find(text, col.valueEnd(t), fold)) {
+            while (col.valueEnd(t) <= at)
+                ++t;
+            for (; nextExact != exacts.cend() && *nextExact < t; ++nextExact)
+                consider(*nextExact);
+            consider(t);
+        }
+        for (; nextExact != exacts.cend(); ++nextExact)
+            consider(*nextExact);
     }
     appendLazy(rows, rows->size(), SA != 1);
-    return true;
 }
 
 bool SearchCore::cmdReset_Click()

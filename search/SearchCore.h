@@ -6,6 +6,9 @@
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
+
+class FieldColumn;
 class MainCore;
 class SearchPattern;
 
@@ -149,10 +152,12 @@ private:
     void keysChanged() { m_keysDirty = true; }
     static QString pairKey(const QString &aid, const QString &tid) { return aid + QChar(0x1f) + tid; }
     int activeCriteria() const;
-    // The rows of a Track, Date or Filename pass found through one search of
-    // the store's text for the pattern's plain run; false (nothing done)
-    // when the pattern gives no run to look for.
-    bool passOverFound(const QString &ID, const SearchPattern &pattern, bool fold, int SA);
+    // The values a Track, Date or Filename pass reads, kept from one search
+    // to the next until the store or the artist list changes.
+    const FieldColumn &column(const QString &ID, bool filename);
+    void dropColumns();
+    // The rows of a Track, Date or Filename pass over its column.
+    void passOverColumn(const FieldColumn &col, const SearchPattern &pattern, bool fold, int SA);
     // Appends the rows of a pass, their cells read when first wanted; known:
     // the pass put them in the pair set already (else it is rebuilt when asked).
     void appendLazy(const std::shared_ptr<const ReportList::RowSource> &rows, int count, bool known);
@@ -162,4 +167,5 @@ private:
     QHash<QString, int> m_keys;   // (AID, TID) of the rows, with their counts
     bool m_keysDirty = false;
     bool m_ownInsert = false;
+    std::unique_ptr<FieldColumn> m_columns[3];   // Track, Date, Filename
 };

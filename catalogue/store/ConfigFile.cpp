@@ -828,53 +828,6 @@ void ConfigFile::SwapWithNext(const QString &prefix, qint64 index)
 
 QString ConfigFile::FromBytes(QByteArrayView utf8) { return fromUtf8(utf8); }
 
-void ConfigFile::ForEachFound(const Finder &find, const Visitor &visit) const
-{
-    const char *p = m_text.constData();
-    const qsizetype n = m_text.size();
-    QByteArray keyScratch, valueScratch;
-    for (qsizetype from = 0; from < n;) {
-        const qsizetype at = find(QByteArrayView(p, n), from);
-        if (at < from || at >= n)
-            break;
-        const void *nl = memrchr(p, '\n', size_t(at));
-        const qsizetype start = nl ? static_cast<const char *>(nl) - p + 1 : 0;
-        const Line l = readLine(p, start);
-        // Found in the key: only its value counts.
-        if (at <= l.eq) {
-            from = l.eq + 1;
-            continue;
-        }
-        from = l.end + 1;
-        if (!m_changed.isEmpty() && m_changed.contains(quint32(start)))
-            continue;   // its value now is the one below
-        const qsizetype v = l.eq + 1;
-        visit(l.keyEscaped ? plainView(keyScratch, p + start, l.eq - start) : QByteArrayView(p + start, l.eq - start),
-              l.valueEscaped ? plainView(valueScratch, p + v, l.end - v) : QByteArrayView(p + v, l.end - v));
-    }
-    QByteArray utf8;
-    Bytes written;
-    const auto found = [&](const QString &value) {
-        utf8 = value.toUtf8();
-        written.clear();
-        escapeInto(written, utf8.constData(), utf8.size(), false);
-        return find(QByteArrayView(written.constData(), written.size()), 0) >= 0;
-    };
-    for (auto it = m_changed.cbegin(); it != m_changed.cend(); ++it) {
-        if (it->removed || !found(it->value))
-            continue;
-        const qsizetype s = it.key();
-        visit(plainView(keyScratch, p + s, separator(p, s, lineEnd(s)) - s), utf8);
-    }
-    for (const quint32 i : m_added.inOrder()) {
-        const AddedKeys::Entry &e = m_added.at(i);
-        if (found(e.value)) {
-            const QByteArrayView key = m_added.key(e);
-            visit(plainView(keyScratch, key.data(), key.size()), utf8);
-        }
-    }
-}
-
 bool ConfigFile::WalkFrom(QByteArrayView first, const Walker &visit) const
 {
     if (!m_added.isEmpty())

@@ -75,14 +75,6 @@ public:
     // Text as GetValue gives it from a key's or value's UTF-8 bytes as
     // FindBytes and ForEach hand them out (a leading byte order mark kept).
     static QString FromBytes(QByteArrayView utf8);
-    // The offset at or after from where text (as the text form writes it,
-    // escapes and all) holds what a pass looks for, or -1.
-    using Finder = std::function<qsizetype(QByteArrayView text, qsizetype from)>;
-    // Every key and value (as ForEach gives them, but in no set order) whose
-    // value as written find finds something in: the text is searched as one
-    // buffer, and each value changed since the load on its own. For passes
-    // that want the few values holding some bytes.
-    void ForEachFound(const Finder &find, const Visitor &visit) const;
     // Every key from key first on, in key order, with its value (as ForEach
     // gives them) while visit returns true. False, with nothing visited,
     // where the store cannot walk from there by its text: first is not a key

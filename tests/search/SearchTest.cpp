@@ -291,6 +291,7 @@ TEST_F(SearchTest, TextSearchFindsWhatTheFullMatchFinds)
         {"a star across a line feed", [](auto &c) { c.track = QStringLiteral("two*lines"); }, {"4/2"}, {}},
         {"text after a line feed", [](auto &c) { c.track = QStringLiteral("lines"); }, {"4/2"}, {}},
         {"not the letter of its escape", [](auto &c) { c.track = QStringLiteral("nlines"); }, {}, {}},
+        {"not across two titles", [](auto &c) { c.track = QStringLiteral("slashtwo"); }, {}, {}},
         {"text before a digit", [](auto &c) { c.track = QStringLiteral("TITLE #"); }, {"4/3"}, {}},
         {"text without the digit after it", [](auto &c) { c.track = QStringLiteral("live#"); }, {}, {}},
         {"text before a digit and a list", [](auto &c) { c.track = QStringLiteral("title # [[]l"); }, {"4/3"}, {}},
@@ -349,6 +350,53 @@ TEST_F(SearchTest, TextSearchFindsWhatTheFullMatchFinds)
     EXPECT_EQ(s.lvResults.cells(0), s.ResultRow(a4, QStringLiteral("1")));
     EXPECT_EQ(s.lvResults.text(0, s.SITrack), QStringLiteral("Back\\slash"));
     EXPECT_EQ(s.lvResults.text(0, s.SIFilename), QStringLiteral("Loud.mp3"));
+}
+
+// A search after a change of the catalogue or of the artist list finds what
+// the catalogue holds now, in the list's order now, though the window keeps
+// the values it read between searches.
+TEST_F(SearchTest, ASearchAfterAChangeReadsTheCatalogueAsItIsNow)
+{
+    m.CF.LoadText(m.CF.GetText());
+    const QByteArray opened = m.CF.GetText();
+    QVector<QStringList> listed;
+    for (int r = 0; r < m.lvArtist.count(); ++r)
+        listed << m.lvArtist.cells(r);
+    struct Change {
+        const char *name;
+        std::function<void()> apply;
+        QStringList rows;   // of the Track search for "o"
+    };
+    const int alpha = 0;
+    const std::vector<Change> changes = {
+        {"nothing", [] {}, {"1/1", "1/2", "1/3", "1/4", "2/1"}},
+        {"a title set in the store", [&] { m.CF.SetValue(a3 + QStringLiteral("Track5"), QStringLiteral("Go")); },
+         {"1/1", "1/2", "1/3", "1/4", "2/1", "3/5"}},
+        {"two positions swapped", [&] { m.CF.SwapWithNext(a1 + QStringLiteral("TID"), 1); },
+         {"1/2", "1/1", "1/3", "1/4", "2/1"}},
+        {"the artist list sorted", [&] { m.lvArtist.sortText(0, true); }, {"2/1", "1/1", "1/2", "1/3", "1/4"}},
+        {"an artist row moved", [&] { m.lvArtist.moveRowTo(alpha, 2); }, {"2/1", "1/1", "1/2", "1/3", "1/4"}},
+        {"an artist row removed", [&] { m.lvArtist.removeRow(alpha); }, {"2/1"}},
+        {"an artist's count of tracks lowered", [&] { m.lvArtist.setText(alpha, m.SIATracks, QStringLiteral("2")); },
+         {"1/1", "1/2", "2/1"}},
+        {"an artist with a track added",
+         [&] { track(artist(QStringLiteral("Omega")), QStringLiteral("Solo"), QString(), QStringLiteral("1")); },
+         {"1/1", "1/2", "1/3", "1/4", "2/1", "4/1"}},
+    };
+    for (const Change &c : changes) {
+        SCOPED_TRACE(c.name);
+        m.CF.LoadText(opened);
+        m.lvArtist.clear();
+        m.lvArtist.addRows(listed);
+        s.Form_Load(0, QString());
+        s.Crit = SearchCore::Criteria();
+        s.Crit.track = QStringLiteral("o");
+        s.cmdSearch_Click();
+        ASSERT_EQ(rows(), (QStringList{"1/1", "1/2", "1/3", "1/4", "2/1"}));
+        c.apply();
+        s.cmdSearch_Click();
+        EXPECT_EQ(rows(), c.rows);
+    }
 }
 
 // Found tracks show the values as they were at the search, whatever changes

@@ -488,45 +488,9 @@ TEST(ConfigFile, AddedKeysKeepTheirOrderThroughRemovalsReturnsAndCopies)
     expectStore(cf, model, "the store beside its copy");
 }
 
-// ForEachFound gives the keys whose value as the text writes it holds what
-// the finder looks for, with the plain value: found in a key only, a line is
-// passed over; a line changed or removed since the load counts by its value
-// now, an added key by its own.
-TEST(ConfigFile, ForEachFoundVisitsTheValuesHoldingWhatIsLookedFor)
+// Text from bytes as the store hands them out keeps a leading byte order
+// mark, as GetValue does.
+TEST(ConfigFile, FromBytesKeepsALeadingByteOrderMark)
 {
-    ConfigFile cf;
-    cf.LoadText(R"(ab1=x ab
-ab2=none
-c3=ab\\ab\nab
-d4=old ab
-e5=ab
-f6=none
-g7=ab
-k\=8=ab
-l\n9=none
-)");
-    cf.SetValue(QStringLiteral("d4"), QStringLiteral("new"));
-    cf.DeleteKey(QStringLiteral("e5"));
-    cf.SetValue(QStringLiteral("f6"), QStringLiteral("ab\nagain"));
-    cf.SetValue(QStringLiteral("h8"), QStringLiteral("added ab"));
-    cf.SetValue(QStringLiteral("h9"), QStringLiteral("added"));
-    const auto found = [&](const QByteArray &written) {
-        QMap<QString, QString> got;
-        cf.ForEachFound([&](QByteArrayView text, qsizetype from) { return text.indexOf(written, from); },
-                        [&](QByteArrayView k, QByteArrayView v) {
-                            EXPECT_FALSE(got.contains(QString::fromUtf8(k)));
-                            got.insert(QString::fromUtf8(k), QString::fromUtf8(v));
-                        });
-        return got;
-    };
-    EXPECT_EQ(found("ab"), (QMap<QString, QString>{{"ab1", "x ab"},
-                                                   {"c3", "ab\\ab\nab"},
-                                                   {"f6", "ab\nagain"},
-                                                   {"g7", "ab"},
-                                                   {"k=8", "ab"},
-                                                   {"h8", "added ab"}}));
-    // The finder reads the text as written: a line feed is "\n".
-    EXPECT_EQ(found("\\n"), (QMap<QString, QString>{{"c3", "ab\\ab\nab"}, {"f6", "ab\nagain"}}));
-    EXPECT_EQ(found("zz"), (QMap<QString, QString>{}));
     EXPECT_EQ(ConfigFile::FromBytes("\xEF\xBB\xBFv"), QString(QChar(0xFEFF)) + u'v');
 }

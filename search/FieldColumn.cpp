@@ -1,0 +1,214 @@
+#include "search/FieldColumn.h"
+
+#include "catalogue/ReportList.h"
+#include "platform/Format.h"
+
+#include <algorithm>
+#include <charconv>
+
+std::optional<QByteArrayView> TrackValues::bytes(QByteArrayView aid, QLatin1StringView field, QByteArrayView id)
+{
+    m_key.clear();
+    m_key.append(aid.data(), aid.size());
+    m_key.append(field.data(), field.size());
+    m_key.append(id.data(), id.size());
+    return m_cf.FindBytes(QByteArrayView(m_key.constData(), m_key.size()), m_scratch);
+}
+
+std::optional<QByteArrayView> TrackValues::bytes(QByteArrayView aid, QLatin1StringView field, qint64 number)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    return bytes(aid, field, QByteArrayView(digits, end - digits));
+}
+
+QString TrackValues::exact(QByteArrayView b) const
+{
+    if (b.contains('?'))
+        return m_cf.GetValue(ConfigFile::FromBytes(QByteArrayView(m_key.constData(), m_key.size())));
+    return ConfigFile::FromBytes(b);
+}
+
+namespace {
+
+// The position j that digits name as QString::number(j) writes it, within
+// 1 .. n; 0 when none.
+qint64 positionNamed(QByteArrayView digits, qint64 n)
+{
+    if (digits.isEmpty() || digits.size() > 18 || digits[0] == '0')
+        return 0;
+    qint64 j = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return 0;
+        j = j * 10 + (c - '0');
+    }
+    return j <= n ? j : 0;
+}
+
+// A value of a Filename pass: the path after a linked file's "L".
+QByteArrayView linkedPath(QByteArrayView v) { return v.startsWith('L') ? v.sliced(1) : QByteArrayView(); }
+QString linkedPath(const QString &v) { return v.startsWith(u'L') ? v.mid(1) : QString(); }
+
+} // namespace
+
+namespace {
+
+// Bytes kept one after another in one buffer, each named by where it
+// stands: a walk hands out views that last one step only.
+struct Kept {
+    qsizetype from = -1, to = -1;   // from < 0: none
+    bool has() const { return from >= 0; }
+};
+struct Pool {
+    std::string bytes;
+    Kept keep(QByteArrayView b)
+    {
+        const Kept k{qsizetype(bytes.size()), qsizetype(bytes.size()) + b.size()};
+        bytes.append(b.data(), size_t(b.size()));
+        return k;
+    }
+    QByteArrayView view(Kept k) const { return QByteArrayView(bytes.data() + k.from, k.to - k.from); }
+};
+
+} // namespace
+
+FieldColumn::FieldColumn(const ConfigFile &cf, const ReportList &artists, int aidCol, int tracksCol,
+                         const QString &field, bool filename)
+{
+    const QByteArray fieldLatin1 = field.toLatin1();
+    const QLatin1StringView fieldName(fieldLatin1);
+    const QByteArrayView notFound("[NOT FOUND]");
+    // Keys aid & field sort after keys aid & "TID".
+    const bool fieldFollows = QByteArrayView(fieldLatin1) > QByteArrayView("TID") && !fieldLatin1.startsWith("TID");
+    TrackValues lookUp(cf);
+    QByteArray tidPrefix, valuePrefix;
+    Pool pool;                            // one artist's tids and values
+    std::vector<Kept> tidOf, valueOf;     // by position - 1
+    std::vector<qint64> byTid;            // positions with a tid, by its bytes
+    for (int a = 0; a < artists.count(); ++a) {
+        const QString aid = artists.text(a, aidCol);
+        const qint64 n = fmt::parseCount(artists.text(a, tracksCol));
+        if (n <= 0)
+            continue;
+        const int artist = int(m_artists.size());
+        m_artists.push_back({a, aid, aid.toUtf8()});
+        const QByteArray &aidUtf8 = m_artists.back().aidUtf8;
+        const bool oddAid = aidUtf8.contains('?') && ConfigFile::FromBytes(aidUtf8) != aid;
+        pool.bytes.clear();
+        tidOf.assign(size_t(n), Kept());
+        valueOf.assign(size_t(n), Kept());
+
+        // The tids and values in walks over the keys aid & "TID" & j and
+        // aid & field & tid where the store can, in whatever order it holds
+        // them; a position the walk does not meet is missing, and a value
+        // it does not meet is looked up. A field whose keys follow the tids'
+        // (Track) is read in the same walk.
+        tidPrefix = aidUtf8 + "TID";
+        valuePrefix = aidUtf8 + fieldLatin1;
+        bool tidsSorted = false;
+        const auto tidAt = [&](qint64 j) { return pool.view(tidOf[size_t(j - 1)]); };
+        const auto sortTids = [&] {
+            byTid.clear();
+            for (qint64 j = 1; j <= n; ++j)
+                if (tidOf[size_t(j - 1)].has())
+                    byTid.push_back(j);
+            std::sort(byTid.begin(), byTid.end(), [&](qint64 x, qint64 y) { return tidAt(x) < tidAt(y); });
+            tidsSorted = true;
+        };
+        const auto takeValue = [&](QByteArrayView k, QByteArrayView v) {
+            if (!tidsSorted)
+                sortTids();
+            const QByteArrayView tid = k.sliced(valuePrefix.size());
+            auto it = std::lower_bound(byTid.begin(), byTid.end(), tid, [&](qint64 j, QByteArrayView t) { return tidAt(j) < t; });
+            if (it != byTid.end() && tidAt(*it) == tid) {
+                const Kept kept = pool.keep(v);
+                for (; it != byTid.end() && tidAt(*it) == tid; ++it)
+                    valueOf[size_t(*it - 1)] = kept;
+            }
+        };
+        bool valuesWalked = false;
+        const bool tidsWalked = cf.WalkFrom(tidPrefix + '1', [&](QByteArrayView k, QByteArrayView v) {
+            if (k.startsWith(tidPrefix)) {
+                if (const qint64 j = positionNamed(k.sliced(tidPrefix.size()), n); j > 0)
+                    tidOf[size_t(j - 1)] = pool.keep(v);
+                return true;
+            }
+            if (!fieldFollows || !k.startsWith(aidUtf8))
+                return false;
+            if (k.startsWith(valuePrefix)) {
+                valuesWalked = true;
+                takeValue(k, v);
+                return true;
+            }
+            return !valuesWalked && k < valuePrefix;
+        });
+        if (!tidsWalked)
+            for (qint64 j = 1; j <= n; ++j)
+                if (const auto tid = lookUp.bytes(aidUtf8, QLatin1StringView("TID"), j))
+                    tidOf[size_t(j - 1)] = pool.keep(*tid);
+        if (!tidsSorted)
+            sortTids();
+        if (!valuesWalked && !byTid.empty())
+            cf.WalkFrom(valuePrefix + tidAt(byTid.front()).toByteArray(), [&](QByteArrayView k, QByteArrayView v) {
+                if (!k.startsWith(valuePrefix))
+                    return false;
+                takeValue(k, v);
+                return true;
+            });
+        std::optional<Kept> ofMissingTid;
+        for (qint64 j = 1; j <= n; ++j) {
+            Kept &value = valueOf[size_t(j - 1)];
+            if (value.has())
+                continue;
+            const Kept tid = tidOf[size_t(j - 1)];
+            if (!tid.has() && ofMissingTid) {
+                value = *ofMissingTid;
+                continue;
+            }
+            const QByteArray tidBytes = (tid.has() ? pool.view(tid) : notFound).toByteArray();
+            value = pool.keep(lookUp.bytes(aidUtf8, fieldName, tidBytes).value_or(notFound));
+            if (!tid.has())
+                ofMissingTid = value;
+        }
+
+        for (qint64 j = 1; j <= n; ++j) {
+            const Kept tid = tidOf[size_t(j - 1)];
+            const QByteArrayView tidBytes = tid.has() ? pool.view(tid) : notFound;
+            const QByteArrayView valueBytes = pool.view(valueOf[size_t(j - 1)]);
+            // Bytes holding "?" may stand for an unpaired surrogate of a
+            // text set since the load: those tracks are read as text.
+            if (oddAid || tidBytes.contains('?') || valueBytes.contains('?')) {
+                const QString tidText = cf.GetValue(aid + QStringLiteral("TID") + QString::number(j));
+                const QString value = cf.GetValue(aid + field + tidText);
+                if (oddAid || tidText != ConfigFile::FromBytes(tidBytes) || value != ConfigFile::FromBytes(valueBytes)) {
+                    m_exactTracks.push_back(tracks());
+                    m_exact.push_back({tidText, filename ? linkedPath(value) : value});
+                    add(artist, tidText.toUtf8(), {});
+                    m_tracks.back().exact = int(m_exact.size()) - 1;
+                    continue;
+                }
+            }
+            add(artist, tidBytes, filename ? linkedPath(valueBytes) : valueBytes);
+        }
+    }
+}
+
+void FieldColumn::add(int artist, QByteArrayView tid, QByteArrayView tested)
+{
+    m_values.append(tested.data(), size_t(tested.size()));
+    m_tids.append(tid.data(), size_t(tid.size()));
+    m_tracks.push_back({qsizetype(m_values.size()), qsizetype(m_tids.size()), artist});
+}
+
+QByteArrayView FieldColumn::value(int t) const
+{
+    const qsizetype from = t == 0 ? 0 : m_tracks[size_t(t) - 1].valueEnd;
+    return QByteArrayView(m_values.data() + from, m_tracks[size_t(t)].valueEnd - from);
+}
+
+QByteArrayView FieldColumn::tid(int t) const
+{
+    const qsizetype from = t == 0 ? 0 : m_tracks[size_t(t) - 1].tidEnd;
+    return QByteArrayView(m_tids.data() + from, m_tracks[size_t(t)].tidEnd - from);
+}

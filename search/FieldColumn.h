@@ -1,0 +1,89 @@
+#pragma once
+#include "catalogue/store/ConfigFile.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QLatin1StringView>
+#include <QString>
+#include <QVarLengthArray>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class ReportList;
+
+// Stored values of tracks, read by keys aid & field & id made as UTF-8 in
+// one buffer.
+class TrackValues {
+public:
+    explicit TrackValues(const ConfigFile &cf) : m_cf(cf) {}
+
+    std::optional<QByteArrayView> bytes(QByteArrayView aid, QLatin1StringView field, QByteArrayView id);
+    std::optional<QByteArrayView> bytes(QByteArrayView aid, QLatin1StringView field, qint64 number);
+    // The text of the bytes just read; a value set since the load whose
+    // UTF-8 form turned an unpaired surrogate into "?" is read as text.
+    QString exact(QByteArrayView b) const;
+
+private:
+    const ConfigFile &m_cf;
+    QVarLengthArray<char, 128> m_key;
+    QByteArray m_scratch;
+};
+
+// One field's values of every track of the artist list, as a pass over the
+// field reads them: artist by artist in the list's order, each artist's
+// tracks by position (aid & "TID" & j), the value of key aid & field & tid.
+// A missing tid or value reads as "[NOT FOUND]". The values stand one after
+// another in one buffer, so a pass looks for a word in them all at once.
+// A copy: it holds until the store or the artist list changes, and whoever
+// keeps it drops it then.
+class FieldColumn {
+public:
+    struct Artist {
+        int row;   // in the artist list
+        QString aid;
+        QByteArray aidUtf8;
+    };
+    // The texts of a track whose bytes do not give them (an id or value set
+    // since the load whose UTF-8 form lost an unpaired surrogate).
+    struct Exact {
+        QString tid, value;
+    };
+
+    // filename: each value is read as the text after its leading "L" (a
+    // linked file's path), and as empty without one.
+    FieldColumn(const ConfigFile &cf, const ReportList &artists, int aidCol, int tracksCol, const QString &field,
+                bool filename);
+
+    int tracks() const { return int(m_tracks.size()); }
+    // Every value, one after another (an exact track's is empty here).
+    QByteArrayView text() const { return m_values; }
+    qsizetype valueEnd(int t) const { return m_tracks[size_t(t)].valueEnd; }
+    QByteArrayView value(int t) const;
+    QByteArrayView tid(int t) const;
+    const Artist &artistOf(int t) const { return m_artists[size_t(m_tracks[size_t(t)].artist)]; }
+    int artistIndex(int t) const { return m_tracks[size_t(t)].artist; }
+    // Its texts when its bytes do not give them, else null.
+    const Exact *exact(int t) const
+    {
+        const int e = m_tracks[size_t(t)].exact;
+        return e < 0 ? nullptr : &m_exact[size_t(e)];
+    }
+    // The exact tracks, in order.
+    const std::vector<int> &exactTracks() const { return m_exactTracks; }
+
+private:
+    struct Track {
+        qsizetype valueEnd, tidEnd;
+        int artist;
+        int exact = -1;
+    };
+    void add(int artist, QByteArrayView tid, QByteArrayView tested);
+
+    std::string m_values, m_tids;
+    std::vector<Track> m_tracks;
+    std::vector<Artist> m_artists;
+    std::vector<Exact> m_exact;
+    std::vector<int> m_exactTracks;
+};
