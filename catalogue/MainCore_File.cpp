@@ -566,7 +566,7 @@ void MainCore::SaveFile(const QString &Elif)
         fileops::removeLeftoversBeside(target, PWAD.header().toLatin1());
         FileLock hold;
         retry70([&] { tmp = fileops::createBeside(target, hold); });
-        PWAD.WriteArchive(tmp);
+        PWAD.WriteArchive(tmp, true);
         fileops::syncFile(tmp);
         HeldFile.release();
         retry70([&] {

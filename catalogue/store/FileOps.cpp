@@ -65,15 +65,20 @@ void writeAll(int fd, const char *buf, size_t size, const QString &path)
 
 // Copies length bytes of in from offset on to out at its position, inside
 // the kernel where it can; the bytes copied, fewer when in ends sooner.
-off_t pumpRange(int in, off_t offset, off_t length, int out, const QString &to)
+// writeback: out is to be flushed when complete, so the disk starts writing
+// each piece as soon as it is copied rather than all of it at the flush.
+off_t pumpRange(int in, off_t offset, off_t length, int out, const QString &to, bool writeback = false)
 {
     off_t pos = offset;
     off_t left = length;
     bool kernel = true;
+    const off_t piece = writeback ? off_t(32) << 20 : off_t(1) << 30;
+    const off_t outStart = writeback ? ::lseek(out, 0, SEEK_CUR) : -1;
+    off_t started = 0;   // of the bytes copied, those the disk was asked to start on
     while (left > 0) {
         ssize_t n = -1;
         if (kernel) {
-            n = ::copy_file_range(in, &pos, out, nullptr, size_t(std::min<off_t>(left, 1 << 30)), 0);
+            n = ::copy_file_range(in, &pos, out, nullptr, size_t(std::min(left, piece)), 0);
             if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
                 kernel = false;
                 continue;
@@ -93,6 +98,11 @@ off_t pumpRange(int in, off_t offset, off_t length, int out, const QString &to)
         if (n == 0)
             break;
         left -= n;
+        // Only a head start: the flush afterwards still waits for every byte.
+        if (const off_t copied = length - left; outStart >= 0 && (copied - started >= piece || left == 0)) {
+            ::sync_file_range(out, outStart + started, copied - started, SYNC_FILE_RANGE_WRITE);
+            started = copied;
+        }
     }
     return length - left;
 }
@@ -164,9 +174,9 @@ void copyRange(const QString &from, quint64 offset, quint64 length, const QStrin
     appendRange(in.fd, offset, length, out.fd, from, to);
 }
 
-void appendRange(int in, quint64 offset, quint64 length, int out, const QString &from, const QString &to)
+void appendRange(int in, quint64 offset, quint64 length, int out, const QString &from, const QString &to, bool writeback)
 {
-    if (pumpRange(in, off_t(offset), off_t(length), out, to) != off_t(length))
+    if (pumpRange(in, off_t(offset), off_t(length), out, to, writeback) != off_t(length))
         throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error reading '%1': it ends too soon").arg(from));
 }
 

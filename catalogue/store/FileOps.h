@@ -30,8 +30,11 @@ void copyFile(const QString &from, const QString &to);
 // RvError when from ends sooner.
 void copyRange(const QString &from, quint64 offset, quint64 length, const QString &to);
 // Appends length bytes of the open file in, from offset on, to the open file
-// out at its position, inside the kernel where it can; RvError when in ends sooner.
-void appendRange(int in, quint64 offset, quint64 length, int out, const QString &from, const QString &to);
+// out at its position, inside the kernel where it can; RvError when in ends
+// sooner. writeback: out is flushed once complete, and the disk may start on
+// each piece as soon as it is copied.
+void appendRange(int in, quint64 offset, quint64 length, int out, const QString &from, const QString &to,
+                 bool writeback = false);
 
 // A new empty file in the folder of target, readable and writable by the
 // owner only; the caller writes it and hands it to replaceWith.

@@ -241,7 +241,7 @@ quint64 PWAD::LumpDataSize(int i) const
     return l.isRange() ? l.length : quint64(l.data.size());
 }
 
-void PWAD::WriteArchive(const QString &path) const
+void PWAD::WriteArchive(const QString &path, bool flushed) const
 {
     // Every source range is checked before the target is replaced, so a
     // missing or shortened source leaves the old file as it was.
@@ -282,7 +282,7 @@ void PWAD::WriteArchive(const QString &path) const
             // out's own position where the copy left the file's.
             if (!out.flush())
                 throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error writing '%1'").arg(path));
-            fileops::appendRange(src.handle(), l.offset, l.length, out.handle(), l.file, path);
+            fileops::appendRange(src.handle(), l.offset, l.length, out.handle(), l.file, path, flushed);
             if (!out.seek(qint64(pos + l.length)))
                 throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error writing '%1'").arg(path));
             len = l.length;

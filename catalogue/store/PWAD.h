@@ -61,8 +61,9 @@ public:
     // The data of lump i as a byte range of another file, read at write time.
     void SetLumpFileRange(int i, const QString &path, quint64 offset, quint64 length);
     quint64 LumpDataSize(int i) const;
-    // Writes header, lumps and directory to path, replacing it.
-    void WriteArchive(const QString &path) const;
+    // Writes header, lumps and directory to path, replacing it. flushed: the
+    // caller flushes path to disk afterwards, so writing may start early.
+    void WriteArchive(const QString &path, bool flushed = false) const;
 
     struct DirEntry {
         quint64 position = 0;

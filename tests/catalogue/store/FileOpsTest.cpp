@@ -205,3 +205,40 @@ TEST_F(FileOpsTest, ALockReleasedInTheBackgroundIsGivenUp)
     }
     EXPECT_TRUE(given);
 }
+
+// A range appended to a file that is flushed afterwards goes in pieces the
+// disk may start on early: each piece lands where it belongs, the file's
+// own position ends after it, and a source that ends too soon is refused
+// either way.
+TEST_F(FileOpsTest, ARangeAppendedInPiecesLandsWhole)
+{
+    // Every 4 KiB block of the source carries its number, so a piece put
+    // in the wrong place shows.
+    const qint64 blocks = (qint64(70) << 20) / 4096 + 3;
+    QByteArray source(int(blocks * 4096), '\0');
+    for (qint64 b = 0; b < blocks; ++b)
+        snprintf(source.data() + b * 4096, 32, "block %lld", static_cast<long long>(b));
+    const QString from = path(QStringLiteral("source.bin"));
+    writeFile(from, source);
+    const quint64 offset = 4096 * 2 + 17, length = quint64(source.size()) - offset - 100;
+    for (const bool writeback : {false, true}) {
+        SCOPED_TRACE(writeback ? "flushed afterwards" : "plain");
+        const QString to = path(QStringLiteral("target.bin"));
+        QFile in(from), out(to);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(out.write("head"), 4);
+        ASSERT_TRUE(out.flush());
+        fileops::appendRange(in.handle(), offset, length, out.handle(), from, to, writeback);
+        EXPECT_EQ(::lseek(out.handle(), 0, SEEK_CUR), off_t(4 + length));
+        EXPECT_THROW(fileops::appendRange(in.handle(), offset, quint64(source.size()), out.handle(), from, to, writeback),
+                     RvError);
+        out.close();
+        QFile back(to);
+        ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+        const QByteArray got = back.readAll();
+        ASSERT_GE(got.size(), qsizetype(4 + length));
+        EXPECT_TRUE(got.startsWith("head"));
+        EXPECT_TRUE(got.mid(4, qsizetype(length)) == source.mid(qsizetype(offset), qsizetype(length)));
+    }
+}
