@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -25,16 +27,19 @@ int envSize(const char *name, int fallback)
 
 constexpr qint64 kLyricsBytes = 2048;
 
+int defaultTracks();
+
 class Core : public MainCore {};
 
 struct Catalogue {
     QTemporaryDir dir;
     Core m;
     int tracks = 0;
-    Catalogue()
+    // Ten tracks an artist unless the sizes are given.
+    explicit Catalogue(int trackCount)
     {
-        const int artists = std::max(1, envSize("RV_DB_ARTISTS", 5000));
-        tracks = envSize("RV_DB_TRACKS", 50000);
+        tracks = trackCount;
+        const int artists = std::max(1, trackCount == defaultTracks() ? envSize("RV_DB_ARTISTS", 5000) : trackCount / 10);
         m.TF = dir.path();
         m.CF.SetValue(QStringLiteral("NextAID"), artists + 1);
         for (int a = 1; a <= artists; ++a) {
@@ -122,10 +127,17 @@ int scanLines(const QByteArray &buffer, const char *word)
     return lines;
 }
 
-Catalogue &catalogue()
+int defaultTracks() { return envSize("RV_DB_TRACKS", 50000); }
+
+// The catalogue of the given number of tracks (default: RV_DB_TRACKS),
+// made once.
+Catalogue &catalogue(int tracks = defaultTracks())
 {
-    static Catalogue c;
-    return c;
+    static std::map<int, std::unique_ptr<Catalogue>> made;
+    auto &c = made[tracks];
+    if (!c)
+        c = std::make_unique<Catalogue>(tracks);
+    return *c;
 }
 
 template <typename F> double seconds(F &&f)
@@ -161,9 +173,9 @@ int readCells(const ConfigFile &cf, const QString &aid, const QString &tid)
 // keeps between searches first (as the first search after opening the
 // window or changing the catalogue does).
 void run(benchmark::State &state, const std::function<void(SearchCore::Criteria &)> &criteria,
-         const std::function<void()> &loop, int expectRows, const char *scanWord = nullptr, bool fresh = false)
+         const std::function<void()> &loop, int expectRows, const char *scanWord = nullptr, bool fresh = false,
+         Catalogue &c = catalogue())
 {
-    Catalogue &c = catalogue();
     auto s = std::make_unique<SearchCore>(c.m);
     s->FillCombos();
     double total = 0, base = 0, scan = 0;
@@ -208,24 +220,27 @@ void BM_SearchTrackLove(benchmark::State &state)
 }
 BENCHMARK(BM_SearchTrackLove)->Unit(benchmark::kMillisecond);
 
-// A Track search for word, which the plain scan counts in the values.
+// A Track search for word, which the plain scan counts in the values, over
+// a catalogue of state.range(0) tracks (ten an artist): ns_track of the
+// sizes in one run shows how the cost grows.
 void searchWord(benchmark::State &state, const char *word, bool fresh = false)
 {
-    Catalogue &c = catalogue();
+    Catalogue &c = catalogue(int(state.range(0)));
     run(
         state, [&](auto &k) { k.track = QString::fromLatin1(word); }, [] {}, scanLines(c.trackValues, word), word,
-        fresh);
+        fresh, c);
 }
-// Text in 11 titles ("title 4999", "title 49990" ...), and a word in a quarter of them.
+// Text in 11 titles ("title 4999", "title 49990" ...) of 50k tracks, and a
+// word in a quarter of them.
 void BM_SearchTrackRare(benchmark::State &state) { searchWord(state, "title 4999"); }
-BENCHMARK(BM_SearchTrackRare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchTrackRare)->Unit(benchmark::kMillisecond)->Arg(50000)->Arg(200000);
 void BM_SearchTrackCommon(benchmark::State &state) { searchWord(state, "common"); }
-BENCHMARK(BM_SearchTrackCommon)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchTrackCommon)->Unit(benchmark::kMillisecond)->Arg(50000)->Arg(200000);
 // The same, each the first search of its window.
 void BM_SearchTrackRareFirst(benchmark::State &state) { searchWord(state, "title 4999", true); }
-BENCHMARK(BM_SearchTrackRareFirst)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchTrackRareFirst)->Unit(benchmark::kMillisecond)->Arg(50000)->Arg(200000);
 void BM_SearchTrackCommonFirst(benchmark::State &state) { searchWord(state, "common", true); }
-BENCHMARK(BM_SearchTrackCommonFirst)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchTrackCommonFirst)->Unit(benchmark::kMillisecond)->Arg(50000)->Arg(200000);
 
 // Every track by name, then every track again by file name: 50,000 rows
 // and 50,000 duplicate tests.

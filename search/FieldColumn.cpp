@@ -201,6 +201,23 @@ void FieldColumn::add(int artist, QByteArrayView tid, QByteArrayView tested)
     m_tracks.push_back({qsizetype(m_values.size()), qsizetype(m_tids.size()), artist});
 }
 
+int FieldColumn::trackEndingAfter(qsizetype at, int from) const
+{
+    // Steps doubling from from on, then halving within the last one: a near
+    // track costs a few looks, a far one a few more.
+    size_t lo = size_t(from), step = 1;
+    size_t hi = lo;
+    while (hi < m_tracks.size() && m_tracks[hi].valueEnd <= at) {
+        lo = hi + 1;
+        hi = lo + step;
+        step *= 2;
+    }
+    hi = std::min(hi, m_tracks.size());
+    return int(std::partition_point(m_tracks.begin() + qsizetype(lo), m_tracks.begin() + qsizetype(hi),
+                                    [at](const Track &t) { return t.valueEnd <= at; })
+               - m_tracks.begin());
+}
+
 QByteArrayView FieldColumn::value(int t) const
 {
     const qsizetype from = t == 0 ? 0 : m_tracks[size_t(t) - 1].valueEnd;

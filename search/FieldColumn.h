@@ -60,6 +60,9 @@ public:
     // Every value, one after another (an exact track's is empty here).
     QByteArrayView text() const { return m_values; }
     qsizetype valueEnd(int t) const { return m_tracks[size_t(t)].valueEnd; }
+    // The first track from from on whose value ends after offset at (the
+    // one holding it), in steps that grow with the distance.
+    int trackEndingAfter(qsizetype at, int from) const;
     QByteArrayView value(int t) const;
     QByteArrayView tid(int t) const;
     const Artist &artistOf(int t) const { return m_artists[size_t(m_tracks[size_t(t)].artist)]; }

@@ -545,14 +545,16 @@ void SearchCore::passOverColumn(const FieldColumn &col, const SearchPattern &pat
     const ReportList &artists = Main.lvArtist;
     int lastArtist = -1, artist = -1;
     QString value;
-    const auto consider = [&](int t) {
+    // at: where in track t's value find found the run, or -1.
+    const auto consider = [&](int t, qsizetype at) {
         const FieldColumn::Exact *exact = col.exact(t);
         if (exact) {
             if (!pattern.matches(fold ? exact->value.toLower() : exact->value))
                 return;
         } else {
             const QByteArrayView b = col.value(t);
-            if (!pattern.surelyMatches(b, fold)) {
+            const qsizetype from = col.valueEnd(t) - b.size();
+            if (!(at >= 0 && pattern.surelyMatchesAt(b, at - from, fold)) && !pattern.surelyMatches(b, fold)) {
                 if (!pattern.mayMatch(b, fold))
                     return;
                 value = ConfigFile::FromBytes(b);
@@ -576,7 +578,7 @@ void SearchCore::passOverColumn(const FieldColumn &col, const SearchPattern &pat
     auto nextExact = exacts.cbegin();
     if (pattern.run(fold).isEmpty()) {
         for (int t = 0; t < col.tracks(); ++t)
-            consider(t);
+            consider(t, -1);
     } else {
         // Only a value holding the run can match: the run is looked for in
         // all of them at once, and each value it is found in is tried
@@ -585,14 +587,13 @@ void SearchCore::passOverColumn(const FieldColumn &col, const SearchPattern &pat
         const QByteArrayView text = col.text();
         int t = 0;
         for (qsizetype at = pattern.find(text, 0, fold); at >= 0; at = pattern.find(text, col.valueEnd(t), fold)) {
-            while (col.valueEnd(t) <= at)
-                ++t;
+            t = col.trackEndingAfter(at, t);   // the track whose value holds the hit
             for (; nextExact != exacts.cend() && *nextExact < t; ++nextExact)
-                consider(*nextExact);
-            consider(t);
+                consider(*nextExact, -1);
+            consider(t, at);
         }
         for (; nextExact != exacts.cend(); ++nextExact)
-            consider(*nextExact);
+            consider(*nextExact, -1);
     }
     appendLazy(rows, rows->size(), SA != 1);
 }

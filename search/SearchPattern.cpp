@@ -239,6 +239,13 @@ bool SearchPattern::surelyMatches(QByteArrayView utf8, bool folded) const
     return findRun(utf8, 0, run(folded), folded, false) >= 0;
 }
 
+bool SearchPattern::surelyMatchesAt(QByteArrayView utf8, qsizetype at, bool folded) const
+{
+    if (!m_valid || !(folded ? m_allAsciiRun : m_allRun) || at < 0)
+        return false;
+    return foundAt(reinterpret_cast<const uchar *>(utf8.data()), utf8.size(), at, run(folded), folded, false);
+}
+
 bool SearchPattern::fits(const Token &t, char32_t c) const
 {
     switch (t.kind) {

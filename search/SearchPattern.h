@@ -55,6 +55,9 @@ public:
     // utf8 holds those characters (ASCII in either case when folded): then
     // the text matches (lower-cased first when folded) without a closer look.
     bool surelyMatches(QByteArrayView utf8, bool folded) const;
+    // surelyMatches for a text of which utf8 holds the run at offset at, as
+    // find may have said: true only when the run itself stands there.
+    bool surelyMatchesAt(QByteArrayView utf8, qsizetype at, bool folded) const;
 
 private:
     enum Kind : quint8 { Star, Any, Digit, Literal, Set };
