@@ -1,7 +1,10 @@
 // The search window's passes on a catalogue of the size DatabaseBench uses
 // (5,000 artists, 50,000 tracks, 200 batches), each paired with a plain
 // loop over the same store values (or file ranges) timed in the same run;
-// the ratio is printed as x_loop. Sizes: RV_DB_ARTISTS, RV_DB_TRACKS.
+// the ratio is printed as x_loop. Sizes: RV_DB_ARTISTS, RV_DB_TRACKS; the
+// Track searches for a rare and a common word run at 50,000 and 200,000
+// tracks (ten an artist) in the same run, warm (a window searching again)
+// and first (each search in a new window).
 #include <benchmark/benchmark.h>
 
 #include "catalogue/MainCore.h"
