@@ -355,14 +355,6 @@ void ReportList::settleIndex()
     m_inserts.clear();
 }
 
-bool ReportList::distinct(int col) const
-{
-    if (!m_indexedCols.contains(col))
-        return false;
-    indexDirty();
-    return m_index[col].size() == count();
-}
-
 int ReportList::find(int col, const QString &text) const
 {
     if (m_indexedCols.contains(col)) {

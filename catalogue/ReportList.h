@@ -70,8 +70,6 @@ public:
     // named with indexColumn answer from a hash in O(1).
     int find(int col, const QString &text) const;
     void indexColumn(int col);
-    // True when col is indexed and no two rows hold the same text in it.
-    bool distinct(int col) const;
 
     // The selection: "current" is the selected item (with the focus);
     // "highlighted" rows are those marked selected. -1 when none.

@@ -16,13 +16,9 @@
 #include <QFile>
 #include <QRandomGenerator>
 
-#include <QVarLengthArray>
-
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <exception>
-#include <numeric>
 #include <string>
 
 namespace {

@@ -242,7 +242,6 @@ TEST(ReportList, LazyRowsActAsRowsOfTheirCells)
     EXPECT_TRUE(l->hasLazyRows());
     EXPECT_EQ(column(*l, 2), (QStringList{"x", "0", "1", "2", "3"}));
     EXPECT_EQ(l->find(2, QStringLiteral("2")), 3);
-    EXPECT_TRUE(l->distinct(2));
 
     // A held cell leaves the row lazy: a change of the source still shows.
     source->names[0] = QStringLiteral("b2");
