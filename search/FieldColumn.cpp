@@ -2,8 +2,11 @@
 
 #include "catalogue/ReportList.h"
 #include "platform/Format.h"
+#include "search/SearchPattern.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 
 std::optional<QByteArrayView> TrackValues::bytes(QByteArrayView aid, QLatin1StringView field, QByteArrayView id)
@@ -192,6 +195,99 @@ FieldColumn::FieldColumn(const ConfigFile &cf, const ReportList &artists, int ai
             add(artist, tidBytes, filename ? linkedPath(valueBytes) : valueBytes);
         }
     }
+    makeBlockSets();
+}
+
+namespace {
+
+// The bytes of a triple, ASCII letters lower-cased, as one number, and the
+// bit of a block's set it falls on.
+constexpr std::array<uchar, 256> kLower = [] {
+    std::array<uchar, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[size_t(c)] = uchar(c >= 'A' && c <= 'Z' ? c | 0x20 : c);
+    return t;
+}();
+inline quint32 gramAt(const uchar *h)
+{
+    return quint32(kLower[h[0]]) | quint32(kLower[h[1]]) << 8 | quint32(kLower[h[2]]) << 16;
+}
+inline quint16 gramBit(quint32 gram) { return quint16((gram * 0x9E3779B1u) >> (32 - FieldColumn::kGramBits)); }
+
+} // namespace
+
+void FieldColumn::makeBlockSets()
+{
+    const uchar *h = reinterpret_cast<const uchar *>(m_values.data());
+    const qsizetype size = qsizetype(m_values.size());
+    m_blocks = size_t((size + kBlock - 1) / kBlock);
+    m_blockWords = (m_blocks + 63) / 64;
+    m_gramBlocks.assign(m_blockWords << kGramBits, 0);
+    m_foldBlocks.assign(m_blockWords, 0);
+    // Each block's triples into a set of its own first, then into the sets
+    // of blocks: one write for each triple a block holds.
+    std::vector<quint64> grams(size_t(1) << (kGramBits - 6));
+    for (size_t b = 0; b < m_blocks; ++b) {
+        std::fill(grams.begin(), grams.end(), 0);
+        const qsizetype to = std::min(size - 2, qsizetype(b + 1) * kBlock + kReach);
+        for (qsizetype p = qsizetype(b) * kBlock; p < to; ++p) {
+            const quint16 bit = gramBit(gramAt(h + p));
+            grams[bit / 64] |= quint64(1) << (bit % 64);
+        }
+        const quint64 blockBit = quint64(1) << (b % 64);
+        for (size_t w = 0; w < grams.size(); ++w)
+            for (quint64 bits = grams[w]; bits; bits &= bits - 1)
+                m_gramBlocks[(w * 64 + size_t(std::countr_zero(bits))) * m_blockWords + b / 64] |= blockBit;
+    }
+    for (qsizetype p = 0; (p = SearchPattern::nextLoweringIntoAscii(text(), p)) >= 0; p = (p / kBlock + 1) * kBlock)
+        m_foldBlocks[size_t(p / kBlock) / 64] |= quint64(1) << (size_t(p / kBlock) % 64);
+}
+
+FieldColumn::RunBlocks FieldColumn::blocksFor(QByteArrayView run, bool folded) const
+{
+    RunBlocks r;
+    r.all = run.size() < 3;
+    if (r.all)
+        return r;
+    r.may.assign(m_blockWords, ~quint64(0));
+    const uchar *u = reinterpret_cast<const uchar *>(run.data());
+    for (qsizetype i = 0; i + 3 <= run.size() && i <= kReach; ++i) {
+        const quint64 *blocks = m_gramBlocks.data() + size_t(gramBit(gramAt(u + i))) * m_blockWords;
+        for (size_t w = 0; w < m_blockWords; ++w)
+            r.may[w] &= blocks[w];
+    }
+    if (folded)
+        for (size_t w = 0; w < m_blockWords; ++w)
+            r.may[w] |= m_foldBlocks[w];
+    return r;
+}
+
+bool FieldColumn::nextStretch(const RunBlocks &run, qsizetype &from, qsizetype &until) const
+{
+    const qsizetype size = qsizetype(m_values.size());
+    if (from >= size)
+        return false;
+    if (run.all) {
+        until = size;
+        return true;
+    }
+    // The first block from from's on that may hold the run, then the last
+    // of the blocks that may, one after another, from there.
+    const auto may = [&](size_t b) { return (run.may[b / 64] >> (b % 64)) & 1; };
+    size_t b = size_t(from / kBlock);
+    while (b < m_blocks && !may(b)) {
+        const quint64 rest = run.may[b / 64] >> (b % 64);
+        b = rest ? b + size_t(std::countr_zero(rest)) : (b / 64 + 1) * 64;
+    }
+    if (b >= m_blocks)
+        return false;
+    from = std::max(from, qsizetype(b) * kBlock);
+    while (b + 1 < m_blocks && may(b + 1)) {
+        const quint64 rest = ~(run.may[(b + 1) / 64] >> ((b + 1) % 64));
+        b += rest ? size_t(std::countr_zero(rest)) : 64 - (b + 1) % 64;
+    }
+    until = std::min(size, qsizetype(b + 1) * kBlock);
+    return true;
 }
 
 void FieldColumn::add(int artist, QByteArrayView tid, QByteArrayView tested)

@@ -76,6 +76,28 @@ public:
     // The exact tracks, in order.
     const std::vector<int> &exactTracks() const { return m_exactTracks; }
 
+    // The text is read in blocks of kBlock bytes. Each block's triples of
+    // bytes (ASCII letters lower-cased) that start in it or within kReach
+    // bytes after it are kept, hashed into 2^kGramBits sets of blocks: a
+    // run can start in a block only when every triple of its first
+    // kReach + 3 bytes names the block. Blocks holding a character that
+    // lower-cases into ASCII, which the triples cannot tell, are kept apart.
+    static constexpr qsizetype kBlock = 16384;
+    static constexpr qsizetype kReach = 32;
+    static constexpr int kGramBits = 14;
+    // The blocks where a run can start, one bit each; all, for a run too
+    // short to tell.
+    struct RunBlocks {
+        std::vector<quint64> may;
+        bool all = false;
+    };
+    // folded: the run is matched against text with ASCII letters in either
+    // case and characters that lower-case into ASCII.
+    RunBlocks blocksFor(QByteArrayView run, bool folded) const;
+    // The next stretch of text, from from on, where a run can start, as
+    // [from, until); false when there is none.
+    bool nextStretch(const RunBlocks &run, qsizetype &from, qsizetype &until) const;
+
 private:
     struct Track {
         qsizetype valueEnd, tidEnd;
@@ -83,10 +105,14 @@ private:
         int exact = -1;
     };
     void add(int artist, QByteArrayView tid, QByteArrayView tested);
+    void makeBlockSets();
 
     std::string m_values, m_tids;
     std::vector<Track> m_tracks;
     std::vector<Artist> m_artists;
     std::vector<Exact> m_exact;
     std::vector<int> m_exactTracks;
+    size_t m_blocks = 0, m_blockWords = 0;   // blocks, and words of a set of blocks
+    std::vector<quint64> m_gramBlocks;        // by triple's hash, a set of blocks each
+    std::vector<quint64> m_foldBlocks;        // blocks holding a character lower-casing into ASCII
 };

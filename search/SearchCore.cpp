@@ -580,13 +580,24 @@ void SearchCore::passOverColumn(const FieldColumn &col, const SearchPattern &pat
         // all of them at once, and each value it is found in is tried
         // whole. (The exact tracks, whose bytes are not in the column, are
         // tried in their places.)
+        // Only the stretches of blocks that may hold the run are read; each
+        // is read on far enough for a run, or a character that lower-cases
+        // into ASCII, starting in it.
         const QByteArrayView text = col.text();
+        const FieldColumn::RunBlocks blocks = col.blocksFor(pattern.run(fold), fold);
+        const qsizetype reach = std::max<qsizetype>(pattern.run(fold).size(), 3) - 1;
         int t = 0;
-        for (qsizetype at = pattern.find(text, 0, fold); at >= 0; at = pattern.find(text, col.valueEnd(t), fold)) {
+        for (qsizetype from = 0, until = 0; from < until || col.nextStretch(blocks, from, until);) {
+            const qsizetype at = pattern.find(text.first(std::min(text.size(), until + reach)), from, fold);
+            if (at < 0 || at >= until) {
+                from = until;
+                continue;
+            }
             t = col.trackEndingAfter(at, t);   // the track whose value holds the hit
             for (; nextExact != exacts.cend() && *nextExact < t; ++nextExact)
                 consider(*nextExact, -1);
             consider(t, at);
+            from = col.valueEnd(t);
         }
         for (; nextExact != exacts.cend(); ++nextExact)
             consider(*nextExact, -1);

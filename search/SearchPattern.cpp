@@ -1,6 +1,8 @@
 #include "search/SearchPattern.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 
 namespace {
@@ -244,6 +246,14 @@ bool SearchPattern::surelyMatchesAt(QByteArrayView utf8, qsizetype at, bool fold
     if (!m_valid || !(folded ? m_allAsciiRun : m_allRun) || at < 0)
         return false;
     return foundAt(reinterpret_cast<const uchar *>(utf8.data()), utf8.size(), at, run(folded), folded, false);
+}
+
+qsizetype SearchPattern::nextLoweringIntoAscii(QByteArrayView utf8, qsizetype from)
+{
+    const std::string_view text(utf8.data(), size_t(utf8.size()));
+    const size_t k = text.find(kKelvin, size_t(from)), i = text.find(kDottedI, size_t(from));
+    const size_t first = std::min(k, i);
+    return first == std::string_view::npos ? -1 : qsizetype(first);
 }
 
 bool SearchPattern::fits(const Token &t, char32_t c) const

@@ -58,6 +58,9 @@ public:
     // surelyMatches for a text of which utf8 holds the run at offset at, as
     // find may have said: true only when the run itself stands there.
     bool surelyMatchesAt(QByteArrayView utf8, qsizetype at, bool folded) const;
+    // Where in utf8, from offset from on, the next character starts that
+    // QString::toLower turns into ASCII letters; -1 when none.
+    static qsizetype nextLoweringIntoAscii(QByteArrayView utf8, qsizetype from);
 
 private:
     enum Kind : quint8 { Star, Any, Digit, Literal, Set };

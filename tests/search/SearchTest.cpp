@@ -1,6 +1,7 @@
 #include "search/SearchFixture.h"
 
 #include "catalogue/modGenres.h"
+#include "search/FieldColumn.h"
 
 #include <functional>
 
@@ -350,6 +351,77 @@ TEST_F(SearchTest, TextSearchFindsWhatTheFullMatchFinds)
     EXPECT_EQ(s.lvResults.cells(0), s.ResultRow(a4, QStringLiteral("1")));
     EXPECT_EQ(s.lvResults.text(0, s.SITrack), QStringLiteral("Back\\slash"));
     EXPECT_EQ(s.lvResults.text(0, s.SIFilename), QStringLiteral("Loud.mp3"));
+}
+
+// A pass reads only the blocks of values that may hold the criterion's plain
+// text: a title standing across the edge of two blocks, a long text whose
+// end lies far into the next block, and letters the blocks cannot tell
+// (characters that lower-case into ASCII, a search with case on) are found.
+TEST_F(SearchTest, TextAcrossTheBlocksOfValuesIsFound)
+{
+    const QString z = artist(QStringLiteral("Zeta"));
+    const qsizetype B = FieldColumn::kBlock;
+    const QString longText = QStringLiteral("the quick brown fox jumps over the lazy dog, twice over");
+    // Each title at its offset in the pass's values, a title of "o" before
+    // each to put it there.
+    struct Placed {
+        qsizetype at;
+        QString title;
+    };
+    const std::vector<Placed> placed = {
+        {B - 2, QStringLiteral("needle")},
+        {2 * B - 1, longText},
+        {3 * B + 10, QStringLiteral("\u212Aelvin")},   // KELVIN SIGN
+        {4 * B + 10, QStringLiteral("AX\u0130Y")},     // I WITH DOT ABOVE
+        {5 * B - 3, QStringLiteral("NeedleCase")},
+    };
+    QStringList tids;
+    for (size_t k = 0; k < 2 * placed.size() + 1; ++k)
+        tids << track(z, QStringLiteral("o"), QString(), QStringLiteral("1"));
+    const auto column = [&] {
+        return FieldColumn(m.CF, m.lvArtist, m.SIAID, m.SIATracks, QStringLiteral("Track"), false);
+    };
+    qsizetype at = -1;
+    {
+        const FieldColumn col = column();
+        for (int t = 0; t < col.tracks() && at < 0; ++t)
+            if (col.artistOf(t).aid == z)
+                at = t == 0 ? 0 : col.valueEnd(t - 1);
+    }
+    ASSERT_GE(at, 0);
+    for (size_t k = 0; k < placed.size(); ++k) {
+        const qsizetype pad = placed[k].at - at;
+        ASSERT_GT(pad, 0);
+        m.CF.SetValue(z + QStringLiteral("Track") + tids[int(2 * k)], QString(pad, u'o'));
+        m.CF.SetValue(z + QStringLiteral("Track") + tids[int(2 * k + 1)], placed[k].title);
+        at += pad + placed[k].title.toUtf8().size();
+    }
+    m.CF.SetValue(z + QStringLiteral("Track") + tids.back(), QString(B, u'o'));
+    const FieldColumn col = column();
+    ASSERT_EQ(col.text().sliced(B - 2, 6), "needle");
+    ASSERT_EQ(col.text().sliced(5 * B - 3, 6), "Needle");
+
+    const auto row = [&](size_t k) { return z + u'/' + tids[int(2 * k + 1)]; };
+    const std::vector<SearchCase> cases = {
+        {"across the edge", [](auto &c) { c.track = QStringLiteral("NEEDLE"); }, {row(0), row(4)}, {}},
+        {"far into the next block", [&](auto &c) { c.track = longText; }, {row(1)}, {}},
+        {"the Kelvin sign as k", [](auto &c) { c.track = QStringLiteral("kelvin"); }, {row(2)}, {}},
+        {"a dotted capital I as i", [](auto &c) { c.track = QStringLiteral("axi"); }, {row(3)}, {}},
+        {"case on",
+         [](auto &c) {
+             c.track = QStringLiteral("NeedleC");
+             c.matchCase = true;
+         },
+         {row(4)}, {}},
+    };
+    for (const SearchCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        s.Form_Load(0, QString());
+        s.Crit = SearchCore::Criteria();
+        c.criteria(s.Crit);
+        s.cmdSearch_Click();
+        EXPECT_EQ(rows(), c.rows);
+    }
 }
 
 // A search after a change of the catalogue or of the artist list finds what
