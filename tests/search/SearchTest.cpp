@@ -14,6 +14,19 @@ struct SearchCase {
     QString error;   // the criterion a Search Error quotes; empty when none
 };
 
+// Each case searched for in a window loaded afresh: the rows found.
+template <typename Rows> void searchEach(SearchProbe &s, const std::vector<SearchCase> &cases, Rows rows)
+{
+    for (const SearchCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        s.Form_Load(0, QString());
+        s.Crit = SearchCore::Criteria();
+        c.criteria(s.Crit);
+        s.cmdSearch_Click();
+        EXPECT_EQ(rows(), c.rows);
+    }
+}
+
 TEST_F(SearchTest, CriteriaTable)
 {
     const QString all = QStringLiteral("1/1 1/2 1/3 1/4 2/1 2/2 3/1 3/2 3/3 3/4 3/5 3/6 3/7");
@@ -335,14 +348,7 @@ TEST_F(SearchTest, TextSearchFindsWhatTheFullMatchFinds)
         {"a date before a digit", [](auto &c) { c.date = QStringLiteral("194#"); },
          {"4/1", "4/2", "4/3", "4/4", "4/5", "4/6", "4/7"}, {}},
     };
-    for (const SearchCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        s.Form_Load(0, QString());
-        s.Crit = SearchCore::Criteria();
-        c.criteria(s.Crit);
-        s.cmdSearch_Click();
-        EXPECT_EQ(rows(), c.rows);
-    }
+    searchEach(s, cases, [&] { return rows(); });
     // The cells of a row found so: the value as stored, the others read.
     s.Crit = SearchCore::Criteria();
     s.Crit.track = QStringLiteral("slash");
@@ -414,14 +420,7 @@ TEST_F(SearchTest, TextAcrossTheBlocksOfValuesIsFound)
          },
          {row(4)}, {}},
     };
-    for (const SearchCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        s.Form_Load(0, QString());
-        s.Crit = SearchCore::Criteria();
-        c.criteria(s.Crit);
-        s.cmdSearch_Click();
-        EXPECT_EQ(rows(), c.rows);
-    }
+    searchEach(s, cases, [&] { return rows(); });
 }
 
 // A search after a change of the catalogue or of the artist list finds what
