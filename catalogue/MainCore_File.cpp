@@ -564,6 +564,10 @@ void MainCore::SaveFile(const QString &Elif)
         // What killed saves left beside the file goes; the new file is
         // locked from its making, so no other instance takes it for one.
         fileops::removeLeftoversBeside(target, PWAD.header().toLatin1());
+        // The file replaced is not read from here on: its cached pages go
+        // first, so the new file's take their place rather than adding to
+        // them (a save needs no more memory than the file it replaces).
+        fileops::releaseCached(target);
         FileLock hold;
         retry70([&] { tmp = fileops::createBeside(target, hold); });
         PWAD.WriteArchive(tmp, true);

@@ -268,6 +268,13 @@ void syncFile(const QString &path)
         throw sysError(errno, QStringLiteral("Cannot write the file"), path);
 }
 
+void releaseCached(const QString &path)
+{
+    Fd f(::open(native(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (f.fd >= 0)
+        ::posix_fadvise(f.fd, 0, 0, POSIX_FADV_DONTNEED);
+}
+
 void replaceWith(const QString &tmp, const QString &target)
 {
     struct stat st {};

@@ -49,6 +49,9 @@ QString createBeside(const QString &target, FileLock &lock);
 void removeLeftoversBeside(const QString &target, const QByteArray &head);
 // Flushes the file's data to the disk.
 void syncFile(const QString &path);
+// Lets the page cache drop what it holds of the file (clean pages only; a
+// hint: errors are ignored). The content does not change.
+void releaseCached(const QString &path);
 // Gives tmp the permissions of target (or the usual ones for a new file),
 // then renames tmp over target and flushes the folder entry.
 void replaceWith(const QString &tmp, const QString &target);

@@ -242,3 +242,18 @@ TEST_F(FileOpsTest, ARangeAppendedInPiecesLandsWhole)
         EXPECT_TRUE(got.mid(4, qsizetype(length)) == source.mid(qsizetype(offset), qsizetype(length)));
     }
 }
+
+// Letting a file's cached pages go (before a save replaces it) changes
+// nothing of it, and a path with no file is no error.
+TEST_F(FileOpsTest, ReleasingCachedPagesKeepsTheFile)
+{
+    const QString file = path(QStringLiteral("kept.bin"));
+    const QByteArray bytes = QByteArray("first part ") + QByteArray(1 << 20, 'x') + "last part";
+    writeFile(file, bytes);
+    fileops::releaseCached(file);
+    fileops::releaseCached(path(QStringLiteral("missing.bin")));
+    fileops::releaseCached(path(QString()));
+    QFile back(file);
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(back.readAll() == bytes);
+}
