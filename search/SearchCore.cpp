@@ -117,7 +117,12 @@ public:
     // tid: its text when its bytes do not give it (see TrackValues::exact).
     void add(int artist, QByteArrayView tidUtf8, const QString &tid = {})
     {
-        m_items.push_back({artist, int(m_tids.size()), int(tidUtf8.size()), tid});
+        int exact = -1;
+        if (!tid.isNull()) {
+            exact = int(m_exactTids.size());
+            m_exactTids.push_back(tid);
+        }
+        m_items.push_back({artist, int(m_tids.size()), int(tidUtf8.size()), exact});
         m_tids.append(tidUtf8.data(), size_t(tidUtf8.size()));
     }
     int size() const { return int(m_items.size()); }
@@ -151,16 +156,17 @@ private:
     };
     struct Item {
         int artist, tidAt, tidSize;
-        QString tid;
+        int exact;   // in m_exactTids, or -1
     };
     QByteArrayView tidBytes(const Item &i) const { return QByteArrayView(m_tids.data() + i.tidAt, i.tidSize); }
     QString added(const Artist &a) const { return a.listed.value(m_s.Main.SIAAdded); }
-    QString tidText(const Item &i) const { return i.tid.isNull() ? ConfigFile::FromBytes(tidBytes(i)) : i.tid; }
+    QString tidText(const Item &i) const { return i.exact < 0 ? ConfigFile::FromBytes(tidBytes(i)) : m_exactTids[size_t(i.exact)]; }
 
     const SearchCore &m_s;
     mutable RowReader m_reader;
     std::vector<Artist> m_artists;
     std::vector<Item> m_items;
+    std::vector<QString> m_exactTids;   // tids whose bytes do not give their text
     std::string m_tids, m_aids;   // (std::string appends in line)
 };
 
