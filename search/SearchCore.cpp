@@ -585,10 +585,9 @@ void SearchCore::passOverColumn(const FieldColumn &col, const SearchPattern &pat
         // Only a value holding the run can match: the run is looked for in
         // all of them at once, and each value it is found in is tried
         // whole. (The exact tracks, whose bytes are not in the column, are
-        // tried in their places.)
-        // Only the stretches of blocks that may hold the run are read; each
-        // is read on far enough for a run, or a character that lower-cases
-        // into ASCII, starting in it.
+        // tried in their places.) Only the stretches of blocks that may hold
+        // the run are read, each on as far as a run, or a character that
+        // lower-cases into ASCII, starting in it reaches.
         const QByteArrayView text = col.text();
         const FieldColumn::RunBlocks blocks = col.blocksFor(pattern.run(fold), fold);
         const qsizetype reach = std::max<qsizetype>(pattern.run(fold).size(), 3) - 1;
