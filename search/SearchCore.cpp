@@ -166,7 +166,7 @@ private:
     mutable RowReader m_reader;
     std::vector<Artist> m_artists;
     std::vector<Item> m_items;
-    std::vector<QString> m_exactTids;   // tids whose bytes do not give their text
+    std::vector<QString> m_exactTids;   // the texts add was given with tids
     std::string m_tids, m_aids;   // (std::string appends in line)
 };
 
@@ -572,7 +572,7 @@ void SearchCore::passOverColumn(const FieldColumn &col, const SearchPattern &pat
             lastArtist = col.artistIndex(t);
             artist = rows->addArtist(a.aid, a.aidUtf8, artists.cells(a.row));
         }
-        rows->add(artist, col.tid(t), tid);
+        rows->add(artist, col.tid(t), exact ? exact->tid : QString());
         if (SA != 1)
             ++m_keys[pairKey(a.aid, tid)];
     };
