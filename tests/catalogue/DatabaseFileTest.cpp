@@ -619,7 +619,8 @@ TEST_F(DatabaseFileTest, AReadOnlyDatabaseOpensAndSavesElsewhere)
 }
 
 // The copy a killed save left beside the database goes at the next open or
-// save; the copy a running save of another instance writes stays.
+// save; the copy a running save of another instance writes stays, and so
+// does the user's own copy of the database, named and moded as it may be.
 TEST_F(DatabaseFileTest, ACopyAKilledSaveLeftGoesAtTheNextOpenOrSave)
 {
     fillSample(core);
@@ -627,30 +628,34 @@ TEST_F(DatabaseFileTest, ACopyAKilledSaveLeftGoesAtTheNextOpenOrSave)
     core.SaveFile(f);
     core.HeldFile.release();
     const QByteArray bytes = readFile(f);
-    const auto leftover = [&](const char *name) {
-        const QString p = path(QLatin1String(name));
+    // Made as a save makes its copy, whose writer is then gone.
+    const auto leftover = [&] {
+        const QString p = fileops::createBeside(f);
         writeFile(p, bytes.left(bytes.size() / 2));
-        ::chmod(QFile::encodeName(p).constData(), 0600);
         return p;
     };
     FileLock running;
     const QString theirs = fileops::createBeside(f, running);
     writeFile(theirs, bytes.left(100));
+    const QString backup = path(QStringLiteral(".music.rld.backup"));
+    writeFile(backup, bytes);
+    ::chmod(QFile::encodeName(backup).constData(), 0600);
 
-    const QString first = leftover(".music.rld.k1LLed");
+    const QString first = leftover();
     core.OpenFile(f);
     ASSERT_EQ(core.CurFile, f);
     EXPECT_FALSE(QFileInfo::exists(first));
     EXPECT_TRUE(QFileInfo::exists(theirs));
 
-    const QString second = leftover(".music.rld.aGa1n0");
+    const QString second = leftover();
     core.Changed = true;
     core.SaveFile(f);
     EXPECT_FALSE(core.Changed);
     EXPECT_FALSE(QFileInfo::exists(second));
     EXPECT_TRUE(QFileInfo::exists(theirs));
-    EXPECT_EQ(QDir(scratch.path()).entryList(QStringList{QStringLiteral(".music.rld.*")}, QDir::Hidden | QDir::Files),
-              QStringList{QFileInfo(theirs).fileName()});
+    EXPECT_EQ(QDir(scratch.path()).entryList(QStringList{QStringLiteral(".music.rld.*")}, QDir::Hidden | QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral(".music.rld.backup"), QFileInfo(theirs).fileName()}));
+    EXPECT_EQ(readFile(backup), bytes);
 }
 
 TEST_F(DatabaseFileTest, ADatabaseWithNoArtistsLeavesTheProgressMaximum)
