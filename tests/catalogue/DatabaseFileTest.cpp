@@ -84,6 +84,17 @@ protected:
         return t;
     }
 
+    // For a child process: a core of no statistics whose temporary files go
+    // to temp, with no prompt asked yet.
+    std::unique_ptr<FileCore> coreIn(const QString &temp)
+    {
+        qputenv("TMPDIR", QFile::encodeName(temp));
+        prompts.clear();
+        auto c = std::make_unique<FileCore>();
+        c->TF = paths::instanceTemp(QStringLiteral("Ravelune"));
+        return c;
+    }
+
     void expectNewDatabase(FileCore &c)
     {
         EXPECT_TRUE(c.CurFile.isEmpty());
@@ -1061,10 +1072,8 @@ TEST_F(DatabaseFileTest, ADatabaseItsSaverCannotReplaceIsSavedInPlace)
     const auto saveAs = [&](const QString &f, const OtherUser *user, const QString &title, off_t limit = 0) {
         return inChild(
             [&](QString &said) {
-                qputenv("TMPDIR", QFile::encodeName(temps));
-                FileCore c;
-                c.TF = paths::instanceTemp(QStringLiteral("Ravelune"));
-                prompts.clear();
+                const auto owned = coreIn(temps);
+                FileCore &c = *owned;
                 c.OpenFile(f);
                 if (c.CurFile == f) {
                     c.CF.SetValue(QStringLiteral("Title"), title);
@@ -1178,10 +1187,8 @@ TEST_F(DatabaseFileTest, AnOpenWithNoRoomForItsCopyLeavesNoPartOfIt)
     const auto openIn = [&](const QString &temp, off_t limit) {
         return inChild(
             [&](QString &said) {
-                qputenv("TMPDIR", QFile::encodeName(temp));
-                FileCore c;
-                c.TF = paths::instanceTemp(QStringLiteral("Ravelune"));
-                prompts.clear();
+                const auto owned = coreIn(temp);
+                FileCore &c = *owned;
                 prompts.answerMessage(MsgAnswer::OK);
                 c.OpenFile(f);
                 said = (prompts.records().isEmpty() ? QString() : prompts.last().title + u'|' + prompts.last().text) +
