@@ -604,7 +604,8 @@ TEST_F(FileOpsTest, AFailedCopyTakesBackWhatItWrote)
         return; // only root mounts one; the file size limit above stands in
     const QString small = path(QStringLiteral("small"));
     QDir().mkdir(small);
-    ASSERT_EQ(::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=64k"), 0) << std::strerror(errno);
+    if (::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "root may not mount here: " << std::strerror(errno);
     struct statvfs empty {}, after {};
     ::statvfs(QFile::encodeName(small).constData(), &empty);
     try {
