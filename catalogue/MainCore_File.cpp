@@ -389,7 +389,6 @@ void MainCore::SaveFile(const QString &Elif)
     bool gathered = false;
     bool replaced = false; // Elif holds the new file
     const QString prevTitle = Stats ? Stats->OrigTitle : QString();
-    QString tmp; // the new file beside Elif until it takes Elif's name
     QString copy; // the working copy of the new file
     const QString target = fileops::resolvedTarget(Elif);
     try {
@@ -560,7 +559,8 @@ void MainCore::SaveFile(const QString &Elif)
 
         // The new file is written beside the old one and flushed; it takes
         // the old one's name only when complete, so the old database stays
-        // intact whatever happens before.
+        // intact whatever happens before (or, where the folder or the file's
+        // owner rules that out, in place with a copy to put back).
         // What killed saves left beside the file goes; the new file is
         // locked from its making, so no other instance takes it for one.
         fileops::removeLeftoversBeside(target, PWAD.header().toLatin1());
@@ -568,23 +568,14 @@ void MainCore::SaveFile(const QString &Elif)
         // first, so the new file's take their place rather than adding to
         // them (a save needs no more memory than the file it replaces).
         fileops::releaseCached(target);
-        FileLock hold;
-        retry70([&] { tmp = fileops::createBeside(target, hold); });
-        PWAD.WriteArchive(tmp, true);
-        fileops::syncFile(tmp);
-        HeldFile.release();
-        retry70([&] {
-            // Another program holding the file refuses this lock (70).
-            FileLock old;
-            if (QFileInfo::exists(target))
-                old.hold(target);
-            fileops::replaceWith(tmp, target);
-            // Nothing waits for the replaced file's blocks to be freed.
-            old.releaseInBackground();
-        });
+        FileReplace replace(target);
+        // Written in place, the file's old content is copied first where it
+        // outlives a crash (the data folder) before the temporary folder,
+        // which may be small and is emptied at the next start.
+        replace.setCopyFolders({paths::dataFolder(), PWAD.TempFolder()});
+        replace.setRetry([](const std::function<void()> &step) { retry70(step); });
+        replace.run([&](const QString &path) { PWAD.WriteArchive(path, true); }, HeldFile);
         replaced = true;
-        tmp.clear();
-        HeldFile = std::move(hold);
 
         if (keepCopy) {
             copy = CurTFile;
@@ -601,8 +592,6 @@ void MainCore::SaveFile(const QString &Elif)
         Changed = false;
         SetBusy(false);
     } catch (const std::exception &e) {
-        if (!tmp.isEmpty())
-            QFile::remove(tmp);
         if (!copy.isEmpty() && copy != CurTFile)
             QFile::remove(copy);
         bool rescued = false;

@@ -20,6 +20,10 @@
 
 namespace {
 
+// Only the files a write beside makes carry this in their name, so only
+// they are ever taken for what a killed save left.
+constexpr char kSaveMark[] = ".ravelune-save.";
+
 RvError sysError(int err, const QString &what, const QString &path)
 {
     int number = RvError::PathFileAccess;
@@ -107,6 +111,71 @@ off_t pumpRange(int in, off_t offset, off_t length, int out, const QString &to, 
     return length - left;
 }
 
+std::function<void(FileReplace::Step)> &stepHook()
+{
+    static std::function<void(FileReplace::Step)> hook;
+    return hook;
+}
+
+void reached(FileReplace::Step step)
+{
+    if (const auto &hook = stepHook())
+        hook(step);
+}
+
+// Removes path when it still names the file open as fd.
+void removeIfSame(int fd, const QString &path)
+{
+    struct stat held {}, named {};
+    if (::fstat(fd, &held) == 0 && ::lstat(native(path).constData(), &named) == 0 && held.st_dev == named.st_dev
+        && held.st_ino == named.st_ino)
+        ::unlink(native(path).constData());
+}
+
+mode_t newFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+
+// The file a copy writes, made or emptied. A copy that fails takes back
+// what it wrote: a file it made goes, one that was there is left empty, so
+// a full disk does not stay full of a part copy.
+struct CopyTarget {
+    int fd = -1;
+    bool made = false;
+    QString path;
+    CopyTarget(const QString &to, mode_t mode) : path(to)
+    {
+        const QByteArray p = native(to);
+        fd = ::open(p.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        made = fd >= 0;
+        if (fd < 0 && errno == EEXIST)
+            fd = ::open(p.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0)
+            throw sysError(errno, QStringLiteral("Cannot write the file"), to);
+    }
+    ~CopyTarget() { ::close(fd); }
+    CopyTarget(const CopyTarget &) = delete;
+    CopyTarget &operator=(const CopyTarget &) = delete;
+    void discard()
+    {
+        struct stat held {};
+        if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode))
+            return;
+        if (made)
+            removeIfSame(fd, path);
+        else
+            (void)::ftruncate(fd, 0);
+    }
+};
+
+} // namespace
+
+namespace fileops {
+
 void syncFolderOf(const QString &path)
 {
     const QString folder = QFileInfo(path).absolutePath();
@@ -114,10 +183,6 @@ void syncFolderOf(const QString &path)
     if (d.fd >= 0)
         ::fsync(d.fd); // a folder that cannot be flushed is no reason to fail
 }
-
-} // namespace
-
-namespace fileops {
 
 int openForReading(const QString &path)
 {
@@ -157,21 +222,27 @@ void copyFile(const QString &from, const QString &to)
     struct stat st {};
     if (::fstat(in.fd, &st) != 0)
         throw sysError(errno, QStringLiteral("Cannot read the file"), from);
-    Fd out(::open(native(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-    if (out.fd < 0)
-        throw sysError(errno, QStringLiteral("Cannot write the file"), to);
-    if (::ioctl(out.fd, FICLONE, in.fd) == 0)
-        return;
-    pumpRange(in.fd, 0, st.st_size, out.fd, to); // a source that shrank meanwhile: what there was
+    CopyTarget out(to, 0600);
+    try {
+        if (::ioctl(out.fd, FICLONE, in.fd) == 0)
+            return;
+        pumpRange(in.fd, 0, st.st_size, out.fd, to); // a source that shrank meanwhile: what there was
+    } catch (...) {
+        out.discard();
+        throw;
+    }
 }
 
 void copyRange(const QString &from, quint64 offset, quint64 length, const QString &to)
 {
     Fd in(openForReading(from));
-    Fd out(::open(native(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (out.fd < 0)
-        throw sysError(errno, QStringLiteral("Cannot write the file"), to);
-    appendRange(in.fd, offset, length, out.fd, from, to);
+    CopyTarget out(to, 0666);
+    try {
+        appendRange(in.fd, offset, length, out.fd, from, to);
+    } catch (...) {
+        out.discard();
+        throw;
+    }
 }
 
 void appendRange(int in, quint64 offset, quint64 length, int out, const QString &from, const QString &to, bool writeback)
@@ -190,7 +261,7 @@ QString createBeside(const QString &target, FileLock &lock)
 {
     lock.release();
     const QFileInfo fi(target);
-    const QByteArray pattern = native(QDir(fi.absolutePath()).filePath(QStringLiteral(".") + fi.fileName() + QStringLiteral(".XXXXXX")));
+    const QByteArray pattern = native(QDir(fi.absolutePath()).filePath(QStringLiteral(".") + fi.fileName() + QLatin1String(kSaveMark) + QStringLiteral("XXXXXX")));
     for (int attempt = 0; attempt < 8; ++attempt) {
         QByteArray tmpl = pattern;
         const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
@@ -211,13 +282,13 @@ QString createBeside(const QString &target, FileLock &lock)
 }
 
 namespace {
-// "." + name + "." + the six letters and digits mkostemp puts in.
+// "." + name + the save mark + the six letters and digits mkostemp puts in.
 bool leftoverName(const QByteArray &entry, const QByteArray &name)
 {
-    if (entry.size() != name.size() + 8 || entry[0] != '.' || entry[name.size() + 1] != '.'
-        || entry.mid(1, name.size()) != name)
+    const QByteArray start = '.' + name + kSaveMark;
+    if (entry.size() != start.size() + 6 || !entry.startsWith(start))
         return false;
-    for (qsizetype i = name.size() + 2; i < entry.size(); ++i) {
+    for (qsizetype i = start.size(); i < entry.size(); ++i) {
         const char c = entry[i];
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
             return false;
@@ -240,11 +311,12 @@ void removeLeftoversBeside(const QString &target, const QByteArray &head)
         }
         ::closedir(d);
     }
+    // The name alone tells a save's copy: its mode and owner are the
+    // database's from the moment the save gives them, before the rename.
     for (const QByteArray &path : std::as_const(found)) {
         Fd f(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
         struct stat st {};
-        if (f.fd < 0 || ::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()
-            || (st.st_mode & 07777) != 0600)
+        if (f.fd < 0 || ::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode))
             continue;
         // A running writer holds its file locked until it has renamed it.
         if (::flock(f.fd, LOCK_EX | LOCK_NB) != 0)
@@ -278,14 +350,7 @@ void releaseCached(const QString &path)
 void replaceWith(const QString &tmp, const QString &target)
 {
     struct stat st {};
-    mode_t mode = 0;
-    if (::stat(native(target).constData(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
+    const mode_t mode = ::stat(native(target).constData(), &st) == 0 ? st.st_mode & 07777 : newFileMode();
     ::chmod(native(tmp).constData(), mode);
     if (::rename(native(tmp).constData(), native(target).constData()) != 0)
         throw sysError(errno, QStringLiteral("Cannot replace the file"), target);
@@ -395,4 +460,178 @@ void FileLock::releaseInBackground()
         }
     }
     release();
+}
+
+FileReplace::FileReplace(const QString &target)
+    : m_target(fileops::resolvedTarget(target)), m_retry([](const std::function<void()> &step) { step(); })
+{
+}
+
+void FileReplace::setStepHook(std::function<void(Step)> hook) { stepHook() = std::move(hook); }
+
+void FileReplace::run(const std::function<void(const QString &)> &fill, FileLock &held)
+{
+    FileLock lock;
+    QString tmp;
+    if (makeBeside(lock, tmp)) {
+        m_way = Way::Beside;
+        replaceBeside(fill, held, lock, tmp);
+    } else {
+        m_way = Way::InPlace;
+        replaceInPlace(fill, held);
+    }
+}
+
+// The new file beside the target, with the target's owner and group; false
+// when the target is to be written in place instead.
+bool FileReplace::makeBeside(FileLock &lock, QString &tmp)
+{
+    struct stat old {};
+    const bool exists = ::stat(native(m_target).constData(), &old) == 0;
+    try {
+        tmp = fileops::createBeside(m_target, lock);
+    } catch (const RvError &e) {
+        // A folder the user may not write: the file itself may be.
+        if (exists && e.number() == RvError::PermissionDenied)
+            return false;
+        throw;
+    }
+    struct stat made {};
+    if (exists && ::fstat(lock.m_fd, &made) == 0) {
+        const uid_t owner = made.st_uid == old.st_uid ? uid_t(-1) : old.st_uid;
+        const gid_t group = made.st_gid == old.st_gid ? gid_t(-1) : old.st_gid;
+        if ((owner != uid_t(-1) || group != gid_t(-1)) && ::fchown(lock.m_fd, owner, group) != 0) {
+            removeIfSame(lock.m_fd, tmp);
+            lock.release();
+            tmp.clear();
+            return false;
+        }
+    }
+    reached(Step::Made);
+    return true;
+}
+
+void FileReplace::replaceBeside(const std::function<void(const QString &)> &fill, FileLock &held, FileLock &lock,
+                                const QString &tmp)
+{
+    try {
+        fill(tmp);
+        reached(Step::Written);
+        fileops::syncFile(tmp);
+        reached(Step::Flushed);
+        held.release();
+        m_retry([&] {
+            // Another program holding the file refuses this lock (70).
+            FileLock old;
+            struct stat st {};
+            mode_t mode = newFileMode();
+            if (::stat(native(m_target).constData(), &st) == 0) {
+                old.hold(m_target);
+                mode = st.st_mode & 07777;
+            }
+            if (::fchmod(lock.m_fd, mode) != 0)
+                throw sysError(errno, QStringLiteral("Cannot give the new file the mode of"), m_target);
+            reached(Step::Moded);
+            if (::rename(native(tmp).constData(), native(m_target).constData()) != 0)
+                throw sysError(errno, QStringLiteral("Cannot replace the file"), m_target);
+            reached(Step::Renamed);
+            fileops::syncFolderOf(m_target);
+            // Nothing waits for the replaced file's blocks to be freed.
+            old.releaseInBackground();
+        });
+    } catch (...) {
+        removeIfSame(lock.m_fd, tmp);
+        throw;
+    }
+    held = std::move(lock);
+}
+
+void FileReplace::replaceInPlace(const std::function<void(const QString &)> &fill, FileLock &held)
+{
+    held.release();
+    FileLock lock;
+    m_retry([&] { lock.hold(m_target); });
+    reached(Step::Locked);
+    const QString copy = copyAside(lock.m_fd);
+    try {
+        reached(Step::Copied);
+    } catch (...) {
+        QFile::remove(copy);
+        throw;
+    }
+    try {
+        fill(m_target);
+        reached(Step::Overwritten);
+        fileops::syncFile(m_target);
+    } catch (const std::exception &e) {
+        const ErrorInfo why = errorInfo(e);
+        if (putBack(copy)) {
+            QFile::remove(copy);
+            throw RvError(why.number, why.description + QStringLiteral(".  The file was put back as it was before the save"));
+        }
+        throw RvError(why.number, why.description +
+                                      QStringLiteral(".  The file could not be put back; its content before the save is kept in '%1'")
+                                          .arg(copy));
+    }
+    QFile::remove(copy);
+    held = std::move(lock);
+}
+
+// A complete copy of the open file fd, flushed to the disk, in the first
+// folder that takes it: the file's own, then the copy folders in turn.
+QString FileReplace::copyAside(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        throw sysError(errno, QStringLiteral("Cannot read the file"), m_target);
+    const QFileInfo fi(m_target);
+    QStringList candidates{QDir(fi.absolutePath()).filePath(u'.' + fi.fileName() + QLatin1String(kCopyMark))};
+    for (const QString &folder : std::as_const(m_copyFolders))
+        if (!folder.isEmpty())
+            candidates << QDir(folder).filePath(fi.fileName() + QLatin1String(kCopyMark));
+    RvError last(RvError::PathFileAccess, QString());
+    for (const QString &start : std::as_const(candidates)) {
+        QByteArray name = native(start) + "XXXXXX";
+        const int out = ::mkostemp(name.data(), O_CLOEXEC);
+        if (out < 0) {
+            last = sysError(errno, QStringLiteral("Cannot make a copy of the file before writing it in place in"),
+                           QFileInfo(start).absolutePath());
+            continue;
+        }
+        const QString path = QFile::decodeName(name);
+        try {
+            if (::ioctl(out, FICLONE, fd) != 0)
+                fileops::appendRange(fd, 0, quint64(st.st_size), out, m_target, path);
+            if (::fsync(out) != 0)
+                throw sysError(errno, QStringLiteral("Cannot write the file"), path);
+            ::close(out);
+            return path;
+        } catch (const RvError &e) {
+            last = e;
+            removeIfSame(out, path);
+            ::close(out);
+        }
+    }
+    throw RvError(last.number(), QStringLiteral("No room for a copy of '%1' to write it in place: %2").arg(m_target, last.description()));
+}
+
+// Writes copy back over the target; false when that fails too.
+bool FileReplace::putBack(const QString &copy)
+{
+    const int in = ::open(native(copy).constData(), O_RDONLY | O_CLOEXEC);
+    const int out = ::open(native(m_target).constData(), O_WRONLY | O_CLOEXEC);
+    bool ok = false;
+    struct stat st {};
+    if (in >= 0 && out >= 0 && ::fstat(in, &st) == 0) {
+        try {
+            fileops::appendRange(in, 0, quint64(st.st_size), out, copy, m_target);
+            ok = ::ftruncate(out, st.st_size) == 0 && ::fsync(out) == 0;
+        } catch (const RvError &) {
+        }
+    }
+    if (in >= 0)
+        ::close(in);
+    if (out >= 0)
+        ::close(out);
+    return ok;
 }

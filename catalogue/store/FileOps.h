@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -24,10 +25,12 @@ void makeFolder(const QString &path);
 
 // Copies from to to (created or replaced) inside the kernel: a reflink where
 // the file system offers one, else copy_file_range, else read and write.
-// Only a regular file is copied.
+// Only a regular file is copied. A copy that fails (a full disk) takes back
+// what it wrote: a file it made is removed, one it replaced is left empty.
 void copyFile(const QString &from, const QString &to);
 // Copies length bytes of from, from offset on, to to (created or replaced);
-// RvError when from ends sooner.
+// RvError when from ends sooner. A failure takes back what it wrote, as
+// copyFile's does.
 void copyRange(const QString &from, quint64 offset, quint64 length, const QString &to);
 // Appends length bytes of the open file in, from offset on, to the open file
 // out at its position, inside the kernel where it can; RvError when in ends
@@ -37,15 +40,18 @@ void appendRange(int in, quint64 offset, quint64 length, int out, const QString 
                  bool writeback = false);
 
 // A new empty file in the folder of target, readable and writable by the
-// owner only; the caller writes it and hands it to replaceWith.
+// owner only, named "." + target's name + ".ravelune-save." + six letters
+// and digits: a name only this program gives; the caller writes it and
+// hands it to replaceWith.
 QString createBeside(const QString &target);
 // The same, locked by lock from the moment it exists, so that
 // removeLeftoversBeside leaves it alone while its writer runs.
 QString createBeside(const QString &target, FileLock &lock);
 // Removes the files createBeside made beside target (the file a link
 // leads to) that no running program holds: what a save killed part way
-// left. Only owner-only files of this user whose content starts like head
-// (or is shorter than head and agrees with it) are taken; errors are ignored.
+// left, whatever mode or owner it was given. Only regular files of
+// createBeside's names whose content starts like head (or is shorter than
+// head and agrees with it) are taken; errors are ignored.
 void removeLeftoversBeside(const QString &target, const QByteArray &head);
 // Flushes the file's data to the disk.
 void syncFile(const QString &path);
@@ -63,6 +69,9 @@ void writeBeside(const QString &target, const std::function<void(const QString &
 void writeAtomically(const QString &target, const QByteArray &bytes);
 // Copies from to target the same way: a failure leaves target as it was.
 void copyAtomically(const QString &from, const QString &target);
+// Flushes the folder entry of path (a rename or a removal) to the disk; a
+// folder that cannot be flushed is no error.
+void syncFolderOf(const QString &path);
 // The path a write to target lands on: a symbolic link's file, else target.
 QString resolvedTarget(const QString &target);
 
@@ -97,7 +106,74 @@ public:
 
 private:
     friend QString fileops::createBeside(const QString &, FileLock &);
+    friend class FileReplace;
     void take(const QString &path, bool readOnlyToo);
     int m_fd = -1;
     QString m_path;
+};
+
+// Puts new content in the place of a file so that a failure or a crash at
+// any moment leaves its old content or its new one whole, and the file
+// keeps its owner, group and mode.
+//
+// The content is written beside the file and renamed over it, the new file
+// given the old one's owner and group before a byte is written and its mode
+// just before the rename. Where the folder takes no new file, or the new
+// file cannot keep the owner or group (a file a group shares, saved by a
+// member who does not own it), the content is written into the file itself
+// once a complete copy of the old content is on the disk elsewhere; a
+// failure part way puts that copy back and says so.
+class FileReplace {
+public:
+    enum class Way { Beside, InPlace };
+    // The moments of a replace, in their order; a test stops one at each.
+    enum class Step {
+        Made,        // beside: the new file exists with the old one's owner and group
+        Written,     // beside: the content is in it
+        Flushed,     // beside: and on the disk
+        Moded,       // beside: it has the old file's mode
+        Renamed,     // beside: it has the file's name
+        Locked,      // in place: the file is locked for writing
+        Copied,      // in place: the copy of the old content is whole and on the disk
+        Overwritten, // in place: the new content is in the file
+    };
+
+    explicit FileReplace(const QString &target);
+
+    // Folders for the copy of a file written in place, tried after the
+    // file's own folder, in turn, when one has no room or takes no file.
+    void setCopyFolders(const QStringList &folders) { m_copyFolders = folders; }
+    // Runs a step another program may refuse for a while (error 70); by
+    // default the step runs once.
+    void setRetry(std::function<void(const std::function<void()> &)> retry) { m_retry = std::move(retry); }
+
+    // fill(path) writes the whole new content to path. held is this
+    // program's lock on the file, let go of where the replace needs the file;
+    // on return it holds the file with its new content. RvError when the file
+    // keeps its old content.
+    void run(const std::function<void(const QString &)> &fill, FileLock &held);
+
+    // The way the last run took.
+    Way way() const { return m_way; }
+
+    // Called at each step; a test stops the process there, or throws to
+    // fail it.
+    static void setStepHook(std::function<void(Step)> hook);
+
+    // The mark in the name of a copy made before writing in place: kept when
+    // a crash stops the write, for the user to take back.
+    static constexpr char kCopyMark[] = ".ravelune-before-save.";
+
+private:
+    bool makeBeside(FileLock &lock, QString &tmp);
+    void replaceBeside(const std::function<void(const QString &)> &fill, FileLock &held, FileLock &lock,
+                       const QString &tmp);
+    void replaceInPlace(const std::function<void(const QString &)> &fill, FileLock &held);
+    QString copyAside(int fd);
+    bool putBack(const QString &copy);
+
+    QString m_target;
+    QStringList m_copyFolders;
+    std::function<void(const std::function<void()> &)> m_retry;
+    Way m_way = Way::Beside;
 };

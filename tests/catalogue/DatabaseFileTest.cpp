@@ -12,8 +12,11 @@
 #include <QRandomGenerator>
 
 #include <csignal>
+#include <cstring>
 #include <thread>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,6 +82,17 @@ protected:
         writeFile(t, bytes);
         c.RegisterTemp(t);
         return t;
+    }
+
+    // For a child process: a core of no statistics whose temporary files go
+    // to temp, with no prompt asked yet.
+    std::unique_ptr<FileCore> coreIn(const QString &temp)
+    {
+        qputenv("TMPDIR", QFile::encodeName(temp));
+        prompts.clear();
+        auto c = std::make_unique<FileCore>();
+        c->TF = paths::instanceTemp(QStringLiteral("Ravelune"));
+        return c;
     }
 
     void expectNewDatabase(FileCore &c)
@@ -619,7 +633,8 @@ TEST_F(DatabaseFileTest, AReadOnlyDatabaseOpensAndSavesElsewhere)
 }
 
 // The copy a killed save left beside the database goes at the next open or
-// save; the copy a running save of another instance writes stays.
+// save; the copy a running save of another instance writes stays, and so
+// does the user's own copy of the database, named and moded as it may be.
 TEST_F(DatabaseFileTest, ACopyAKilledSaveLeftGoesAtTheNextOpenOrSave)
 {
     fillSample(core);
@@ -627,30 +642,34 @@ TEST_F(DatabaseFileTest, ACopyAKilledSaveLeftGoesAtTheNextOpenOrSave)
     core.SaveFile(f);
     core.HeldFile.release();
     const QByteArray bytes = readFile(f);
-    const auto leftover = [&](const char *name) {
-        const QString p = path(QLatin1String(name));
+    // Made as a save makes its copy, whose writer is then gone.
+    const auto leftover = [&] {
+        const QString p = fileops::createBeside(f);
         writeFile(p, bytes.left(bytes.size() / 2));
-        ::chmod(QFile::encodeName(p).constData(), 0600);
         return p;
     };
     FileLock running;
     const QString theirs = fileops::createBeside(f, running);
     writeFile(theirs, bytes.left(100));
+    const QString backup = path(QStringLiteral(".music.rld.backup"));
+    writeFile(backup, bytes);
+    ::chmod(QFile::encodeName(backup).constData(), 0600);
 
-    const QString first = leftover(".music.rld.k1LLed");
+    const QString first = leftover();
     core.OpenFile(f);
     ASSERT_EQ(core.CurFile, f);
     EXPECT_FALSE(QFileInfo::exists(first));
     EXPECT_TRUE(QFileInfo::exists(theirs));
 
-    const QString second = leftover(".music.rld.aGa1n0");
+    const QString second = leftover();
     core.Changed = true;
     core.SaveFile(f);
     EXPECT_FALSE(core.Changed);
     EXPECT_FALSE(QFileInfo::exists(second));
     EXPECT_TRUE(QFileInfo::exists(theirs));
-    EXPECT_EQ(QDir(scratch.path()).entryList(QStringList{QStringLiteral(".music.rld.*")}, QDir::Hidden | QDir::Files),
-              QStringList{QFileInfo(theirs).fileName()});
+    EXPECT_EQ(QDir(scratch.path()).entryList(QStringList{QStringLiteral(".music.rld.*")}, QDir::Hidden | QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral(".music.rld.backup"), QFileInfo(theirs).fileName()}));
+    EXPECT_EQ(readFile(backup), bytes);
 }
 
 TEST_F(DatabaseFileTest, ADatabaseWithNoArtistsLeavesTheProgressMaximum)
@@ -1029,4 +1048,180 @@ TEST_F(DatabaseFileTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewDatabase)
     RecordProperty("span_us", int(span));
     RecordProperty("old", olds);
     RecordProperty("new", news);
+}
+
+// A database whose file cannot be replaced by its saver (its folder may not
+// be written, or it belongs to another member of the group that shares it)
+// is saved in place: it keeps its owner, group and mode, each member can
+// save it in turn, and nothing is left beside it. Where the disk fills part
+// way, the file is put back as it was and the message says so.
+TEST_F(DatabaseFileTest, ADatabaseItsSaverCannotReplaceIsSavedInPlace)
+{
+    const bool root = ::geteuid() == 0;
+    constexpr uid_t owner = 4241;
+    constexpr gid_t group = 4243;
+    const OtherUser member{4242, 4242, {group}}, third{4244, 4244, {group}};
+    // A folder for each saver's temporary files.
+    const QString temps = path(QStringLiteral("temps"));
+    QDir().mkdir(temps);
+    ::chmod(QFile::encodeName(temps).constData(), 01777);
+    openToOthers(temps);
+
+    // Opens f as user, changes its title, saves it; says whether it is
+    // still open, still changed, and the last message.
+    const auto saveAs = [&](const QString &f, const OtherUser *user, const QString &title, off_t limit = 0) {
+        return inChild(
+            [&](QString &said) {
+                const auto owned = coreIn(temps);
+                FileCore &c = *owned;
+                c.OpenFile(f);
+                if (c.CurFile == f) {
+                    c.CF.SetValue(QStringLiteral("Title"), title);
+                    c.Changed = true;
+                    prompts.answerMessage(MsgAnswer::OK);
+                    c.SaveFile(f);
+                }
+                said = QStringList{c.CurFile == f ? QStringLiteral("open") : QStringLiteral("not open"),
+                                   c.Changed ? QStringLiteral("changed") : QStringLiteral("saved"),
+                                   c.HeldFile.held() ? QStringLiteral("held") : QStringLiteral("not held"),
+                                   prompts.records().isEmpty() ? QString() : prompts.last().title + u'|' + prompts.last().text}
+                           .join(u'\n');
+                return 0;
+            },
+            user, limit);
+    };
+    const auto titleOf = [&](const QString &f) {
+        auto c = another();
+        c->OpenFile(f);
+        const QString title = c->CF.GetValue(QStringLiteral("Title"));
+        EXPECT_EQ(objectBytes(*c, c->CF.GetValue(QStringLiteral("1Filename2"))), bytesOf(7000, 'n'));
+        return title;
+    };
+    struct Kept {
+        uid_t uid;
+        gid_t gid;
+        mode_t mode;
+        ino_t ino;
+        bool operator==(const Kept &) const = default;
+    };
+    const auto keptOf = [](const QString &f) {
+        struct stat st {};
+        ::stat(QFile::encodeName(f).constData(), &st);
+        return Kept{st.st_uid, st.st_gid, st.st_mode & 07777, st.st_ino};
+    };
+    const auto database = [&](const QString &name) {
+        const QString folder = path(name);
+        QDir().mkdir(folder);
+        openToOthers(folder);
+        const QString f = folder + QStringLiteral("/music.rld");
+        fillSample(core);
+        core.SaveFile(f);
+        core.HeldFile.release();
+        return f;
+    };
+
+    {
+        SCOPED_TRACE("a folder the saver may not write");
+        const QString f = database(QStringLiteral("ro"));
+        const QString folder = QFileInfo(f).absolutePath();
+        if (root)
+            ::chown(QFile::encodeName(f).constData(), member.uid, member.gid);
+        ::chmod(QFile::encodeName(folder).constData(), root ? 0755 : 0555);
+        const Kept before = keptOf(f);
+        const ChildEnd end = saveAs(f, root ? &member : nullptr, QStringLiteral("Saved in place"));
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+        EXPECT_EQ(end.said, QStringLiteral("open\nsaved\nheld\n"));
+        EXPECT_EQ(keptOf(f), before);
+        EXPECT_EQ(titleOf(f), QStringLiteral("Saved in place"));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("music.rld")});
+
+        // The disk fills: the copy of the old file fits, the new one not.
+        const QByteArray bytes = readFile(f);
+        ::chmod(QFile::encodeName(folder).constData(), root ? 0755 : 0555);
+        const ChildEnd full = saveAs(f, root ? &member : nullptr, QString(200000, u'x'), bytes.size() + 4096);
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+        const QStringList said = full.said.split(u'\n');
+        ASSERT_EQ(said.size(), 4) << full.said.toStdString();
+        EXPECT_EQ(said.mid(0, 3), (QStringList{QStringLiteral("open"), QStringLiteral("changed"), QStringLiteral("held")}));
+        EXPECT_TRUE(said[3].startsWith(QStringLiteral("Error Saving File|An error occurred when trying to save the file '") + f))
+            << said[3].toStdString();
+        EXPECT_TRUE(said[3].contains(QStringLiteral(".  The file was put back as it was before the save, "))) << said[3].toStdString();
+        EXPECT_EQ(readFile(f), bytes);
+        EXPECT_EQ(keptOf(f), before);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("music.rld")});
+    }
+    if (!root)
+        return; // only root can act as the members of a group
+
+    SCOPED_TRACE("a file a group shares, saved by its members in turn");
+    const QString f = database(QStringLiteral("shared"));
+    const QString folder = QFileInfo(f).absolutePath();
+    ::chown(QFile::encodeName(folder).constData(), 0, group);
+    ::chmod(QFile::encodeName(folder).constData(), 02775);
+    ::chown(QFile::encodeName(f).constData(), owner, group);
+    ::chmod(QFile::encodeName(f).constData(), 0664);
+    const Kept before = keptOf(f);
+    for (const OtherUser *saver : {&member, &third, &member}) {
+        const QString title = QStringLiteral("Saved by %1").arg(saver->uid);
+        const ChildEnd end = saveAs(f, saver, title);
+        EXPECT_EQ(end.said, QStringLiteral("open\nsaved\nheld\n")) << saver->uid;
+        EXPECT_EQ(keptOf(f), before);
+        EXPECT_EQ(titleOf(f), title);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("music.rld")});
+    }
+}
+
+// Opening a database whose working copy finds no room says so and leaves
+// no part of the copy behind: the temporary folder has its room again.
+TEST_F(DatabaseFileTest, AnOpenWithNoRoomForItsCopyLeavesNoPartOfIt)
+{
+    fresh(core);
+    const QString aid = addArtist(core, QStringLiteral("Big"));
+    addTrack(core, aid, QStringLiteral("Long"), bytesOf(1 << 20, 'b'));
+    const QString f = path(QStringLiteral("big.rld"));
+    core.SaveFile(f);
+    core.HeldFile.release();
+
+    // Opens f with its temporary files in temp; says the message and what
+    // is left in the instance's temporary folder.
+    const auto openIn = [&](const QString &temp, off_t limit) {
+        return inChild(
+            [&](QString &said) {
+                const auto owned = coreIn(temp);
+                FileCore &c = *owned;
+                prompts.answerMessage(MsgAnswer::OK);
+                c.OpenFile(f);
+                said = (prompts.records().isEmpty() ? QString() : prompts.last().title + u'|' + prompts.last().text) +
+                       u'\n' + QDir(c.PWAD.TempFolder()).entryList(QDir::Files | QDir::Hidden).join(u' ');
+                return c.CurFile.isEmpty() ? 0 : 1;
+            },
+            nullptr, limit);
+    };
+    const auto expectNothingLeft = [&](const ChildEnd &end, const QString &cause) {
+        EXPECT_EQ(end.rc, 0) << "opened";
+        const QStringList said = end.said.split(u'\n');
+        ASSERT_EQ(said.size(), 2) << end.said.toStdString();
+        EXPECT_TRUE(said[0].startsWith(QStringLiteral("Error Opening File|") + openError(f, QString()))) << said[0].toStdString();
+        EXPECT_TRUE(said[0].contains(cause)) << said[0].toStdString();
+        EXPECT_EQ(said[1], QString()) << "left in the temporary folder";
+    };
+    {
+        SCOPED_TRACE("a file size limit");
+        const QString temp = path(QStringLiteral("temp"));
+        QDir().mkdir(temp);
+        expectNothingLeft(openIn(temp, 256 << 10), QStringLiteral("File too large"));
+    }
+    if (::geteuid() != 0)
+        return; // only root mounts a small file system; the limit above stands in
+    SCOPED_TRACE("a small temporary file system");
+    const QString small = path(QStringLiteral("small"));
+    QDir().mkdir(small);
+    if (::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=256k") != 0)
+        GTEST_SKIP() << "root may not mount here: " << std::strerror(errno);
+    struct statvfs empty {}, after {};
+    ::statvfs(QFile::encodeName(small).constData(), &empty);
+    expectNothingLeft(openIn(small, 0), QStringLiteral("No space left on device, 61"));
+    ::statvfs(QFile::encodeName(small).constData(), &after);
+    EXPECT_EQ(after.f_bfree, empty.f_bfree);
+    ::umount2(QFile::encodeName(small).constData(), MNT_DETACH);
 }

@@ -4,6 +4,10 @@
 // the program does with them.
 #include <QString>
 
+#include <functional>
+#include <vector>
+#include <sys/types.h>
+
 // Makes a named pipe at path; false when the file system has none.
 bool makeFifo(const QString &path);
 
@@ -50,3 +54,31 @@ public:
 private:
     QString m_before;
 };
+
+// Another user for a child process: its user id, its own group and its
+// other groups. Ids need no entry in the user database.
+struct OtherUser {
+    uid_t uid;
+    gid_t gid;
+    std::vector<gid_t> groups = {};
+};
+
+// How a child process ended: what its function returned (0 to 255, or -1
+// when the child did not end by itself) and the text it left in said.
+struct ChildEnd {
+    int rc;
+    QString said;
+};
+// Runs fn in a child process. With user, the child first becomes that user
+// (only root can; the caller checks). limit: when not 0, the child may
+// write no file larger than this (and is not stopped for trying), as on a
+// disk that fills.
+ChildEnd inChild(const std::function<int(QString &said)> &fn, const OtherUser *user = nullptr, off_t limit = 0);
+
+// Lets every user pass through the folders from path up to the test
+// program's own root folder, so a child running as another user reaches
+// the files the test made for it.
+void openToOthers(const QString &path);
+
+// The ids of this process's user, its group and its other groups.
+OtherUser thisUser();
