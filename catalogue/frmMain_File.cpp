@@ -154,7 +154,8 @@ void frmMain::closeEvent(QCloseEvent *event)
         if (v && !Unloaded)
             v->finishEdit();
     if (Form_Unload()) {
-        SaveWindowPlace();
+        if (isVisible())
+            SaveWindowPlace();
         event->accept();
     }
     else

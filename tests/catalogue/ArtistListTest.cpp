@@ -390,10 +390,42 @@ TEST_F(ArtistList, PictureRightClick)
 
 #include "platform/ScriptedMediaPlayer.h"
 
-class ArtistListWindow : public Headless {};
-
 // The in-place editor open on a list; nullptr when none is.
 static QLineEdit *openEditor(ListView *view);
+
+class ArtistListWindow : public Headless {
+protected:
+    // The window with the artist Queen and its track Song, shown and active.
+    void showQueenWithASong(frmMain &w)
+    {
+        w.TF = path(QStringLiteral("tf"));
+        w.CF.SetValue(QStringLiteral("NextAID"), QStringLiteral("2"));
+        w.Aid = QStringLiteral("1");
+        w.ArtistAdd(QStringLiteral("Queen"));
+        w.TrackAdd(QStringLiteral("1"), QStringLiteral("Song"), QString(), QString(), QStringLiteral("1"), QString(),
+                   QString(), QString(), QStringLiteral("2020/01/02 03:04:05"));
+        w.resize(800, 600);
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    }
+    // A first click selects the list's first row (the artist's shows its
+    // tracks), a slow second click opens its in-place editor; the database
+    // counts as unchanged in between. nullptr when no editor opened.
+    static QLineEdit *slowSecondClick(frmMain &w, ListView *view)
+    {
+        const QPoint at = view->visualRect(view->model()->index(0, 0)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        if (!QTest::qWaitFor([&] { return view->list()->isHighlighted(0); }, 3000))
+            return nullptr;
+        w.Changed = false;
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QLineEdit *editor = nullptr;
+        QTest::qWaitFor([&] { return (editor = openEditor(view)); }, 3000);
+        return editor;
+    }
+};
 
 TEST_F(ArtistListWindow, InPlaceEditGoesThroughTheRenameRules)
 {
@@ -470,16 +502,9 @@ TEST_F(ArtistListWindow, ABlankNameTypedInPlaceKeepsTheRowsName)
     services::setPlayers(&players);
     {
         frmMain w;
-        w.TF = path(QStringLiteral("tf"));
-        w.CF.SetValue(QStringLiteral("NextAID"), QStringLiteral("2"));
-        w.Aid = QStringLiteral("1");
-        w.ArtistAdd(QStringLiteral("Queen"));
-        w.TrackAdd(QStringLiteral("1"), QStringLiteral("Song"), QString(), QString(), QStringLiteral("1"), QString(),
-                   QString(), QString(), QStringLiteral("2020/01/02 03:04:05"));
-        w.resize(800, 600);
-        w.show();
-        w.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        showQueenWithASong(w);
+        if (HasFatalFailure())
+            return;
 
         struct Case {
             bool artist;
@@ -489,15 +514,8 @@ TEST_F(ArtistListWindow, ABlankNameTypedInPlaceKeepsTheRowsName)
             SCOPED_TRACE(std::string(c.artist ? "artist " : "track ") + (c.typed ? c.typed : "Space"));
             ListView *view = c.artist ? w.lvArtistView : w.lvTrackView;
             const QString name = c.artist ? QStringLiteral("Queen") : QStringLiteral("Song");
-            // The row selected by a first click (the artist's shows its tracks).
-            const QPoint at = view->visualRect(view->model()->index(0, 0)).center();
-            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return view->list()->isHighlighted(0); }, 3000));
-            w.Changed = false;
-            QTest::qWait(QApplication::doubleClickInterval() + 100);   // a slow second click
-            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-            QLineEdit *editor = nullptr;
-            ASSERT_TRUE(QTest::qWaitFor([&] { return (editor = openEditor(view)); }, 3000));
+            QLineEdit *editor = slowSecondClick(w, view);
+            ASSERT_NE(editor, nullptr);
             if (c.typed)
                 editor->setText(QString::fromUtf8(c.typed));
             else
@@ -539,16 +557,8 @@ TEST_F(ArtistListWindow, TheSameNameAgainIsNoChange)
                      + (c.typed ? c.typed : "unchanged"));
         prompts.clear();
         frmMain w;
-        w.TF = path(QStringLiteral("tf"));
-        w.CF.SetValue(QStringLiteral("NextAID"), QStringLiteral("2"));
-        w.Aid = QStringLiteral("1");
-        w.ArtistAdd(QStringLiteral("Queen"));
-        w.TrackAdd(QStringLiteral("1"), QStringLiteral("Song"), QString(), QString(), QStringLiteral("1"), QString(),
-                   QString(), QString(), QStringLiteral("2020/01/02 03:04:05"));
-        w.resize(800, 600);
-        w.show();
-        w.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        showQueenWithASong(w);
+        ASSERT_FALSE(HasFatalFailure());
         if (!c.artist) {
             // The artist's tracks show once it is clicked.
             const QPoint a = w.lvArtistView->visualRect(w.lvArtist.index(0, 0)).center();
@@ -557,14 +567,8 @@ TEST_F(ArtistListWindow, TheSameNameAgainIsNoChange)
         }
         ListView *view = c.artist ? w.lvArtistView : w.lvTrackView;
         const QString name = c.artist ? QStringLiteral("Queen") : QStringLiteral("Song");
-        const QPoint at = view->visualRect(view->model()->index(0, 0)).center();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->list()->isHighlighted(0); }, 3000));
-        w.Changed = false;
-        QTest::qWait(QApplication::doubleClickInterval() + 100);   // a slow second click
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-        QLineEdit *editor = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (editor = openEditor(view)); }, 3000));
+        QLineEdit *editor = slowSecondClick(w, view);
+        ASSERT_NE(editor, nullptr);
         EXPECT_EQ(editor->text(), name);
         if (c.typed)
             editor->setText(QString::fromUtf8(c.typed));

@@ -313,17 +313,7 @@ TEST_F(StartupTest, AFileInUseElsewhereIsNeitherShownNorForgotten)
     other.hold(f);
     settings.values = {{QStringLiteral("OpenSame"), QStringLiteral("1")}, {QStringLiteral("LastDB"), f}};
 
-    // What the window shows while the message is up.
-    struct Watching : ScriptedPrompts {
-        std::function<void()> onMessage;
-        MsgAnswer message(const QString &text, const QString &title, MsgIcon icon, MsgButtons buttons,
-                          int defaultButton) override
-        {
-            if (onMessage)
-                onMessage();
-            return ScriptedPrompts::message(text, title, icon, buttons, defaultButton);
-        }
-    } watching;
+    TickingPrompts watching;
     struct Window : frmMain {
         int newWindows = 0;
         void ShowNewDatabaseWindow() override { ++newWindows; }
@@ -333,7 +323,8 @@ TEST_F(StartupTest, AFileInUseElsewhereIsNeitherShownNorForgotten)
         Window w;
         QString caption;
         int artists = -1, newWindows = -1;
-        watching.onMessage = [&] {
+        // What the window shows while the message is up.
+        watching.duringBox = [&] {
             caption = w.windowTitle();
             artists = w.lvArtistView->model()->rowCount();
             newWindows = w.newWindows;
