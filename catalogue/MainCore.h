@@ -96,6 +96,9 @@ public:
     // Database file, start-up and shut-down ---------------------------------
     StatsCore *Stats = nullptr;  // the statistics table (the statistics window's); none when null
     int NewCount = 0;            // new databases made in this run
+    // A database file was open in this run before the new database that is
+    // open now; an instance that never had one leaves "LastDB" alone.
+    bool HadFile = false;
     int SP = 0, BOO = 0;         // "StopPlay" and "BatchesOnOpen" as read at start-up
     int cwmp = 0, pwmp = 0;      // the current and the previous player
     QString HelpFile;
@@ -111,6 +114,8 @@ public:
     FileLock HeldFile;           // keeps CurFile locked while it is open
 
     void NewFile();
+    // NewFile without the new-database window.
+    void StartNewDatabase();
     void OpenFile(const QString &Elif);
     void SaveFile(const QString &Elif);
     // False when the user cancelled.

@@ -154,6 +154,14 @@ void MainCore::mnuNew_Click()
 
 void MainCore::NewFile()
 {
+    StartNewDatabase();
+    ShowNewDatabaseWindow();
+}
+
+void MainCore::StartNewDatabase()
+{
+    if (!CurFile.isEmpty())
+        HadFile = true;
     HeldFile.release();
     ++NewCount;
     const QString title = QStringLiteral("New Database ") + QString::number(NewCount);
@@ -186,7 +194,6 @@ void MainCore::NewFile()
         for (int r = 0; r < s.count(); ++r)
             s.setText(r, Stats->SIOpen, QString());
     }
-    ShowNewDatabaseWindow();
 }
 
 // Open -------------------------------------------------------------------------
@@ -339,14 +346,17 @@ void MainCore::OpenFile(const QString &Elif)
         if (titleTaken && Stats)
             Stats->OrigTitle = prevTitle;
         SetBusy(false);
+        PB.Visible = false;
+        PBChanged();
+        // Behind the message the window already shows the new database,
+        // never what was read of the file that failed.
+        StartNewDatabase();
         if (SplashUp())
             SplashTopMost(false);
         services::prompts().message(QStringLiteral("An error occurred when trying to open the file '") + Elif +
                                         QStringLiteral("'.  ") + errorText(e),
                                     QStringLiteral("Error Opening File"), MsgIcon::Critical);
-        PB.Visible = false;
-        PBChanged();
-        NewFile();
+        ShowNewDatabaseWindow();
     }
 }
 
@@ -711,6 +721,16 @@ void MainCore::Form_Load(const QString &CommandLine)
         SP = readsOne(set.get(QStringLiteral("StopPlay"), QStringLiteral("0"))) ? 1 : 0;
     });
     ignoreErrors([&] {
+        // The players start at the volume they had when the program last ended.
+        bool ok = false;
+        const int v = trimBlanks(set.get(QStringLiteral("Volume"))).toInt(&ok);
+        if (!ok)
+            return;
+        WMP.setStartVolume(v);
+        SavedVolume = WMP.startVolume();
+        ShowPlayers();
+    });
+    ignoreErrors([&] {
         if (!set.contains(QStringLiteral("OpenSame")))
             set.set(QStringLiteral("OpenSame"), QStringLiteral("1"));
     });
@@ -777,11 +797,14 @@ bool MainCore::Form_Unload(bool ask)
         if (readsOne(set.get(QStringLiteral("OpenSame")))) {
             if (!CurFile.isEmpty())
                 set.set(QStringLiteral("LastDB"), CurFile);
-            else
+            else if (HadFile)
                 set.remove(QStringLiteral("LastDB"));
         } else {
             set.remove(QStringLiteral("LastDB"));
         }
+    });
+    ignoreErrors([&] {
+        set.set(QStringLiteral("Volume"), QString::number(WMP.made() ? WMP[cwmp].volume() : WMP.startVolume()));
     });
     ignoreErrors([&] { ClearPlayers(); });
     ignoreErrors([&] {

@@ -69,6 +69,11 @@ protected:
     void closeEvent(QCloseEvent *event) override;   // shut-down (Form_Unload)
 private:
     int m_endWaits = 0;   // times EndQuietly has waited for a dialog
+    // The window's size, place and maximised state as the last run left
+    // them, kept in the settings at the end and given back at the first show.
+    bool m_placeRestored = false;
+    void SaveWindowPlace();
+    void ShowInKeptPlace();
 public:
 
     // Artist list, track editing and the track clipboard ------------------

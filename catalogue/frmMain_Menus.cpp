@@ -29,6 +29,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -402,6 +403,15 @@ void frmMain::buildPanels()
         WMPView[i] = new PlayerControl([this, i]() -> MediaPlayer * { return WMP.made() ? &WMP[i] : nullptr; },
                                        m_client);
         WMPView[i]->setObjectName(QStringLiteral("WMP%1").arg(i));
+        // Before anything plays the volume set here is the one the players
+        // are made with.
+        connect(WMPView[i]->sldVolume, &QSlider::valueChanged, this, [this](int v) {
+            if (WMP.made())
+                return;
+            WMP.setStartVolume(v);
+            SavedVolume = v;
+            ShowPlayers();
+        });
     }
     WMPView[1]->hide();
 }
