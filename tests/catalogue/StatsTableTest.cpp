@@ -341,9 +341,10 @@ TEST_F(SharedStatsTest, ACloseThatCannotWriteSaysSo)
              struct rlimit small = old;
              small.rlim_cur = 300;
              EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-             return std::shared_ptr<void>(nullptr, [&old, handler](void *) {
+             return std::shared_ptr<void>(new int(0), [&old, handler](void *p) {
                  ::setrlimit(RLIMIT_FSIZE, &old);
                  ::signal(SIGXFSZ, handler);
+                 delete static_cast<int *>(p);
              });
          }},
         {"the folder is read-only",
