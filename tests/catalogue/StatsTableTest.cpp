@@ -376,8 +376,8 @@ TEST_F(SharedStatsTest, ACloseThatCannotWriteSaysSo)
                 }
                 s.UnloadAndReport(mayAsk);
                 const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
+                ASSERT_EQ(int(prompts.records().size()) - asked, mayAsk ? 2 : 0);
                 const QString said = mayAsk ? prompts.last().text : err;
-                EXPECT_EQ(int(prompts.records().size()) - asked, mayAsk ? 2 : 0);
                 if (mayAsk) {
                     EXPECT_EQ(prompts.last().title, QStringLiteral("Ravelune Statistics"));
                     EXPECT_EQ(prompts.last().icon, MsgIcon::Exclamation);
