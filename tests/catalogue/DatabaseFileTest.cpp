@@ -882,6 +882,7 @@ TEST_F(DatabaseFileTest, AFailedOpenLeavesTheStatisticsOfTheDatabaseOpenBefore)
     EXPECT_EQ(prompts.last().title, QStringLiteral("Error Opening File"));
     EXPECT_TRUE(prompts.last().text.endsWith(QStringLiteral(", 70"))) << prompts.last().text.toStdString();
     EXPECT_EQ(stats.lvStats.cells(0).mid(0, 2), (QStringList{QStringLiteral("Mine"), QString()}));
+    EXPECT_EQ(stats.lvStats.key(0), path(QStringLiteral("mine.rld")));
     EXPECT_EQ(stats.lvStats.cells(1).mid(0, 2), (QStringList{QStringLiteral("Theirs"), QString()}));
     EXPECT_EQ(stats.OrigTitle, QStringLiteral("New Database 2"));
     EXPECT_EQ(core.Caption, QStringLiteral("New Database 2 - Ravelune"));

@@ -270,23 +270,25 @@ TEST_F(StatsOwnerTest, SavingElsewhereCopyingAndNeverSaving)
     }
 }
 
-// The plays of a database never saved belong to no file: a file of the
-// same description does not take them.
+// The plays of a database never saved belong to no file, not to the one
+// open before it: a file of the same description does not take them.
 TEST_F(StatsOwnerTest, PlaysOfADatabaseNeverSavedStayItsOwn)
 {
-    const QString a = database(QStringLiteral("a.rld"), QStringLiteral("New Database 1"), {QStringLiteral("A1")});
+    const QString a = database(QStringLiteral("a.rld"), QStringLiteral("New Database 2"), {QStringLiteral("A1")});
     {
         auto i = start();
-        ASSERT_EQ(i->core.CF.GetValue(QStringLiteral("Title")), QStringLiteral("New Database 1"));
+        i->core.OpenFile(a);
+        i->core.NewFile();
+        ASSERT_EQ(i->core.CF.GetValue(QStringLiteral("Title")), QStringLiteral("New Database 2"));
         const QString aid = addArtist(i->core, QStringLiteral("Someone"));
         addTrack(i->core, aid, QStringLiteral("Unsaved track"));
         play(*i, QStringLiteral("1"), 3);
         end(*i);
     }
-    EXPECT_EQ(fileRows(), QStringList{QStringLiteral("New Database 1|-|Unsaved track|3")});
+    EXPECT_EQ(fileRows(), QStringList{QStringLiteral("New Database 2|-|Unsaved track|3")});
     auto i = start();
     i->core.OpenFile(a);
     EXPECT_EQ(rowsOf(i->stats, true), QStringList());
-    EXPECT_EQ(rowsOf(i->stats), QStringList{QStringLiteral("New Database 1|-|Unsaved track|3")});
+    EXPECT_EQ(rowsOf(i->stats), QStringList{QStringLiteral("New Database 2|-|Unsaved track|3")});
     i->core.HeldFile.release();
 }
