@@ -371,10 +371,10 @@ void MainCore::SaveFile(const QString &Elif)
     bool gathered = false;
     bool replaced = false; // Elif holds the new file
     const QString prevTitle = Stats ? Stats->OrigTitle : QString();
-    const QString prevFile = Stats ? Stats->OrigFile : QString();
     QString tmp; // the new file beside Elif until it takes Elif's name
     QString copy; // the working copy of the new file
     const QString target = fileops::resolvedTarget(Elif);
+    const QString prevFile = Stats ? Stats->OrigFile : QString();
     try {
         SetBusy(true);
         ClearPlayers();
