@@ -104,6 +104,7 @@ public:
     QString HelpFile;
     bool ShowDevItems = false;   // "/dev" on the command line: the store-contents menu items show
     bool Unloaded = false;       // shut-down has run
+    bool EndMayAsk = true;       // the shut-down may show messages (not at a signal or a session's end)
     QString Caption;             // the main window's caption
     struct Progress {
         bool Visible = false;

@@ -825,16 +825,20 @@ TEST_F(DatabaseFileTest, OpeningReconcilesTheStatistics)
     stats.OrigTitle = QStringLiteral("Previous");
     ReportList &s = stats.lvStats;
     s.clear();
-    auto row = [&](const QString &db, const QString &open, const QString &aid, const QString &tid) {
+    // Rows counted in the file f, but for the one open before and another file's.
+    auto row = [&](const QString &db, const QString &open, const QString &aid, const QString &tid,
+                   const QString &file) {
         s.addRow(QStringList{db, open, QStringLiteral("old artist"), QStringLiteral("old track"), aid, tid,
-                             QStringLiteral("1,234"), QStringLiteral("2024/05/06 07:08:09"), QString(), QString()});
+                             QStringLiteral("1,234"), QStringLiteral("2024/05/06 07:08:09"), QString(), QString()},
+                 file);
     };
-    row(QStringLiteral("Mine"), QString(), QStringLiteral("1"), QStringLiteral("2"));       // matches
-    row(QStringLiteral("Mine"), QString(), QStringLiteral("1"), QStringLiteral("9"));       // no such track
-    row(QStringLiteral("Mine"), QString(), QStringLiteral("7"), QStringLiteral("1"));       // no such artist
-    row(QStringLiteral("Else"), QStringLiteral("Y"), QStringLiteral("1"), QStringLiteral("1")); // was open
-    row(QStringLiteral("Mine"), QString(), QStringLiteral("1"), QStringLiteral("1"));       // matches
-    row(QStringLiteral("Third"), QString(), QStringLiteral("3"), QStringLiteral("3"));
+    const QString third = path(QStringLiteral("third.rld"));
+    row(QStringLiteral("Mine"), QString(), QStringLiteral("1"), QStringLiteral("2"), f);       // matches
+    row(QStringLiteral("Mine"), QString(), QStringLiteral("1"), QStringLiteral("9"), f);       // no such track
+    row(QStringLiteral("Mine"), QString(), QStringLiteral("7"), QStringLiteral("1"), f);       // no such artist
+    row(QStringLiteral("Else"), QStringLiteral("Y"), QStringLiteral("1"), QStringLiteral("1"), QString()); // was open
+    row(QStringLiteral("Mine"), QString(), QStringLiteral("1"), QStringLiteral("1"), f);       // matches
+    row(QStringLiteral("Third"), QString(), QStringLiteral("3"), QStringLiteral("3"), third);
 
     c->OpenFile(f);
     ASSERT_EQ(s.count(), 4);
@@ -945,6 +949,7 @@ TEST_F(DatabaseFileTest, AFailedOpenLeavesTheStatisticsOfTheDatabaseOpenBefore)
     EXPECT_EQ(prompts.last().title, QStringLiteral("Error Opening File"));
     EXPECT_TRUE(prompts.last().text.endsWith(QStringLiteral(", 70"))) << prompts.last().text.toStdString();
     EXPECT_EQ(stats.lvStats.cells(0).mid(0, 2), (QStringList{QStringLiteral("Mine"), QString()}));
+    EXPECT_EQ(stats.lvStats.key(0), path(QStringLiteral("mine.rld")));
     EXPECT_EQ(stats.lvStats.cells(1).mid(0, 2), (QStringList{QStringLiteral("Theirs"), QString()}));
     EXPECT_EQ(stats.OrigTitle, QStringLiteral("New Database 2"));
     EXPECT_EQ(core.Caption, QStringLiteral("New Database 2 - Ravelune"));

@@ -242,6 +242,35 @@ TEST_F(StartupTest, ShutDownForgetsTheLastDatabaseUnlessAsked)
     }
 }
 
+// Statistics that cannot be written are reported by a message where the
+// shut-down may ask, else (a signal, the session's end) on the error output.
+TEST_F(StartupTest, AShutDownThatCannotWriteTheStatisticsSaysSo)
+{
+    for (bool ask : {true, false}) {
+        SCOPED_TRACE(ask ? "asking" : "quiet");
+        FileCore fc;
+        fc.Stats = &stats;
+        fc.Form_Load(QString());
+        QString gone = path(QStringLiteral("gone/"));
+        stats.LoadCF(gone);
+        stats.lvStats.addRow(QStringList{QStringLiteral("Mine"), QString(), QStringLiteral("Someone"),
+                                         QStringLiteral("Song"), QStringLiteral("1"), QStringLiteral("1"),
+                                         QStringLiteral("1")});
+        const int asked = int(prompts.records().size());
+        if (ask)
+            prompts.answerMessage(MsgAnswer::Cancel);
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(fc.Form_Unload(ask));
+        const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
+        ASSERT_EQ(int(prompts.records().size()) - asked, ask ? 1 : 0);
+        const QString said = ask ? prompts.last().text : err;
+        EXPECT_TRUE(said.startsWith(QStringLiteral("The play statistics could not be saved to the file '") + gone +
+                                    QStringLiteral("Stats.dat'.  ")))
+            << said.toStdString();
+        EXPECT_TRUE(fc.Unloaded);
+    }
+}
+
 TEST_F(StartupTest, TheMainWindowClosesThroughItsUnload)
 {
     const QString f = saved(QStringLiteral("w.rld"), QStringLiteral("Windowed"));
