@@ -212,6 +212,10 @@ public:
     frmSearch *SearchWindow();
     bool SearchLoaded() const;
     virtual void ShowSearchWindow();
+    // The quick-search box (quick) or the batch combo (playBatch above 0)
+    // asks for a search: the search command, and a window that was loaded
+    // already searches what they ask, as a new one does at its load.
+    void SearchAsked(int playBatch, bool quick);
     void UnloadSearch() override;
     void StatsToSearch() override;
     void SearchPlayer(bool Randomly, bool FromTop) override;

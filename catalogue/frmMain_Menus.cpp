@@ -355,7 +355,7 @@ void frmMain::buildPanels()
         if (!commandAvailable(QStringLiteral("mnuSearch")))
             return;
         QS = true;
-        mnuSearch_Click();
+        SearchAsked(0, true);
     });
 
     fraPics = new QGroupBox(QStringLiteral("Pictures - Artist/Track and Now Playing"), m_client);
@@ -616,7 +616,7 @@ void frmMain::mnuBatches_Click()
 void frmMain::cmbPlayBatch_Click()
 {
     if (cmbPlayBatch->currentIndex() > 0)
-        mnuSearch_Click();
+        SearchAsked(cmbPlayBatch->currentIndex(), false);
 }
 
 void frmMain::cmdBOO_Click()

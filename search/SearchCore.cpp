@@ -270,7 +270,13 @@ void SearchCore::Form_Load(int playBatchIndex, const QString &quickSearch)
     FillCombos();
     Crit.batch = Crit.artist = Crit.genre = 0;
     ShowCriteria();
+    MainAsks(playBatchIndex, Main.QS, quickSearch);
+}
+
+void SearchCore::MainAsks(int playBatchIndex, bool quick, const QString &quickSearch)
+{
     if (playBatchIndex > 0) {
+        ReadCriteria();
         const QString bid = Main.BatchBID(playBatchIndex);
         for (int i = 0; i < BatchItems.size(); ++i)
             if (BatchItems[i].id == bid)
@@ -278,7 +284,7 @@ void SearchCore::Form_Load(int playBatchIndex, const QString &quickSearch)
         ShowCriteria();
         cmdSearch_Click();
     }
-    if (Main.QS) {
+    if (quick) {
         ReadCriteria();
         Crit.track = quickSearch;
         ShowCriteria();

@@ -1,14 +1,18 @@
 // Start-up with its command line and settings defaults, and shut-down.
 #include "FileFixture.h"
 
+#include "catalogue/Program.h"
 #include "catalogue/frmMain.h"
 #include "catalogue/frmStats.h"
 
 #include "catalogue/store/FileOps.h"
 #include "platform/ScriptedMediaPlayer.h"
 
+#include "BuildInfo.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScreen>
 #include <QSlider>
 #include <QTest>
@@ -148,6 +152,68 @@ TEST_F(StartupTest, CommandLines)
         fc.HeldFile.release();
     }
     QDir::setCurrent(startedIn);
+}
+
+// "--help" and "--version", each an argument of its own, are asked of the
+// terminal; nothing else is, so "./--help" names a file.
+TEST_F(StartupTest, HelpAndVersionAreAskedOfTheTerminal)
+{
+    const struct {
+        QStringList args;
+        TerminalAsk ask;
+    } cases[] = {
+        {{"--help"}, TerminalAsk::Help},
+        {{"--version"}, TerminalAsk::Version},
+        {{"/dev", "--help"}, TerminalAsk::Help},
+        {{"music.rld", "--version"}, TerminalAsk::Version},
+        {{"./--help"}, TerminalAsk::None},
+        {{"my --help.rld"}, TerminalAsk::None},
+        {{"--helpful.rld"}, TerminalAsk::None},
+        {{"-h"}, TerminalAsk::None},
+        {{"/dev"}, TerminalAsk::None},
+        {{}, TerminalAsk::None},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.join(u'|').toStdString());
+        EXPECT_EQ(terminalAsk(c.args), c.ask);
+    }
+    EXPECT_TRUE(terminalText(TerminalAsk::Help).startsWith(QStringLiteral("Usage: Ravelune [DATABASE] [/dev]\n")));
+    EXPECT_EQ(terminalText(TerminalAsk::Version), QStringLiteral("Ravelune " RAVELUNE_VERSION "\n"));
+    EXPECT_EQ(terminalText(TerminalAsk::None), QString());
+
+    // A file of that name opens given with its folder.
+    const QString dashed = saved(QStringLiteral("--help"), QStringLiteral("Dashed"));
+    const QString startedIn = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(scratch.path()));
+    FileCore fc;
+    fc.Form_Load(QStringLiteral("./--help"));
+    EXPECT_EQ(QFileInfo(fc.CurFile).canonicalFilePath(), QFileInfo(dashed).canonicalFilePath());
+    fc.HeldFile.release();
+    QDir::setCurrent(startedIn);
+}
+
+// The program answers them on the terminal and ends, without a display:
+// with none to be had, making a window would end it with an error.
+TEST_F(StartupTest, TheProgramPrintsHelpAndVersionWithoutADisplay)
+{
+    for (const TerminalAsk ask : {TerminalAsk::Help, TerminalAsk::Version}) {
+        const QString arg = ask == TerminalAsk::Help ? QStringLiteral("--help") : QStringLiteral("--version");
+        SCOPED_TRACE(arg.toStdString());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(RAVELUNE_PROGRAM), {arg});
+        ASSERT_TRUE(p.waitForFinished(60000)) << p.errorString().toStdString();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        EXPECT_EQ(QString::fromLocal8Bit(p.readAllStandardOutput()), terminalText(ask));
+        EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("config"))));
+    }
 }
 
 TEST_F(StartupTest, StatisticsLoadFromTheDataFolder)
