@@ -6,7 +6,9 @@
 // artist list's order): a LIKE over the rows for a first search, an FTS5
 // trigram index for a search repeated in the same window. x_sqlite is the
 // search over its baseline; x_per_track_vs_200k the cost per track against
-// the 200,000 run of the same benchmark (benchPerTrack). Sizes 200,000 and 1,000,000 tracks.
+// the 200,000 run of the same benchmark (benchPerTrack). Sizes 200,000 and
+// 1,000,000 tracks. The Settled ones search a store that holds no changes
+// since its load, to tell the search's own cost from the open's.
 #include <benchmark/benchmark.h>
 
 #include "bench/DatabaseBench.h"
@@ -196,18 +198,29 @@ qint64 readRows(const SearchCore &s)
     return bytes;
 }
 
+// The catalogue opened. settled: its store then read again from its own
+// text, so it holds no changes since its load (what the search costs
+// where opening leaves nothing changed).
+std::unique_ptr<Core> opened(const Fixture &fx, bool settled)
+{
+    auto c = std::make_unique<Core>();
+    c->TF = paths::privateTemp(QStringLiteral("Ravelune"));
+    c->OpenFile(fx.file);
+    if (settled)
+        c->CF.LoadText(c->CF.GetText());
+    return c;
+}
+
 // fresh: each search the first of a window on a catalogue just opened,
 // against LIKE; else a search repeated in one window, against the trigram
 // index.
-void search(benchmark::State &state, const char *name, const char *word, bool fresh)
+void search(benchmark::State &state, const char *name, const char *word, bool fresh, bool settled = false)
 {
     const int tracks = int(state.range(0));
     Fixture &fx = fixture(tracks);
     qint64 expect = 0;
     sqliteLike(*fx.rows, word, &expect);
-    auto c = std::make_unique<Core>();
-    c->TF = paths::privateTemp(QStringLiteral("Ravelune"));
-    c->OpenFile(fx.file);
+    auto c = opened(fx, settled);
     std::unique_ptr<SearchCore> s;
     Trigram trigram(*fx.rows);
     double total = 0, base = 0, growth = 0;
@@ -219,9 +232,7 @@ void search(benchmark::State &state, const char *name, const char *word, bool fr
             if (fresh) {
                 c->HeldFile.release();
                 QFile::remove(c->CurTFile);
-                c = std::make_unique<Core>();
-                c->TF = paths::privateTemp(QStringLiteral("Ravelune"));
-                c->OpenFile(fx.file);
+                c = opened(fx, settled);
             }
             s = std::make_unique<SearchCore>(*c);
             s->FillCombos();
@@ -259,9 +270,13 @@ void search(benchmark::State &state, const char *name, const char *word, bool fr
 void BM_SearchOpened_RareFirst(benchmark::State &s) { search(s, "rare first", kRare, true); }
 void BM_SearchOpened_RareAgain(benchmark::State &s) { search(s, "rare again", kRare, false); }
 void BM_SearchOpened_CommonFirst(benchmark::State &s) { search(s, "common first", kCommon, true); }
+void BM_SearchSettled_RareFirst(benchmark::State &s) { search(s, "settled rare first", kRare, true, true); }
+void BM_SearchSettled_CommonFirst(benchmark::State &s) { search(s, "settled common first", kCommon, true, true); }
 
 } // namespace
 
 BENCHMARK(BM_SearchOpened_RareFirst)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Arg(200000)->Arg(1000000);
 BENCHMARK(BM_SearchOpened_RareAgain)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Arg(200000)->Arg(1000000);
 BENCHMARK(BM_SearchOpened_CommonFirst)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Arg(200000)->Arg(1000000);
+BENCHMARK(BM_SearchSettled_RareFirst)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Arg(200000)->Arg(1000000);
+BENCHMARK(BM_SearchSettled_CommonFirst)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Arg(200000)->Arg(1000000);

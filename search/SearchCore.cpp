@@ -56,6 +56,19 @@ public:
     QStringList row(const QString &aid, QByteArrayView aidUtf8, const QString &tid, QByteArrayView tidUtf8,
                     const QString &artist, const QString &artistAdded)
     {
+        QStringList row(9);
+        row[0] = artist;
+        row[m_s.SIAID] = aid;
+        row[m_s.SITID] = tid;
+        row[m_s.SIAAdded] = artistAdded;
+        for (const int col : {m_s.SITrack, m_s.SIGenre, m_s.SIDate, m_s.SIFilename, m_s.SITAdded})
+            row[col] = *stored(col, aidUtf8, tidUtf8);
+        return row;
+    }
+    // The cell of column col that the store gives (Track, Genre, Date,
+    // Filename, Track Added), else none.
+    std::optional<QString> stored(int col, QByteArrayView aidUtf8, QByteArrayView tidUtf8)
+    {
         const auto cell = [&](Field field, QLatin1StringView name) -> QString {
             const auto b = m_values.bytes(aidUtf8, name, tidUtf8);
             if (!b)
@@ -68,17 +81,17 @@ public:
             }
             return last.cell;
         };
-        QStringList row(9);
-        row[0] = artist;
-        row[m_s.SITrack] = cell(Track, QLatin1StringView("Track"));
-        row[m_s.SIAID] = aid;
-        row[m_s.SITID] = tid;
-        row[m_s.SIGenre] = cell(Genre, QLatin1StringView("Genre"));
-        row[m_s.SIDate] = cell(Date, QLatin1StringView("Date"));
-        row[m_s.SIFilename] = cell(Filename, QLatin1StringView("Filename"));
-        row[m_s.SIAAdded] = artistAdded;
-        row[m_s.SITAdded] = cell(Added, QLatin1StringView("Added"));
-        return row;
+        if (col == m_s.SITrack)
+            return cell(Track, QLatin1StringView("Track"));
+        if (col == m_s.SIGenre)
+            return cell(Genre, QLatin1StringView("Genre"));
+        if (col == m_s.SIDate)
+            return cell(Date, QLatin1StringView("Date"));
+        if (col == m_s.SIFilename)
+            return cell(Filename, QLatin1StringView("Filename"));
+        if (col == m_s.SITAdded)
+            return cell(Added, QLatin1StringView("Added"));
+        return std::nullopt;
     }
 
 private:
@@ -99,9 +112,10 @@ private:
     Last m_last[Fields];
 };
 
-// Result rows read from the store when first shown: per row its artist
-// (aid, name and Added kept once) and its tid. The store's change hook makes
-// them whole before any change, so they show the values as at the search.
+// Result rows read from the store whenever shown: per row its artist (aid,
+// name and Added kept once) and its tid. The store's change hook makes them
+// whole before any change, so they show the values as at the search; until
+// then a row read keeps no cells of its own.
 class FoundRows : public ReportList::RowSource {
 public:
     explicit FoundRows(const SearchCore &s) : m_s(s), m_reader(s) {}
@@ -145,7 +159,7 @@ public:
             return tidText(i);
         if (col == m_s.SIAAdded)
             return added(a);
-        return std::nullopt;
+        return m_reader.stored(col, QByteArrayView(m_aids.data() + a.aidAt, a.aidSize), tidBytes(i));
     }
 
 private:
@@ -435,7 +449,7 @@ QString SearchCore::lyricsText(const QString &ref, QFile &db) const
     const ObjectRef r = ObjectRef::parse(ref);
     switch (r.kind) {
     case ObjectRef::Pending:
-        return MainCore::BytesText(Main.PWAD.ReadWholeFile(r.path));
+        return MainCore::BytesText(Main.PendingBytes(r.path));
     case ObjectRef::Embedded: {
         if (!db.isOpen() && !db.open(QIODevice::ReadOnly))
             return {};
