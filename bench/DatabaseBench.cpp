@@ -438,6 +438,8 @@ void benchPerTrack(benchmark::State &state, const char *name, int tracks, double
         state.counters["x_per_track_vs_200k"] = each / large->second;
 }
 
+qint64 benchResidentBytes() { return residentBytes(); }
+
 const QString &databaseBenchCatalogue(int tracks, const ReportList **stats)
 {
     Fixture &fx = catalogue(tracks);

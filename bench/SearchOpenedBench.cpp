@@ -29,7 +29,6 @@
 #include <string>
 
 #include <malloc.h>
-#include <unistd.h>
 
 namespace {
 
@@ -41,14 +40,6 @@ constexpr const char *kCommon = "title";       // every title
 double since(std::chrono::steady_clock::time_point t0)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-qint64 residentBytes()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    return f.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
 }
 
 // The rows of a saved catalogue in SQLite: artist, track, aid, tid, genre,
@@ -244,14 +235,14 @@ void search(benchmark::State &state, const char *name, const char *word, bool fr
         benchmark::DoNotOptimize(fresh ? sqliteLike(*fx.rows, word, nullptr) : trigram.run(word));
         base += since(t0);
         malloc_trim(0);
-        const qint64 before = residentBytes();
+        const qint64 before = benchResidentBytes();
         state.ResumeTiming();
         t0 = std::chrono::steady_clock::now();
         s->cmdSearch_Click();
         benchmark::DoNotOptimize(readRows(*s));
         total += since(t0);
         state.PauseTiming();
-        growth = std::max(growth, double(residentBytes() - before));
+        growth = std::max(growth, double(benchResidentBytes() - before));
         rows = s->lvResults.count();
         state.ResumeTiming();
     }
