@@ -433,7 +433,12 @@ void benchPerTrack(benchmark::State &state, const char *name, int tracks, double
     const auto base = seen.find({name, 50000});
     if (tracks > 50000 && base != seen.end())
         state.counters["x_per_track_vs_50k"] = each / base->second;
+    const auto large = seen.find({name, 200000});
+    if (tracks > 200000 && large != seen.end())
+        state.counters["x_per_track_vs_200k"] = each / large->second;
 }
+
+qint64 benchResidentBytes() { return residentBytes(); }
 
 const QString &databaseBenchCatalogue(int tracks, const ReportList **stats)
 {

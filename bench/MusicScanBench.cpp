@@ -1,10 +1,14 @@
-// The music scan of 10,000 small MP3 files in 200 folders (half of them
-// tagged, one in ten with a comment; half of the tagged artists already among
-// the database's 5,000 artists), against two floors that use none of the
+// The music scan of 10,000 MP3 files of real MPEG frames in 200 folders,
+// each with its own ID3v1 tag (half of them without an artist, so the file
+// name names it; half with a comment), into the catalogue benchmarks'
+// database of 5,000 artists opened from its saved file (half of the tagged
+// artists already among them), against two floors that use none of the
 // scan's code: a plain walk of the folders that opens each file and reads its
 // last 128 bytes, and the same walk with the tag library reading each file's
 // tags.
+#include "bench/DatabaseBench.h"
 #include "catalogue/MainCore.h"
+#include "platform/Paths.h"
 #include "dialogs/MusicScan.h"
 
 #include <benchmark/benchmark.h>
@@ -43,23 +47,28 @@ struct Music {
 
     Music()
     {
-        const QByteArray audio(600, '\x55');
+        // The frames of a short MP3 without tags: every file is real music.
+        QFile source(QStringLiteral(RAVELUNE_BENCH_MUSIC));
+        source.open(QIODevice::ReadOnly);
+        const QByteArray audio = source.readAll();
         int n = 0;
         for (int f = 0; f < Folders; ++f) {
             const QString folder = root + QStringLiteral("/Folder %1").arg(f);
             QDir().mkpath(folder);
             for (int i = 0; i < PerFolder; ++i, ++n) {
-                QByteArray bytes = audio;
+                // Even files carry an artist: even ones among the existing
+                // artists, odd ones new; odd files are named by their file name.
+                QString artist;
                 if (n % 2 == 0) {
-                    // Even tagged artists are among the existing ones, odd ones are new.
                     const int a = (n / 2) % TaggedArtists;
-                    const QString artist = a % 2 == 0 ? QStringLiteral("ARTIST %1").arg(a) : QStringLiteral("New %1").arg(a);
-                    bytes += "TAG" + field(QStringLiteral("Title %1").arg(n), 30) + field(artist, 30) +
-                             field(QStringLiteral("Album"), 30) + field(QStringLiteral("1999"), 4) +
-                             field(n % 10 == 0 ? QStringLiteral("Comment %1").arg(n) : QString(), 29) +
-                             QByteArray(1, '\0') + QByteArray(1, char(n % 150));
+                    artist = a % 2 == 0 ? QStringLiteral("ARTIST NUMBER %1").arg(a + 1) : QStringLiteral("New %1").arg(a);
                 }
-                QFile out(folder + QStringLiteral("/Artist %1 - Song %2.mp3").arg(f).arg(i));
+                const QByteArray bytes = audio + "TAG" + field(QStringLiteral("Title %1").arg(n), 30) +
+                                         field(artist, 30) + field(QStringLiteral("Album"), 30) +
+                                         field(QStringLiteral("1999"), 4) +
+                                         field(n % 4 < 2 ? QStringLiteral("Comment %1").arg(n) : QString(), 29) +
+                                         QByteArray(1, '\0') + QByteArray(1, char(n % 150));
+                QFile out(folder + QStringLiteral("/Artist number %1 - Song %2.mp3").arg(f + 1).arg(i));
                 out.open(QIODevice::WriteOnly);
                 out.write(bytes);
             }
@@ -73,17 +82,14 @@ Music &music()
     return m;
 }
 
-// A database of 5,000 artists, "Artist 0" .. "Artist 4999".
-void fill(MainCore &m)
+// The catalogue benchmarks' database of 5,000 artists ("Artist number 1" ..
+// "Artist number 5000"), opened.
+std::unique_ptr<MainCore> opened()
 {
-    m.CF.SetValue(QStringLiteral("NextAID"), qint64(Existing + 1));
-    m.CF.SetValue(QStringLiteral("Batches"), QStringLiteral("0"));
-    m.CF.SetValue(QStringLiteral("NextBID"), QStringLiteral("1"));
-    m.lvArtist.setKeptSorted(true);
-    for (int a = 0; a < Existing; ++a) {
-        m.Aid = QString::number(a + 1);
-        m.ArtistAdd(QStringLiteral("Artist %1").arg(a));
-    }
+    auto m = std::make_unique<MainCore>();
+    m->TF = paths::privateTemp(QStringLiteral("Ravelune"));
+    m->OpenFile(databaseBenchCatalogue(Existing * 10, nullptr));
+    return m;
 }
 
 void removeTemporaries(MainCore &m)
@@ -91,6 +97,8 @@ void removeTemporaries(MainCore &m)
     const qint64 n = m.Files.GetValue(QStringLiteral("Files")).toLongLong();
     for (qint64 i = 1; i <= n; ++i)
         QFile::remove(m.Files.GetValue(QStringLiteral("File") + QString::number(i)));
+    m.HeldFile.release();
+    QFile::remove(m.CurTFile);
 }
 
 // Every "*.mp3" below dir, the plain way: readdir, no sorting, no text.
@@ -175,9 +183,7 @@ void BM_Scan10000FilesInto5000Artists(benchmark::State &state)
     int added = 0, artists = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto m = std::make_unique<MainCore>();
-        m->TF = music().dir.filePath(QStringLiteral("tf"));
-        fill(*m);
+        auto m = opened();
         floor += walkAndReadSeconds();
         tagLib += tagLibSeconds();
         state.ResumeTiming();
@@ -195,8 +201,8 @@ void BM_Scan10000FilesInto5000Artists(benchmark::State &state)
     }
     if (added != Folders * PerFolder)
         state.SkipWithError("not every file added");
-    // Only the 200 "New" tagged artists are new: untagged files are named
-    // "Artist n - Song m" and join an existing artist.
+    // Only the 200 "New" tagged artists are new: files without a tagged
+    // artist are named "Artist number n - Song m" and join an existing one.
     if (artists != Existing + TaggedArtists / 2)
         state.SkipWithError("artists not matched as expected");
     state.counters["x_walk_read"] = total / floor;

@@ -1,9 +1,10 @@
 // The HTML report over the catalogue benchmarks' database, each run paired
 // with its baseline in the same iteration:
 // - BM_Report_Catalogue: pictures and play lengths off, over catalogues of
-//   5,000, 50,000 and 200,000 tracks, against writing the same bytes once
-//   with fsync (x_write_synced, want under 10); x_per_track_vs_50k is the
-//   cost per track against the 50,000 run's.
+//   5,000, 50,000, 200,000 and 1,000,000 tracks opened from their files,
+//   against writing the same bytes once with fsync (x_write_synced, want
+//   under 5); x_per_track_vs_50k and x_per_track_vs_200k are the cost per
+//   track against the 50,000 and 200,000 runs'.
 // - BM_Report_PlayLengths: 2,000 embedded MP3 tracks with play lengths on,
 //   against the report without them plus the play lengths of the same
 //   references measured on their own (x_apart, want under 1.5).
@@ -206,5 +207,5 @@ void BM_Report_PlayLengths(benchmark::State &state)
 } // namespace
 
 // Two seconds each, so the largest catalogue is timed over several reports too.
-BENCHMARK(BM_Report_Catalogue)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2)->Arg(5000)->Arg(50000)->Arg(200000);
+BENCHMARK(BM_Report_Catalogue)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2)->Arg(5000)->Arg(50000)->Arg(200000)->Arg(1000000);
 BENCHMARK(BM_Report_PlayLengths)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStringBuilder>
 #include <QStringDecoder>
 
@@ -15,11 +16,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <condition_variable>
-#include <deque>
-#include <exception>
-#include <mutex>
-#include <thread>
 
 namespace {
 const QStringList kArtistHeaders{QStringLiteral("Artist"), QStringLiteral("Tracks"), QStringLiteral("Website"),
@@ -225,6 +221,9 @@ void MainCore::SetLyricsNotesAt(const QString &key, const QString &srctxt)
         && !QFileInfo(t).isDir()) {
         QFile::remove(t);
         writeText(t, ::open(QFile::encodeName(t).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666), bytes);
+        // A held text's file is made here: registered now, as a new one is.
+        if (m_held.remove(t))
+            RegisterTemp(t);
     } else {
         // Empty, missing, embedded or anything else: a new temporary file.
         t = newTextFile(PWAD, bytes);
@@ -245,8 +244,10 @@ QString MainCore::GetObject(QString &ArtistTrack, const QString &src)
         if (ArtistTrack == QLatin1String("Track"))
             ArtistTrack = NextTF(ext);
         const QString d = paths::join(extractFolder(TF, PWAD), ArtistTrack + u'.' + ext);
-        if (r.kind == ObjectRef::Pending)
+        if (r.kind == ObjectRef::Pending) {
+            MakeHeldFile(r.path);
             copyFileOver(r.path, d);
+        }
         else
             PWAD.ReadBytes(CurTFile, r.offset, r.length, d);
         RegisterTemp(d);
@@ -265,7 +266,7 @@ QString MainCore::GetLyricsNotes(const QString &src)
     const ObjectRef r = ObjectRef::parse(src);
     switch (r.kind) {
     case ObjectRef::Pending:
-        return BytesText(PWAD.ReadWholeFile(r.path));
+        return BytesText(PendingBytes(r.path));
     case ObjectRef::Embedded:
         return BytesText(PWAD.ReadBytes(CurTFile, r.offset, r.length));
     case ObjectRef::Malformed:
@@ -274,6 +275,36 @@ QString MainCore::GetLyricsNotes(const QString &src)
         break;
     }
     return {};
+}
+
+QString MainCore::HoldText(const QByteArray &bytes)
+{
+    // A name as the archive's temporary files get, free as a file and as a
+    // held text.
+    const QString folder = PWAD.TempFolder();
+    QString t;
+    do {
+        t = paths::join(folder, QStringLiteral("Ravelune%1.tmp")
+                                    .arg(QRandomGenerator::global()->generate64() & 0xffffffffffffULL, 12, 16, QChar(u'0')));
+    } while (m_held.contains(t) || QFileInfo::exists(t));
+    m_held.insert(t, bytes);
+    return t;
+}
+
+QByteArray MainCore::PendingBytes(const QString &path)
+{
+    const auto it = m_held.constFind(path);
+    return it != m_held.constEnd() ? *it : PWAD.ReadWholeFile(path);
+}
+
+void MainCore::MakeHeldFile(const QString &path)
+{
+    const auto it = m_held.constFind(path);
+    if (it == m_held.constEnd())
+        return;
+    writeText(path, ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666), *it);
+    m_held.erase(it);
+    RegisterTemp(path);
 }
 
 QString MainCore::NextTF(const QString &extension)
@@ -305,109 +336,4 @@ QString MainCore::BytesText(const QByteArray &bytes)
     if (dec.hasError())
         return QString::fromLatin1(bytes); // text from an older single-byte file
     return s;
-}
-
-// Making a file costs more than reading a tag: the helper makes them beside
-// the scan. It stops at its first failure.
-struct PendingTexts::Helper {
-    ::PWAD &archive;
-    std::mutex lock;
-    std::condition_variable wake;
-    std::deque<QByteArray> queue;
-    QStringList written;   // the paths, in the order the texts came
-    std::exception_ptr failure;
-    bool closing = false;
-    std::thread thread;
-
-    explicit Helper(::PWAD &a) : archive(a), thread([this] { run(); }) {}
-
-    void run()
-    {
-        std::unique_lock hold(lock);
-        for (;;) {
-            wake.wait(hold, [this] { return closing || !queue.empty(); });
-            if (queue.empty() || failure)
-                return;
-            const QByteArray bytes = std::move(queue.front());
-            queue.pop_front();
-            hold.unlock();
-            QString path;
-            std::exception_ptr failed;
-            try {
-                path = newTextFile(archive, bytes);
-            } catch (...) {
-                failed = std::current_exception();
-            }
-            hold.lock();
-            if (failed)
-                failure = failed;
-            else
-                written << path;
-        }
-    }
-
-    // The helper done; the texts it wrote and its failure stay.
-    void stop()
-    {
-        if (!thread.joinable())
-            return;
-        {
-            const std::lock_guard hold(lock);
-            closing = true;
-        }
-        wake.notify_one();
-        thread.join();
-    }
-};
-
-PendingTexts::PendingTexts(MainCore &core) : m(core) {}
-
-PendingTexts::~PendingTexts()
-{
-    if (d)
-        d->stop();
-}
-
-void PendingTexts::add(const QString &key, const QString &text)
-{
-    if (!d) {
-        static_cast<void>(m.PWAD.TempFolder());
-        d = std::make_unique<Helper>(m.PWAD);
-    }
-    // The helper is woken for a run of texts: each wake is a system call.
-    bool wake = false;
-    {
-        const std::lock_guard hold(d->lock);
-        d->queue.push_back(MainCore::TextBytes(text));
-        wake = d->queue.size() >= 32;
-    }
-    if (wake)
-        d->wake.notify_one();
-    m_keys << key;
-}
-
-void PendingTexts::check()
-{
-    if (!d)
-        return;
-    const std::lock_guard hold(d->lock);
-    if (d->failure)
-        std::rethrow_exception(d->failure);
-}
-
-void PendingTexts::finish()
-{
-    if (!d)
-        return;
-    d->stop();
-    const QStringList &paths = d->written;
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-        m.RegisterTemp(paths[i]);
-        m.CF.SetValue(m_keys[i], pendingText(paths[i]));
-    }
-    m_keys.clear();
-    const std::exception_ptr failure = d->failure;
-    d.reset();
-    if (failure)
-        std::rethrow_exception(failure);
 }

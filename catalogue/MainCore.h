@@ -76,6 +76,16 @@ public:
     QString GetObject(QString &ArtistTrack, const QString &src);
     // The text of a lyrics or notes reference.
     QString GetLyricsNotes(const QString &src);
+    // A text kept in memory under the name of a temporary file that is not
+    // made (a scan's comments: making a file each costs more than reading
+    // the music file): its PendingRef is "Etxt|" & the name. The file is
+    // written, and registered, only when something needs it as a file.
+    QString HoldText(const QByteArray &bytes);
+    // The bytes of a pending object: a held text's, else the file's.
+    QByteArray PendingBytes(const QString &path);
+    // Writes a held text to its file and registers it; nothing for a path
+    // that is not held.
+    void MakeHeldFile(const QString &path);
     // The base name ("Track" & n) of the next rotating copy in TF.
     QString NextTF(const QString &ext);
 
@@ -320,6 +330,7 @@ public:
     virtual void SearchPlayer(bool Randomly, bool FromTop);
 
 private:
+    QHash<QString, QByteArray> m_held;   // held texts by their names
     StatsIndex m_statsIndex;
     int m_playBusy = 0;   // a track change or random pick is under way
     std::optional<Play> m_toCount[2];   // each player's play not yet counted
@@ -404,32 +415,4 @@ public:
     virtual void mnuTCopy_Click();   // MainCore_Lists.cpp
     virtual void mnuTPaste_Click();   // MainCore_Lists.cpp
     virtual void mnuTag_Click() {}
-};
-
-// The notes (or lyrics) of many tracks just added, their keys still empty (a
-// scan's comments): each text goes to a new temporary file as
-// SetLyricsNotesAt writes it, but a helper thread makes the files while the
-// caller goes on. finish() stores the references and registers the files in
-// the order the texts came.
-class PendingTexts {
-public:
-    explicit PendingTexts(MainCore &core);
-    ~PendingTexts();   // waits for the helper; stores nothing more
-    PendingTexts(const PendingTexts &) = delete;
-    PendingTexts &operator=(const PendingTexts &) = delete;
-
-    // Queues a text that is not empty. The first one finds the temporary
-    // folder here, so a folder that cannot be used raises at once.
-    void add(const QString &key, const QString &text);
-    // Raises the helper's first failure, if it has met one.
-    void check();
-    // Waits for the helper and stores every text it wrote, up to its first
-    // failure, which is then raised.
-    void finish();
-
-private:
-    struct Helper;
-    MainCore &m;
-    std::unique_ptr<Helper> d;
-    QStringList m_keys;   // in the order the texts came
 };

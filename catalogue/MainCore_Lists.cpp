@@ -565,6 +565,8 @@ static QString ownCopy(MainCore &m, const QString &ref)
         throw RvError(RvError::BadFileFormat, QStringLiteral("The database file is damaged: the place of a stored file cannot be read"));
     if (r.kind != ObjectRef::Pending && r.kind != ObjectRef::Embedded)
         return ref == ConfigFile::NotFound ? QString() : ref;
+    if (r.kind == ObjectRef::Pending)
+        m.MakeHeldFile(r.path);
     const QString t = m.PWAD.TempFileName();
     if (r.kind == ObjectRef::Pending)
         copyInto(r.path, t);

@@ -27,7 +27,8 @@ public:
     public:
         virtual ~RowSource() = default;
         virtual QStringList cells(int item) const = 0;
-        // Cell col of item when the source holds it without reading anything.
+        // Cell col of item when the source gives it without the row being
+        // made whole (it holds it, or reads it where the row would).
         virtual std::optional<QString> heldCell(int item, int col) const = 0;
     };
 

@@ -262,37 +262,25 @@ void MusicScan::addFiles(const QStringList &paths, const scan::NamingOptions &op
     // The added time is the same text for every file of one second.
     qint64 second = -1;
     QString added;
-    PendingTexts notes(m);
-    try {
-        for (const QString &path : paths) {
-            if (const qint64 s = QDateTime::currentSecsSinceEpoch(); s != second) {
-                second = s;
-                added = fmt::timeStamp(QDateTime::fromSecsSinceEpoch(s));
-            }
-            const scan::Names n = scan::nameFile(path, options);
-            const QString aid = artistFor(n.artist);
-            const QString tid = m.TrackAdd(aid, n.track, u'L' + path, QString(), n.genre, n.date, QString(), QString(), added);
-            ++m_added;
-            m.Aid = aid;
-            // The track came with empty notes: only a comment changes them.
-            if (!n.notes.isEmpty())
-                notes.add(aid % QLatin1StringView("Notes") % tid, n.notes);
-            notes.check();
-            if (makeBatch)
-                m_batch += u'{' % aid % u'_' % tid % u'}';
-            if (progress)
-                progress(m_added);
+    for (const QString &path : paths) {
+        if (const qint64 s = QDateTime::currentSecsSinceEpoch(); s != second) {
+            second = s;
+            added = fmt::timeStamp(QDateTime::fromSecsSinceEpoch(s));
         }
-    } catch (...) {
-        // The notes written before the failure are kept, as each was stored
-        // at once before.
-        try {
-            notes.finish();
-        } catch (...) {
-        }
-        throw;
+        const scan::Names n = scan::nameFile(path, options);
+        const QString aid = artistFor(n.artist);
+        const QString tid = m.TrackAdd(aid, n.track, u'L' + path, QString(), n.genre, n.date, QString(), QString(), added);
+        ++m_added;
+        m.Aid = aid;
+        // The track came with empty notes: a comment becomes its notes as a
+        // pending text, held until a file of it is needed.
+        if (!n.notes.isEmpty())
+            m.CF.SetValue(aid % QLatin1StringView("Notes") % tid, QStringLiteral("Etxt|") + m.HoldText(MainCore::TextBytes(n.notes)));
+        if (makeBatch)
+            m_batch += u'{' % aid % u'_' % tid % u'}';
+        if (progress)
+            progress(m_added);
     }
-    notes.finish();
 }
 
 void MusicScan::storeBatch(const QString &name)

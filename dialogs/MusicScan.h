@@ -59,13 +59,11 @@ public:
     explicit MusicScan(MainCore &core);
 
     // Adds every path in order; progress(n) after each file. Raises on a
-    // failure of the store or of a temporary file, with added() files added,
-    // and (Overflow) when an artist, a track or the batch would need an id
-    // past the end of the range: nothing of that record is stored, and with
-    // makeBatch no file is added when the batch could not be made. The files
-    // of the comments are made beside the scan (PendingTexts): one that
-    // cannot be made is raised some files later, and the tracks whose
-    // comments were not written by then keep empty notes.
+    // failure of the store or of the temporary folder, with added() files
+    // added, and (Overflow) when an artist, a track or the batch would need
+    // an id past the end of the range: nothing of that record is stored, and
+    // with makeBatch no file is added when the batch could not be made. The
+    // comments are held texts (MainCore::HoldText), no file each.
     void addFiles(const QStringList &paths, const scan::NamingOptions &options, bool makeBatch,
                   const std::function<void(int)> &progress = {});
     // The files added by the last addFiles, also when it raised.

@@ -72,7 +72,7 @@ bool ResourceList::Export(const Row &row)
         const ObjectRef r = ObjectRef::parse(row.src);
         QByteArray bytes;
         if (r.kind == ObjectRef::Pending)
-            bytes = m.PWAD.ReadWholeFile(r.path);
+            bytes = m.PendingBytes(r.path);
         else if (r.kind == ObjectRef::Embedded)
             bytes = m.PWAD.ReadBytes(m.CurTFile, r.offset, r.length);
         else

@@ -89,6 +89,16 @@ FieldColumn::FieldColumn(const ConfigFile &cf, const ReportList &artists, int ai
     Pool pool;                            // one artist's tids and values
     std::vector<Kept> tidOf, valueOf;     // by position - 1
     std::vector<qint64> byTid;            // positions with a tid, by its bytes
+    // Room for every track at once: growing copies all made so far, and
+    // touches memory twice. (A damaged count claims no more than the store
+    // holds keys.)
+    qint64 all = 0;
+    for (int a = 0; a < artists.count(); ++a)
+        all += std::clamp<qint64>(fmt::parseCount(artists.text(a, tracksCol)), 0, cf.Count());
+    all = std::min<qint64>(all, cf.Count());
+    m_tracks.reserve(size_t(all));
+    m_tids.reserve(size_t(all) * 4);
+    m_values.reserve(size_t(all) * 24);
     for (int a = 0; a < artists.count(); ++a) {
         const QString aid = artists.text(a, aidCol);
         const qint64 n = fmt::parseCount(artists.text(a, tracksCol));

@@ -19,7 +19,10 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -56,8 +59,28 @@ public:
     QStringList row(const QString &aid, QByteArrayView aidUtf8, const QString &tid, QByteArrayView tidUtf8,
                     const QString &artist, const QString &artistAdded)
     {
+        QStringList row(9);
+        row[0] = artist;
+        row[m_s.SIAID] = aid;
+        row[m_s.SITID] = tid;
+        row[m_s.SIAAdded] = artistAdded;
+        for (const int col : {m_s.SITrack, m_s.SIGenre, m_s.SIDate, m_s.SIFilename, m_s.SITAdded})
+            row[col] = *stored(col, aidUtf8, tidUtf8);
+        return row;
+    }
+    // The cell of column col that the store gives (Track, Genre, Date,
+    // Filename, Track Added), else none. walk: how many of the artist's keys
+    // a walk of them may read (see Near); 0 for none.
+    std::optional<QString> stored(int col, QByteArrayView aidUtf8, QByteArrayView tidUtf8, int walk = 0)
+    {
         const auto cell = [&](Field field, QLatin1StringView name) -> QString {
-            const auto b = m_values.bytes(aidUtf8, name, tidUtf8);
+            std::optional<QByteArrayView> b;
+            if (walk > 0)
+                b = m_near.value(m_s.Main.CF, aidUtf8, name, tidUtf8, walk);
+            // A value the walk did not meet, or whose bytes may not give its
+            // text, is looked up.
+            if (!b || b->contains('?'))
+                b = m_values.bytes(aidUtf8, name, tidUtf8);
             if (!b)
                 return cellOf(field, ConfigFile::NotFound);
             Last &last = m_last[field];
@@ -68,17 +91,17 @@ public:
             }
             return last.cell;
         };
-        QStringList row(9);
-        row[0] = artist;
-        row[m_s.SITrack] = cell(Track, QLatin1StringView("Track"));
-        row[m_s.SIAID] = aid;
-        row[m_s.SITID] = tid;
-        row[m_s.SIGenre] = cell(Genre, QLatin1StringView("Genre"));
-        row[m_s.SIDate] = cell(Date, QLatin1StringView("Date"));
-        row[m_s.SIFilename] = cell(Filename, QLatin1StringView("Filename"));
-        row[m_s.SIAAdded] = artistAdded;
-        row[m_s.SITAdded] = cell(Added, QLatin1StringView("Added"));
-        return row;
+        if (col == m_s.SITrack)
+            return cell(Track, QLatin1StringView("Track"));
+        if (col == m_s.SIGenre)
+            return cell(Genre, QLatin1StringView("Genre"));
+        if (col == m_s.SIDate)
+            return cell(Date, QLatin1StringView("Date"));
+        if (col == m_s.SIFilename)
+            return cell(Filename, QLatin1StringView("Filename"));
+        if (col == m_s.SITAdded)
+            return cell(Added, QLatin1StringView("Added"));
+        return std::nullopt;
     }
 
 private:
@@ -94,14 +117,83 @@ private:
         return field == Genre ? genreCell(stored) : field == Filename ? SearchCore::FN(stored) : stored;
     }
 
+    // The keys of one artist from a row's Added key on, read in one walk of
+    // the store's text in key order (its fields come one after another,
+    // each by track id): rows of an artist read one after another then read
+    // the text in order, not a key at random each. The walk is made at the
+    // artist's second row read in a run (rows read out of order, or one of
+    // an artist, are looked up) and reads at most a given number of keys;
+    // a key it did not meet is looked up.
+    class Near {
+    public:
+        std::optional<QByteArrayView> value(const ConfigFile &cf, QByteArrayView aid, QLatin1StringView field,
+                                            QByteArrayView tid, int walk)
+        {
+            if (QByteArrayView(m_aid) != aid) {
+                m_aid.assign(aid.data(), size_t(aid.size()));
+                m_first.assign(tid.data(), size_t(tid.size()));
+                m_walked = false;
+                return std::nullopt;
+            }
+            if (!m_walked) {
+                if (QByteArrayView(m_first) == tid)
+                    return std::nullopt;
+                read(cf, aid, tid, walk);
+            }
+            m_key.assign(field.data(), size_t(field.size()));
+            m_key.append(tid.data(), size_t(tid.size()));
+            const auto it = std::lower_bound(m_lines.begin(), m_lines.end(), std::string_view(m_key),
+                                             [&](const Line &l, std::string_view k) { return keyOf(l) < k; });
+            if (it == m_lines.end() || keyOf(*it) != std::string_view(m_key))
+                return std::nullopt;
+            return QByteArrayView(m_bytes.data() + it->valueFrom, it->valueTo - it->valueFrom);
+        }
+
+    private:
+        struct Line {
+            size_t keyFrom, valueFrom, valueTo;   // the key without the aid, then the value
+        };
+        std::string_view keyOf(const Line &l) const
+        {
+            return std::string_view(m_bytes.data() + l.keyFrom, l.valueFrom - l.keyFrom);
+        }
+        void read(const ConfigFile &cf, QByteArrayView aid, QByteArrayView tid, int walk)
+        {
+            m_walked = true;
+            m_bytes.clear();
+            m_lines.clear();
+            m_key = m_aid + "Added";
+            m_key.append(tid.data(), size_t(tid.size()));
+            int left = walk;
+            cf.WalkFrom(QByteArrayView(m_key), [&](QByteArrayView k, QByteArrayView v) {
+                // The artist's own keys: its id, then a field's capital.
+                if (--left < 0 || !k.startsWith(aid) || k.size() == aid.size() || k[aid.size()] < 'A'
+                    || k[aid.size()] > 'Z')
+                    return false;
+                const size_t from = m_bytes.size();
+                m_bytes.append(k.data() + aid.size(), size_t(k.size() - aid.size()));
+                const size_t valueFrom = m_bytes.size();
+                m_bytes.append(v.data(), size_t(v.size()));
+                m_lines.push_back({from, valueFrom, m_bytes.size()});
+                return true;
+            });
+        }
+
+        bool m_walked = false;
+        std::string m_aid, m_first, m_key, m_bytes;   // m_first: the tid of the artist's first row read
+        std::vector<Line> m_lines;   // in key order
+    };
+
     const SearchCore &m_s;
     TrackValues m_values;
     Last m_last[Fields];
+    Near m_near;
 };
 
-// Result rows read from the store when first shown: per row its artist
-// (aid, name and Added kept once) and its tid. The store's change hook makes
-// them whole before any change, so they show the values as at the search.
+// Result rows read from the store whenever shown: per row its artist (aid,
+// name and Added kept once) and its tid. The store's change hook makes them
+// whole before any change, so they show the values as at the search; until
+// then a row read keeps no cells of its own.
 class FoundRows : public ReportList::RowSource {
 public:
     explicit FoundRows(const SearchCore &s) : m_s(s), m_reader(s) {}
@@ -110,7 +202,7 @@ public:
     // are now, whatever becomes of the row).
     int addArtist(const QString &aid, QByteArrayView aidUtf8, const QStringList &listed)
     {
-        m_artists.push_back({aid, qsizetype(m_aids.size()), aidUtf8.size(), listed});
+        m_artists.push_back({aid, qsizetype(m_aids.size()), aidUtf8.size(), listed, 0});
         m_aids.append(aidUtf8.data(), size_t(aidUtf8.size()));
         return int(m_artists.size()) - 1;
     }
@@ -123,6 +215,7 @@ public:
             m_exactTids.push_back(tid);
         }
         m_items.push_back({artist, int(m_tids.size()), int(tidUtf8.size()), exact});
+        ++m_artists[size_t(artist)].rows;
         m_tids.append(tidUtf8.data(), size_t(tidUtf8.size()));
     }
     int size() const { return int(m_items.size()); }
@@ -145,7 +238,10 @@ public:
             return tidText(i);
         if (col == m_s.SIAAdded)
             return added(a);
-        return std::nullopt;
+        // About the keys of the artist's tracks found, of every field from
+        // Added to Track, may be walked to read them in order.
+        return m_reader.stored(col, QByteArrayView(m_aids.data() + a.aidAt, a.aidSize), tidBytes(i),
+                               16 + 12 * std::min(a.rows, 1 << 20));
     }
 
 private:
@@ -153,6 +249,7 @@ private:
         QString aid;
         qsizetype aidAt, aidSize;
         QStringList listed;
+        int rows;   // items of this artist
     };
     struct Item {
         int artist, tidAt, tidSize;
@@ -441,7 +538,7 @@ QString SearchCore::lyricsText(const QString &ref, QFile &db) const
     const ObjectRef r = ObjectRef::parse(ref);
     switch (r.kind) {
     case ObjectRef::Pending:
-        return MainCore::BytesText(Main.PWAD.ReadWholeFile(r.path));
+        return MainCore::BytesText(Main.PendingBytes(r.path));
     case ObjectRef::Embedded: {
         if (!db.isOpen() && !db.open(QIODevice::ReadOnly))
             return {};

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <functional>
+
 namespace {
 
 class Core : public MainCore {
@@ -467,6 +469,57 @@ TEST_F(MainCoreTest, APendingReferenceOutsideTheTempFolderIsNeverOverwritten)
     }
     EXPECT_EQ(readFile(victim), QByteArray("keep me"));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(core.PWAD.TempFolder()).absolutePath() + QStringLiteral("/x.txt")));
+}
+
+// A held text reads as its file would, and a use that needs it as a file
+// makes the file once, registered: storing new words over it, copying it out.
+TEST_F(MainCoreTest, AHeldTextIsAFileOnlyOnceAFileIsNeeded)
+{
+    const QString text = QString::fromUtf8("Grüße\nline two");
+    const struct {
+        const char *use;
+        std::function<void(const QString &ref)> run;
+        QByteArray file;   // what the held name's file holds then
+    } cases[] = {
+        {"read", [&](const QString &ref) { EXPECT_EQ(core.GetLyricsNotes(ref), text); }, {}},
+        {"stored over",
+         [&](const QString &ref) {
+             core.CF.SetValue(QStringLiteral("1Notes1"), ref);
+             core.SetLyricsNotesAt(QStringLiteral("1Notes1"), QStringLiteral("new words"));
+             EXPECT_EQ(core.CF.GetValue(QStringLiteral("1Notes1")), ref);
+             EXPECT_EQ(core.GetLyricsNotes(ref), QStringLiteral("new words"));
+         },
+         "new words"},
+        {"copied out",
+         [&](const QString &ref) {
+             QString track = QStringLiteral("Track");
+             EXPECT_EQ(readFile(core.GetObject(track, ref)), text.toUtf8());
+         },
+         text.toUtf8()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.use);
+        const QStringList before = registered();
+        const QString name = core.HoldText(text.toUtf8());
+        const QString ref = QStringLiteral("Etxt|") + name;
+        EXPECT_EQ(QFileInfo(name).absolutePath(), core.PWAD.TempFolder());
+        EXPECT_FALSE(QFileInfo::exists(name));
+        EXPECT_EQ(core.PendingBytes(name), text.toUtf8());
+        c.run(ref);
+        QStringList made = registered().mid(before.size());
+        made.removeIf([&](const QString &p) { return p != name; });
+        if (c.file.isNull()) {
+            EXPECT_FALSE(QFileInfo::exists(name));
+            EXPECT_TRUE(made.isEmpty());
+        } else {
+            EXPECT_EQ(readFile(name), c.file);
+            EXPECT_EQ(made, QStringList{name});
+        }
+        // Made or not, it reads the same from here on.
+        EXPECT_EQ(core.PendingBytes(name), c.file.isNull() ? text.toUtf8() : c.file);
+    }
+    // Two held texts never share a name.
+    EXPECT_NE(core.HoldText("a"), core.HoldText("a"));
 }
 
 TEST_F(MainCoreTest, GetLyricsNotesReadsPendingAndEmbeddedText)

@@ -9,10 +9,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QProgressBar>
+#include <QSet>
 #include <QPushButton>
 #include <QTest>
 
@@ -93,7 +95,7 @@ TEST_F(MusicScanTest, NotesFromTheCommentAndTheBatchOfEveryAddedTrack)
 
     const ObjectRef notes = ObjectRef::parse(value(old + QStringLiteral("Notes2")));
     ASSERT_EQ(notes.kind, ObjectRef::Pending);
-    EXPECT_EQ(w->BytesText(readFile(notes.path)), "Great take");
+    EXPECT_EQ(w->GetLyricsNotes(value(old + QStringLiteral("Notes2"))), "Great take");
     EXPECT_EQ(value(QStringLiteral("2Notes1")), QString());
     EXPECT_EQ(value(QStringLiteral("Batches")), "1");
     EXPECT_EQ(value(QStringLiteral("NextBID")), "2");
@@ -103,9 +105,8 @@ TEST_F(MusicScanTest, NotesFromTheCommentAndTheBatchOfEveryAddedTrack)
     EXPECT_EQ(value(QStringLiteral("BA1")).size(), 19);
 }
 
-// The comments' files are made beside the scan: every track still gets its
-// own comment, each file registered in the order of the tracks, and the notes
-// read back the same before and after a save.
+// Every track gets its own comment as its notes, a pending text of a file
+// that is not made (none registered), read back the same after a save.
 TEST_F(MusicScanTest, EveryCommentBecomesTheNotesOfItsOwnTrack)
 {
     QStringList files;
@@ -116,12 +117,13 @@ TEST_F(MusicScanTest, EveryCommentBecomesTheNotesOfItsOwnTrack)
     }
     for (int n = 0; n < 80; ++n)
         files << music(QStringLiteral("many/%1.mp3").arg(n, 2, 10, QChar(u'0')), &tags[n]);
+    const QString registeredBefore = w->Files.GetValue(QStringLiteral("Files"));
     MusicScan s(*w);
     s.addFiles(files, {}, false);
     ASSERT_EQ(s.added(), 80);
 
     const QString band = aidOf(QStringLiteral("Band"));
-    QStringList notesFiles, notesKeys;
+    QStringList notesKeys, names;
     for (int n = 0; n < 80; ++n) {
         SCOPED_TRACE(n);
         const QString key = band + QStringLiteral("Notes") + value(band + QStringLiteral("TID") + QString::number(n + 1));
@@ -131,21 +133,23 @@ TEST_F(MusicScanTest, EveryCommentBecomesTheNotesOfItsOwnTrack)
             continue;
         }
         ASSERT_EQ(r.kind, ObjectRef::Pending);
-        EXPECT_EQ(readFile(r.path), "Words " + QByteArray::number(n));
-        notesFiles << r.path;
+        EXPECT_EQ(r.ext, "txt");
+        EXPECT_EQ(w->GetLyricsNotes(value(key)), QStringLiteral("Words %1").arg(n));
+        EXPECT_FALSE(QFileInfo::exists(r.path));
+        names << r.path;
         notesKeys << key;
     }
-    QStringList registered;
-    for (int i = 1; i <= w->Files.GetValue(QStringLiteral("Files")).toInt(); ++i)
-        registered << w->Files.GetValue(QStringLiteral("File") + QString::number(i));
-    EXPECT_EQ(registered, notesFiles);
+    EXPECT_EQ(names.size(), QSet<QString>(names.begin(), names.end()).size());
+    EXPECT_EQ(w->Files.GetValue(QStringLiteral("Files")), registeredBefore);
 
     w->SaveFile(path(QStringLiteral("many.rvd")));
     for (int i = 0; i < notesKeys.size(); ++i) {
         const QString ref = value(notesKeys[i]);
         EXPECT_TRUE(ref.startsWith(u'F')) << ref.toStdString();
-        EXPECT_EQ(w->GetLyricsNotes(ref), MainCore::BytesText(readFile(notesFiles[i])));
+        EXPECT_EQ(w->GetLyricsNotes(ref), MainCore::BytesText(w->PendingBytes(names[i])));
     }
+    w->OpenFile(path(QStringLiteral("many.rvd")));
+    EXPECT_EQ(w->GetLyricsNotes(value(notesKeys.first())), QStringLiteral("Words 1"));
 }
 
 TEST_F(MusicScanTest, FindButtonNeedsAnExistingFolderAndAType)

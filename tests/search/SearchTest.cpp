@@ -506,6 +506,15 @@ TEST_F(SearchTest, FoundRowsKeepTheValuesOfTheSearch)
         for (int r = 0; r < s.lvResults.count(); ++r)
             before << s.ResultRow(s.lvResults.text(r, s.SIAID), s.lvResults.text(r, s.SITID));
         EXPECT_EQ(s.lvResults.text(3, s.SITrack), QStringLiteral("G2"));   // one row read before
+        // Rows read cell by cell give their cells from the store: none keeps
+        // a copy of its own yet.
+        for (int r = 0; r < s.lvResults.count(); ++r) {
+            QStringList read;
+            for (int col = 0; col < s.lvResults.columns(); ++col)
+                read << s.lvResults.text(r, col);
+            EXPECT_EQ(read, before[r]) << r;
+        }
+        EXPECT_TRUE(s.lvResults.hasLazyRows());
         c.apply();
         for (int r = 0; r < s.lvResults.count(); ++r)
             EXPECT_EQ(s.lvResults.cells(r), before[r]) << r;
