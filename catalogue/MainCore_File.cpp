@@ -97,6 +97,33 @@ const char *lumpOf(RefObject object)
 
 bool isText(RefObject object) { return object == RefObject::Lyrics || object == RefObject::Notes; }
 
+// A number as QString::number writes it (no sign, no leading zero); -1 for
+// anything else.
+qint64 decimal(QByteArrayView digits)
+{
+    if (digits.isEmpty() || digits.size() > 18 || (digits.size() > 1 && digits[0] == '0'))
+        return -1;
+    qint64 v = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return -1;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+// Whether a value as the store holds it (UTF-8) is the text.
+bool sameText(QByteArrayView utf8, const QString &text)
+{
+    bool ascii = true;
+    for (const char c : utf8)
+        if (uchar(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    return ascii ? QLatin1StringView(utf8) == text : ConfigFile::FromBytes(utf8) == text;
+}
+
 QString trimBlanks(const QString &s)
 {
     qsizetype a = 0, b = s.size();
@@ -356,25 +383,13 @@ void MainCore::loadArtists(qint64 artists)
     const int n = int(std::clamp<qint64>(artists, 0, std::numeric_limits<int>::max()));
     QVector<QStringList> rows(n, QStringList(lvArtist.columns(), ConfigFile::NotFound));
     QStringList aids(n, ConfigFile::NotFound);
-    const auto number = [](QByteArrayView digits) -> qint64 {
-        // A number as QString::number writes it: no sign, no leading zero.
-        if (digits.isEmpty() || digits.size() > 18 || (digits.size() > 1 && digits[0] == '0'))
-            return -1;
-        qint64 v = 0;
-        for (const char c : digits) {
-            if (c < '0' || c > '9')
-                return -1;
-            v = v * 10 + (c - '0');
-        }
-        return v;
-    };
     const auto step = [&](int done) {
         PB.Value = int(qint64(PB.Max) * done / 4);
         PBChanged();
     };
     const QByteArray list = schema::artistList().toLatin1();
     CF.SetAside(list, [&](QByteArrayView key, QByteArrayView value) {
-        const qint64 i = number(key.sliced(list.size()));
+        const qint64 i = decimal(key.sliced(list.size()));
         if (i < 1 || i > n)
             return false;
         aids[int(i - 1)] = ConfigFile::FromBytes(value);
@@ -637,23 +652,86 @@ void MainCore::SaveFile(const QString &Elif)
         }
 
         // The saved-only artist keys are written from the list into the
-        // text alone: the store keeps them set aside (or absent) as they were.
-        ConfigFile::Pairs artistKeys;
-        artistKeys.reserve(size_t(rows) * 5 + 1);
-        artistKeys.emplace_back(schema::artists(), QString::number(rows));
-        for (int row = 0; row < rows; ++row) {
-            const QString aid = lvArtist.text(row, SIAID);
-            artistKeys.emplace_back(schema::artistAt(row + 1), aid);
-            artistKeys.emplace_back(schema::artist(schema::ArtistField::Name, aid), lvArtist.text(row, 0));
-            artistKeys.emplace_back(schema::artist(schema::ArtistField::Tracks, aid), lvArtist.text(row, SIATracks));
-            artistKeys.emplace_back(schema::artist(schema::ArtistField::Website, aid), lvArtist.text(row, SIAWebsite));
-            artistKeys.emplace_back(schema::artist(schema::ArtistField::Added, aid), lvArtist.text(row, SIAAdded));
-        }
+        // text alone: the store keeps them set aside (or absent) as they
+        // were. The keys set aside at the open are offered in key order and
+        // kept where the list says the same; the keys the offer does not
+        // reach (artists added, rows past the old count, values set since)
+        // follow as extra keys.
+        enum { FieldAid, FieldName, FieldTracks, FieldWebsite, FieldAdded, Fields };
+        const std::pair<schema::ArtistField, int> fields[] = {{schema::ArtistField::Name, FieldName},
+                                                              {schema::ArtistField::Tracks, FieldTracks},
+                                                              {schema::ArtistField::Website, FieldWebsite},
+                                                              {schema::ArtistField::Added, FieldAdded}};
+        const auto cell = [&](int row, int field) {
+            switch (field) {
+            case FieldAid: return lvArtist.text(row, SIAID);
+            case FieldName: return lvArtist.text(row, 0);
+            case FieldTracks: return lvArtist.text(row, SIATracks);
+            case FieldWebsite: return lvArtist.text(row, SIAWebsite);
+            default: return lvArtist.text(row, SIAAdded);
+            }
+        };
+        std::vector<bool> covered(size_t(rows) * Fields, false);
+        bool countCovered = false;
+        const QByteArray list = schema::artistList().toLatin1(), countKey = schema::artists().toLatin1();
+        const auto answer = [&](QByteArrayView key, QByteArrayView loaded) {
+            ConfigFile::Answer a;
+            int row = -1, field = -1;
+            QString value;
+            if (key == countKey) {
+                countCovered = true;
+                value = QString::number(rows);
+            } else if (const qint64 i = key.startsWith(list) ? decimal(key.sliced(list.size())) : -1; i >= 1 && i <= rows) {
+                row = int(i - 1);
+                field = FieldAid;
+            } else {
+                for (const auto &[f, id] : fields) {
+                    const QByteArrayView w(schema::word(f));
+                    if (!key.startsWith(w))
+                        continue;
+                    const int r = lvArtist.find(SIAID, ConfigFile::FromBytes(key.sliced(w.size())));
+                    if (r >= 0 && !covered[size_t(r) * Fields + size_t(id)]) {
+                        row = r;
+                        field = id;
+                    }
+                    break;
+                }
+                if (row < 0)
+                    return a;   // an artist no longer listed: left out
+            }
+            if (row >= 0) {
+                covered[size_t(row) * Fields + size_t(field)] = true;
+                value = cell(row, field);
+            }
+            if (sameText(loaded, value)) {
+                a.kind = ConfigFile::Answer::Keep;
+            } else {
+                a.kind = ConfigFile::Answer::Replace;
+                a.value = value;
+            }
+            return a;
+        };
+        const auto extraKeys = [&] {
+            ConfigFile::Pairs artistKeys;
+            if (!countCovered)
+                artistKeys.emplace_back(schema::artists(), QString::number(rows));
+            for (int row = 0; row < rows; ++row)
+                for (int field = 0; field < Fields; ++field) {
+                    if (covered[size_t(row) * Fields + size_t(field)])
+                        continue;
+                    const QString aid = lvArtist.text(row, SIAID);
+                    const QString key = field == FieldAid ? schema::artistAt(row + 1)
+                                                          : schema::artist(fields[field - 1].first, aid);
+                    artistKeys.emplace_back(key, cell(row, field));
+                }
+            return artistKeys;
+        };
         QStringList held;
         ++L;
         PWAD.SetLumpField(QByteArray("RAVELUNE"), 3, L);
-        PWAD.SetLumpField(CF.GetTextWith(artistKeys, &held), 5, L);
-        artistKeys = {};
+        // The offer runs first, inside the text's making; the keys it left
+        // are made when the text asks for its extra keys.
+        PWAD.SetLumpField(CF.GetTextWith(answer, extraKeys, &held), 5, L);
         // A key of the store that an artist key overwrote goes, as the
         // artist keys themselves are not in the store while it is open.
         for (const QString &key : std::as_const(held))

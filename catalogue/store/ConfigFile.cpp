@@ -467,7 +467,9 @@ bool ConfigFile::isAside(quint32 line) const
         && std::binary_search(m_aside.cbegin(), m_aside.cend(), line);
 }
 
-std::vector<ConfigFile::Edit> ConfigFile::edits(const Pairs *extra, QStringList *held, std::vector<QByteArray> &extraKeys) const
+std::vector<ConfigFile::Edit> ConfigFile::edits(const Pairs *extra, QStringList *held, std::vector<QByteArray> &extraKeys,
+                                                const AsideAnswer *aside, std::deque<QString> *answers,
+                                                const std::function<Pairs()> *extraMade, Pairs *made) const
 {
     const char *p = m_text.constData();
     // Lines changed or set aside, in offset order; a change wins.
@@ -502,6 +504,27 @@ std::vector<ConfigFile::Edit> ConfigFile::edits(const Pairs *extra, QStringList 
     std::vector<Edit> extraFates;
     std::vector<quint32> revealed;
     QSet<QByteArray> replacedAdded;
+    if (aside && *aside) {
+        // Each line set aside, unless a change came since, is offered.
+        QByteArray keyScratch, valueScratch;
+        for (const quint32 s : m_aside) {
+            if (!m_changed.isEmpty() && m_changed.contains(s))
+                continue;
+            const qsizetype end = lineEnd(s);
+            const qsizetype eq = separator(p, s, end);
+            Answer a = (*aside)(plainView(keyScratch, p + s, eq - s), plainView(valueScratch, p + eq + 1, end - eq - 1));
+            if (a.kind == Answer::Keep) {
+                revealed.push_back(s);
+            } else if (a.kind == Answer::Replace) {
+                answers->push_back(std::move(a.value));
+                extraFates.push_back({s, Edit::Replace, {}, &answers->back()});
+            }
+        }
+    }
+    if (extraMade && *extraMade) {
+        *made = (*extraMade)();
+        extra = made;
+    }
     if (extra && !extra->empty()) {
         extraKeys.reserve(extra->size());
         Bytes k;
@@ -562,6 +585,14 @@ std::vector<ConfigFile::Edit> ConfigFile::edits(const Pairs *extra, QStringList 
             extraFates.push_back({quint32(s), Edit::Replace, {}, value});
         }
     }
+    // The answers' and extra's fates in offset order, extra's last at one line.
+    std::stable_sort(extraFates.begin(), extraFates.end(), [](const Edit &a, const Edit &b) { return a.offset < b.offset; });
+    for (size_t i = 0; i + 1 < extraFates.size();)
+        if (extraFates[i].offset == extraFates[i + 1].offset)
+            extraFates.erase(extraFates.begin() + qsizetype(i));
+        else
+            ++i;
+    std::sort(revealed.begin(), revealed.end());
     for (const quint32 i : m_added.inOrder()) {
         const AddedKeys::Entry &e = m_added.at(i);
         const QByteArrayView key = m_added.key(e);
@@ -761,11 +792,18 @@ QByteArray ConfigFile::GetText() const { return GetTextWith({}); }
 
 QByteArray ConfigFile::GetTextWith(const Pairs &extra, QStringList *held) const
 {
-    if (m_changed.isEmpty() && m_added.isEmpty() && m_aside.empty() && extra.empty())
-        return m_text;
+    return GetTextWith(AsideAnswer(), [&extra] { return extra; }, held);
+}
+
+QByteArray ConfigFile::GetTextWith(const AsideAnswer &aside, const std::function<Pairs()> &extraMade, QStringList *held) const
+{
     const char *p = m_text.constData();
     std::vector<QByteArray> extraKeys;
-    const std::vector<Edit> todo = edits(&extra, held, extraKeys);
+    std::deque<QString> answers;
+    Pairs extra;
+    const std::vector<Edit> todo = edits(nullptr, held, extraKeys, &aside, &answers, &extraMade, &extra);
+    if (todo.empty())
+        return m_text;
     QByteArray out;
     qsizetype room = TextSize();
     for (const auto &kv : extra)

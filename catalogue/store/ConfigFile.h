@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVarLengthArray>
 
+#include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -99,6 +100,17 @@ public:
     // from the text. Keys of extra that the store holds are added to held.
     using Pairs = std::vector<std::pair<QString, QString>>;
     QByteArray GetTextWith(const Pairs &extra, QStringList *held = nullptr) const;
+    // The same, with every key set aside (and not set since) first offered
+    // to aside with its loaded value, in key order: it keeps the line as
+    // loaded, gives it another value, or leaves it out as before; extra is
+    // asked for once they were all offered. Cheaper than extra alone for
+    // keys that mostly keep their values.
+    struct Answer {
+        enum Kind { Keep, Replace, Leave } kind = Leave;
+        QString value;   // Replace
+    };
+    using AsideAnswer = std::function<Answer(QByteArrayView key, QByteArrayView loaded)>;
+    QByteArray GetTextWith(const AsideAnswer &aside, const std::function<Pairs()> &extra, QStringList *held = nullptr) const;
     // Every key set or added since the load (values as ForEach gives them),
     // in no fixed order: with the keys of the loaded text that a pass at
     // the load picked, the keys that can hold a value that pass would pick.
@@ -134,7 +146,11 @@ private:
     bool isAside(quint32 line) const;
     // The text form's edits of m_text in offset order: changed and
     // set-aside lines and added keys, then those of extra.
-    std::vector<Edit> edits(const Pairs *extra, QStringList *held, std::vector<QByteArray> &extraKeys) const;
+    // aside's answers and the pairs extraMade makes are kept in answers and
+    // made while the edits are used.
+    std::vector<Edit> edits(const Pairs *extra, QStringList *held, std::vector<QByteArray> &extraKeys,
+                            const AsideAnswer *aside = nullptr, std::deque<QString> *answers = nullptr,
+                            const std::function<Pairs()> *extraMade = nullptr, Pairs *made = nullptr) const;
     void indexText(const QByteArray &text, bool canonical);
     void changed()
     {
