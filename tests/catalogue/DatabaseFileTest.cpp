@@ -1149,10 +1149,11 @@ TEST_F(DatabaseFileTest, ASaveEmbedsObjectsOfTheFileOfLaterEditsAndOfALoadedText
         ASSERT_EQ(back->CurFile, saved);
         EXPECT_EQ(objectBytes(*back, back->CF.GetValue(QStringLiteral("1Filename1"))), bytesOf(5000, 'm'));
         EXPECT_EQ(back->CF.GetValue(QStringLiteral("1Lyrics1")).left(1), QStringLiteral("F"));
-        if (x == c.get()) {
-            EXPECT_EQ(objectBytes(*back, back->CF.GetValue(bo + QStringLiteral("Filename") + tid)), bytesOf(900, 'z'));
-            EXPECT_EQ(back->GetLyricsNotes(back->CF.GetValue(bo + QStringLiteral("Lyrics") + tid)), QStringLiteral("late words"));
-        }
+        // Embedded in the file, not left waiting in a temporary copy.
+        EXPECT_EQ(back->CF.GetValue(bo + QStringLiteral("Filename") + tid).left(1), QStringLiteral("F"));
+        EXPECT_EQ(back->CF.GetValue(bo + QStringLiteral("Lyrics") + tid).left(1), QStringLiteral("F"));
+        EXPECT_EQ(objectBytes(*back, back->CF.GetValue(bo + QStringLiteral("Filename") + tid)), bytesOf(900, 'z'));
+        EXPECT_EQ(back->GetLyricsNotes(back->CF.GetValue(bo + QStringLiteral("Lyrics") + tid)), QStringLiteral("late words"));
         back->HeldFile.release();
     }
 }
