@@ -1,8 +1,12 @@
-// Opening and saving database files, each beside references timed in the
-// same iterations that do not use the store: a plain and a durable copy of
-// the file, and its catalogue text read and split into lines. Catalogues of
-// 5,000, 50,000 and 200,000 tracks (a tenth as many artists, 200 batches);
-// x_per_track_vs_50k is the cost per track against the 50,000 run's. From
+// Opening, saving and starting with database files as users get them, each
+// beside references timed in the same iterations that use neither the
+// program's code nor Qt's containers: a plain and a durable copy of the file
+// (write and fsync), and its catalogue text read and split into lines in
+// plain C. Catalogues of 200,000 and 1,000,000 tracks (a tenth as many
+// artists, 200 batches), made once and kept in the temporary folder between
+// runs; x_per_track_vs_200k is the cost per track against the 200,000 run's.
+// The start is the real main window in a child process on the offscreen
+// platform, from its start to a usable window with the database open. From
 // the environment: RV_DB_STATS (statistics rows, one per track played, at
 // most 20000), RV_DB_MUSIC_MIB (500 MiB embedded).
 #include <benchmark/benchmark.h>
@@ -20,7 +24,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -28,7 +35,12 @@
 #include <malloc.h>
 
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
+
+extern char **environ;
 
 namespace {
 
@@ -109,8 +121,99 @@ void removeCopy(const QString &p)
         QFile::remove(p);
 }
 
-// A tenth as many artists as tracks, 200 batches; every object linked, so
-// the file is the catalogue alone. The statistics hold rows of its tracks.
+// The catalogue text of a database of a tenth as many artists as tracks and
+// 200 batches, every object linked (the file is the catalogue alone), in the
+// form a save writes: one key=value line per key, in byte order of the keys.
+// Track t belongs to artist t % artists + 1 with TID t / artists + 1.
+QByteArray catalogueText(int tracks)
+{
+    const int artists = std::max(1, tracks / 10);
+    const int batches = 200;
+    QByteArray all;
+    all.reserve(qsizetype(tracks) * 200);
+    struct Line {
+        qsizetype at;
+        int keyLength, length;
+    };
+    std::vector<Line> lines;
+    lines.reserve(size_t(tracks) * 10 + size_t(artists) * 7 + 1000);
+    const auto add = [&](const QByteArray &key, const QByteArray &value) {
+        lines.push_back({all.size(), int(key.size()), int(key.size() + value.size() + 2)});
+        all += key;
+        all += '=';
+        all += value;
+        all += '\n';
+    };
+    const QByteArray stamp("2024/01/02 03:04:05");
+    add("Title", "Bench");
+    add("NextAID", QByteArray::number(artists + 1));
+    add("NextBID", QByteArray::number(batches + 1));
+    add("Batches", QByteArray::number(batches));
+    add("Artists", QByteArray::number(artists));
+    for (int a = 1; a <= artists; ++a) {
+        const QByteArray aid = QByteArray::number(a);
+        const int count = tracks / artists + (a - 1 < tracks % artists ? 1 : 0);
+        add("AID" + aid, aid);
+        add("Artist" + aid, "Artist number " + aid);
+        add("Tracks" + aid, QLocale(QLocale::English).toString(count).toLatin1());
+        add("Website" + aid, "");
+        add("Added" + aid, stamp);
+        add("Picture" + aid, "L/pictures/artist" + aid + ".jpg");
+        add("NextTID" + aid, QByteArray::number(count + 1));
+    }
+    for (int t = 0; t < tracks; ++t) {
+        const QByteArray aid = QByteArray::number(t % artists + 1), tid = QByteArray::number(t / artists + 1);
+        const QByteArray no = QByteArray::number(t);
+        add(aid + "TID" + tid, tid);
+        add(aid + "Track" + tid, "Track title " + no);
+        add(aid + "Filename" + tid, "L/music/" + aid + "/track" + no + ".mp3");
+        add(aid + "Picture" + tid, "");
+        add(aid + "Genre" + tid, "17");
+        add(aid + "Date" + tid, "1999");
+        add(aid + "Added" + tid, stamp);
+        add(aid + "Lyrics" + tid, "");
+        add(aid + "Notes" + tid, "");
+    }
+    for (int b = 1; b <= batches; ++b) {
+        QByteArray contents;
+        for (int k = 0; k < 50; ++k)
+            contents += '{' + QByteArray::number((b * 50 + k) % artists + 1) + '_' + QByteArray::number(k % 10 + 1) + '}';
+        const QByteArray bid = QByteArray::number(b);
+        add("BID" + bid, bid);
+        add("BN" + bid, "Batch " + bid);
+        add("BC" + bid, contents);
+    }
+    const char *p = all.constData();
+    std::sort(lines.begin(), lines.end(), [p](const Line &x, const Line &y) {
+        const int c = memcmp(p + x.at, p + y.at, size_t(std::min(x.keyLength, y.keyLength)));
+        return c != 0 ? c < 0 : x.keyLength < y.keyLength;
+    });
+    QByteArray text;
+    text.reserve(all.size());
+    for (const Line &l : lines)
+        text.append(p + l.at, l.length);
+    return text;
+}
+
+// The database file of catalogueText, kept in the temporary folder: making
+// the largest takes longer than a run of its benchmarks.
+QString catalogueFile(int tracks)
+{
+    const QString path = QDir(QDir::tempPath()).filePath(QStringLiteral("ravelune-bench-catalogue-%1-v2.rld").arg(tracks));
+    if (QFileInfo(path).size() > 0)
+        return path;
+    PWAD w;
+    w.SetLumpField(QByteArray("RAVELUNE"), 3, 1);
+    w.SetLumpField(catalogueText(tracks), 5, 1);
+    w.SetLumpField(qint64(1), 1, 0);
+    const QString part = path + QStringLiteral(".part");
+    w.WriteArchive(part, true);
+    w.ClearLumps();
+    QFile::remove(path);
+    QFile::rename(part, path);
+    return path;
+}
+
 Fixture &catalogue(int tracks)
 {
     static std::map<int, Fixture *> made;
@@ -120,47 +223,17 @@ Fixture &catalogue(int tracks)
     fx = [tracks] {
         auto *f = newFixture();
         const int artists = std::max(1, tracks / 10);
-        const int batches = 200;
         // The statistics hold one row per track played, never more rows than tracks.
         const int statRows = std::min(tracks, envSize("RV_DB_STATS", 20000));
-        Core c;
-        c.TF = tempFolder();
-        c.CF.SetValue(QStringLiteral("Title"), QStringLiteral("Bench"));
-        c.CF.SetValue(QStringLiteral("NextAID"), artists + 1);
-        for (int a = 1; a <= artists; ++a) {
-            c.Aid = QString::number(a);
-            c.ArtistAdd(QStringLiteral("Artist number %1").arg(a));
-            c.CF.SetValue(QStringLiteral("Picture") + c.Aid, QStringLiteral("L/pictures/artist%1.jpg").arg(a));
-        }
-        for (int t = 0; t < tracks; ++t) {
-            const QString aid = QString::number(t % artists + 1);
-            c.TrackAdd(aid, QStringLiteral("Track title %1").arg(t), QStringLiteral("L/music/%1/track%2.mp3").arg(aid).arg(t),
-                       QString(), QStringLiteral("17"), QStringLiteral("1999"), QString(), QString(),
-                       QStringLiteral("2024/01/02 03:04:05"));
-        }
-        c.CF.SetValue(QStringLiteral("Batches"), batches);
-        c.CF.SetValue(QStringLiteral("NextBID"), batches + 1);
-        for (int b = 1; b <= batches; ++b) {
-            QString contents;
-            for (int k = 0; k < 50; ++k)
-                contents += QStringLiteral("{%1_%2}").arg((b * 50 + k) % artists + 1).arg(k % 10 + 1);
-            c.CF.SetValue(QStringLiteral("BID%1").arg(b), b);
-            c.CF.SetValue(QStringLiteral("BN%1").arg(b), QStringLiteral("Batch %1").arg(b));
-            c.CF.SetValue(QStringLiteral("BC%1").arg(b), contents);
-        }
-        f->file = f->dir.filePath(QStringLiteral("catalogue.rld"));
-        c.SaveFile(f->file);
-        c.HeldFile.release();
-        removeCopy(c.CurTFile);
+        f->file = catalogueFile(tracks);
         PWAD w;
         w.OpenArchive(f->file);
         f->lumpPos = w.GetLumpField(1, w.LumpCount());
         f->lumpSize = w.GetLumpField(2, w.LumpCount());
         for (int r = 0; r < statRows; ++r) {
             const int t = r % tracks;
-            const int per = (tracks + artists - 1) / artists;
             f->stats.lvStats.addRow(QStringList{QStringLiteral("Bench"), QString(), QString(), QString(),
-                                                QString::number(t % artists + 1), QString::number(t / artists % per + 1),
+                                                QString::number(t % artists + 1), QString::number(t / artists + 1),
                                                 QStringLiteral("3"), QStringLiteral("2024/01/02 03:04:05"), QString(),
                                                 QString()});
         }
@@ -250,12 +323,36 @@ struct References {
             state.counters["x_read_and_split"] = total / split;
     }
 
-    // The read-and-split alone, as a benchmark of its own.
+    // The catalogue text read from the file and every line found, in plain
+    // C: the floor of an open that reads the text and finds its lines.
     static void readAndSplit(const Fixture &fx)
     {
-        const QByteArray text = PWAD().ReadBytes(fx.file, fx.lumpPos, fx.lumpSize);
-        const QByteArrayList lines = text.split('\n');
-        benchmark::DoNotOptimize(lines.size());
+        const int fd = ::open(QFile::encodeName(fx.file).constData(), O_RDONLY);
+        const size_t size = size_t(fx.lumpSize);
+        char *text = static_cast<char *>(std::malloc(size + 1));
+        size_t got = 0;
+        while (fd >= 0 && got < size) {
+            const ssize_t n = ::pread(fd, text + got, size - got, off_t(fx.lumpPos + got));
+            if (n <= 0)
+                break;
+            got += size_t(n);
+        }
+        if (fd >= 0)
+            ::close(fd);
+        size_t cap = got / 16 + 1, lines = 0;
+        auto *starts = static_cast<unsigned *>(std::malloc(cap * sizeof(unsigned)));
+        for (const char *p = text, *end = text + got; p < end;) {
+            if (lines == cap)
+                starts = static_cast<unsigned *>(std::realloc(starts, (cap *= 2) * sizeof(unsigned)));
+            starts[lines++] = unsigned(p - text);
+            const char *nl = static_cast<const char *>(memchr(p, '\n', size_t(end - p)));
+            if (!nl)
+                break;
+            p = nl + 1;
+        }
+        benchmark::DoNotOptimize(starts[lines - 1]);
+        std::free(starts);
+        std::free(text);
     }
 };
 
@@ -372,6 +469,47 @@ void copy(benchmark::State &state, Fixture &fx, bool sync)
     QFile::remove(target);
 }
 
+// One start of the real program with the database on its command line: the
+// seconds from the child's spawn to its usable window (the moment it
+// writes), or a negative number when it did not open the database.
+double startOnce(const QString &file)
+{
+    int out[2];
+    if (::pipe(out) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<char *> env;
+    for (char **e = environ; *e; ++e)
+        if (strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0)
+            env.push_back(*e);
+    char offscreen[] = "QT_QPA_PLATFORM=offscreen";
+    env.push_back(offscreen);
+    env.push_back(nullptr);
+    QByteArray program(RAVELUNE_BENCH_START), path = QFile::encodeName(file);
+    char *argv[] = {program.data(), path.data(), nullptr};
+    timespec t0{};
+    clock_gettime(CLOCK_MONOTONIC, &t0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.constData(), &actions, nullptr, argv, env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    char buf[64] = {};
+    size_t got = 0;
+    for (ssize_t n; got + 1 < sizeof buf && (n = ::read(out[0], buf + got, sizeof buf - 1 - got)) > 0;)
+        got += size_t(n);
+    ::close(out[0]);
+    int status = 0;
+    if (spawned == 0)
+        ::waitpid(pid, &status, 0);
+    if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    const long long ready = std::atoll(buf);
+    return double(ready - (static_cast<long long>(t0.tv_sec) * 1000000000LL + t0.tv_nsec)) / 1e9;
+}
+
 void BM_Catalogue_Open(benchmark::State &s)
 {
     const int tracks = int(s.range(0));
@@ -381,6 +519,30 @@ void BM_Catalogue_Save(benchmark::State &s)
 {
     const int tracks = int(s.range(0));
     benchPerTrack(s, "save", tracks, save(s, catalogue(tracks), true));
+}
+// The program started with the database on its command line, to a usable
+// main window, against the read-and-split of the same file.
+void BM_Catalogue_Start(benchmark::State &state)
+{
+    const int tracks = int(state.range(0));
+    Fixture &fx = catalogue(tracks);
+    References ref(fx, true);
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ref.run();
+        state.ResumeTiming();
+        const double t = startOnce(fx.file);
+        if (t < 0) {
+            state.SkipWithError("the program did not start with the database");
+            return;
+        }
+        total += t;
+        state.SetIterationTime(t);
+    }
+    ref.report(state, total);
+    state.counters["file_MiB"] = double(QFileInfo(fx.file).size()) / (1 << 20);
+    benchPerTrack(state, "start", tracks, total);
 }
 void BM_Catalogue_PlainCopy(benchmark::State &s) { copy(s, catalogue(int(s.range(0))), false); }
 void BM_Catalogue_PlainCopySynced(benchmark::State &s) { copy(s, catalogue(int(s.range(0))), true); }
@@ -400,11 +562,12 @@ void BM_Music_PlainCopySynced(benchmark::State &s) { copy(s, embedded(), true); 
 
 } // namespace
 
-BENCHMARK(BM_Catalogue_Open)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(5000)->Arg(50000)->Arg(200000);
-BENCHMARK(BM_Catalogue_ReadAndSplit)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(5000)->Arg(50000)->Arg(200000);
-BENCHMARK(BM_Catalogue_Save)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(5000)->Arg(50000)->Arg(200000);
-BENCHMARK(BM_Catalogue_PlainCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(50000);
-BENCHMARK(BM_Catalogue_PlainCopySynced)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(50000);
+BENCHMARK(BM_Catalogue_Open)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(5000)->Arg(50000)->Arg(200000)->Arg(1000000);
+BENCHMARK(BM_Catalogue_ReadAndSplit)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(200000)->Arg(1000000);
+BENCHMARK(BM_Catalogue_Save)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(5000)->Arg(50000)->Arg(200000)->Arg(1000000);
+BENCHMARK(BM_Catalogue_Start)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(200000)->Arg(1000000);
+BENCHMARK(BM_Catalogue_PlainCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(200000)->Arg(1000000);
+BENCHMARK(BM_Catalogue_PlainCopySynced)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(200000)->Arg(1000000);
 BENCHMARK(BM_Music_Open)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Music_Save)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Music_PlainCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

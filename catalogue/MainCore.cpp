@@ -1,4 +1,5 @@
 #include "catalogue/MainCore.h"
+#include "catalogue/store/Schema.h"
 #include "catalogue/store/FileOps.h"
 #include "catalogue/store/ObjectRef.h"
 #include "platform/Errors.h"
@@ -68,8 +69,8 @@ MainCore::~MainCore() = default;
 
 void MainCore::ArtistAdd(const QString &ArtistName)
 {
-    CF.SetValue(QStringLiteral("Picture") + Aid, QString());
-    CF.SetValue(QStringLiteral("NextTID") + Aid, QStringLiteral("1"));
+    CF.SetValue(schema::artistPicture(Aid), QString());
+    CF.SetValue(schema::nextTid(Aid), QStringLiteral("1"));
     QStringList cells{ArtistName, QString(), QString(), QString(), QString()};
     cells[SIATracks] = QStringLiteral("0");
     cells[SIAID] = Aid;
@@ -82,28 +83,27 @@ QString MainCore::TrackAdd(const QString &ArtID, const QString &TrkName, const Q
                         const QString &genre, const QString &Dte, const QString &Lyrics, const QString &Notes,
                         const QString &Added)
 {
-    const QString tid = CF.GetValue(QStringLiteral("NextTID") + ArtID);
+    const QString tid = CF.GetValue(schema::nextTid(ArtID));
     // Checked before anything changes: at the end of the range the track
     // is refused (Overflow) rather than given an id or position in use.
     const qint64 nextTid = fmt::nextId(fmt::parseCount(tid));
     const int row = lvArtist.find(SIAID, ArtID);
     const qint64 n = row >= 0 ? fmt::nextId(fmt::parseCount(lvArtist.text(row, SIATracks))) : 0;
-    // Each key made in one piece: a scan adds ten of them for every file.
-    auto key = [&](QLatin1StringView word, const QString &id) -> QString { return ArtID % word % id; };
+    using schema::TrackField;
     if (row >= 0) {
         lvArtist.setText(row, SIATracks, fmt::count(n));
-        CF.SetValue(key(QLatin1StringView("TID"), QString::number(n)), tid);
+        CF.SetValue(schema::trackAt(ArtID, n), tid);
     }
-    CF.SetValue(key(QLatin1StringView("Track"), tid), TrkName);
+    CF.SetValue(schema::track(ArtID, TrackField::Name, tid), TrkName);
     if (!FN.isEmpty())
-        CF.SetValue(key(QLatin1StringView("Filename"), tid), FN);
-    CF.SetValue(key(QLatin1StringView("Picture"), tid), pic);
-    CF.SetValue(key(QLatin1StringView("Genre"), tid), genre);
-    CF.SetValue(key(QLatin1StringView("Date"), tid), Dte);
-    CF.SetValue(key(QLatin1StringView("Added"), tid), Added);
-    CF.SetValue(key(QLatin1StringView("Lyrics"), tid), Lyrics);
-    CF.SetValue(key(QLatin1StringView("Notes"), tid), Notes);
-    CF.SetValue(QStringLiteral("NextTID") + ArtID, nextTid);
+        CF.SetValue(schema::track(ArtID, TrackField::Filename, tid), FN);
+    CF.SetValue(schema::track(ArtID, TrackField::Picture, tid), pic);
+    CF.SetValue(schema::track(ArtID, TrackField::Genre, tid), genre);
+    CF.SetValue(schema::track(ArtID, TrackField::Date, tid), Dte);
+    CF.SetValue(schema::track(ArtID, TrackField::Added, tid), Added);
+    CF.SetValue(schema::track(ArtID, TrackField::Lyrics, tid), Lyrics);
+    CF.SetValue(schema::track(ArtID, TrackField::Notes, tid), Notes);
+    CF.SetValue(schema::nextTid(ArtID), nextTid);
     Changed = true;
     return tid;
 }

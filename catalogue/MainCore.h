@@ -37,6 +37,11 @@ public:
 
     QString TF;         // the private temporary folder
     QString CurTFile;   // the temporary copy of the open database
+    // The keys of the catalogue as opened that a save embeds, each followed
+    // by "\n", in key order: with the keys set since (ConfigFile's
+    // ForEachChange), every key a save may embed, found without a pass.
+    QByteArray OpenedLumpKeys;
+    quint64 OpenedLoads = 0;   // CF.Loads() when they were taken
     QString CurFile;    // the open database file; empty when never saved
     QString PicFilter;
     // The shared file dialog of the editing dialogs: each sets its title,
@@ -128,6 +133,9 @@ public:
     // NewFile without the new-database window.
     void StartNewDatabase();
     void OpenFile(const QString &Elif);
+    // Fills the artist list from the saved-only artist keys of a catalogue
+    // just loaded, which the store then sets aside until the next save.
+    void loadArtists(qint64 artists);
     void SaveFile(const QString &Elif);
     // False when the user cancelled.
     bool ConfirmFileChange();

@@ -2,6 +2,7 @@
 // and shut-down of the main window.
 #include "catalogue/store/FileOps.h"
 #include "catalogue/MainCore.h"
+#include "catalogue/store/Schema.h"
 #include "catalogue/store/ObjectRef.h"
 #include "catalogue/StatsCore.h"
 #include "catalogue/store/StoreCheck.h"
@@ -18,7 +19,9 @@
 #include <QSet>
 #include <QThread>
 
+#include <algorithm>
 #include <exception>
+#include <limits>
 
 namespace {
 
@@ -93,6 +96,33 @@ const char *lumpOf(RefObject object)
 }
 
 bool isText(RefObject object) { return object == RefObject::Lyrics || object == RefObject::Notes; }
+
+// A number as QString::number writes it (no sign, no leading zero); -1 for
+// anything else.
+qint64 decimal(QByteArrayView digits)
+{
+    if (digits.isEmpty() || digits.size() > 18 || (digits.size() > 1 && digits[0] == '0'))
+        return -1;
+    qint64 v = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return -1;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+// Whether a value as the store holds it (UTF-8) is the text.
+bool sameText(QByteArrayView utf8, const QString &text)
+{
+    bool ascii = true;
+    for (const char c : utf8)
+        if (uchar(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    return ascii ? QLatin1StringView(utf8) == text : ConfigFile::FromBytes(utf8) == text;
+}
 
 QString trimBlanks(const QString &s)
 {
@@ -170,14 +200,15 @@ void MainCore::StartNewDatabase()
     const QString oldFile = Stats ? Stats->OrigFile : QString();
 
     CF.ClearAll();
-    CF.SetValue(QStringLiteral("Title"), title);
+    OpenedLumpKeys.clear();
+    CF.SetValue(schema::title(), title);
     if (Stats) {
         Stats->OrigTitle = title;
         Stats->OrigFile.clear();
     }
-    CF.SetValue(QStringLiteral("NextAID"), QStringLiteral("1"));
-    CF.SetValue(QStringLiteral("NextBID"), QStringLiteral("1"));
-    CF.SetValue(QStringLiteral("Batches"), QStringLiteral("0"));
+    CF.SetValue(schema::nextAid(), QStringLiteral("1"));
+    CF.SetValue(schema::nextBid(), QStringLiteral("1"));
+    CF.SetValue(schema::batches(), QStringLiteral("0"));
 
     lvArtist.clear();
     lvTrack.clear();
@@ -233,6 +264,7 @@ void MainCore::OpenFile(const QString &Elif)
         lvTrack.clear();
         ClipBatchClear();
         CF.ClearAll();
+        OpenedLumpKeys.clear();
         fileops::removeLeftoversBeside(Elif, PWAD.header().toLatin1());
 
         const QString t = PWAD.TempFileName();
@@ -246,19 +278,25 @@ void MainCore::OpenFile(const QString &Elif)
         CF.LoadText(PWAD.ReadBytes(t, p, s));
         // A catalogue written before batches existed has neither batch
         // counter: it has no batches, and its first batch is BID 1.
-        if (!CF.Contains(QStringLiteral("NextBID")))
-            CF.SetValue(QStringLiteral("NextBID"), QStringLiteral("1"));
-        if (!CF.Contains(QStringLiteral("Batches")))
-            CF.SetValue(QStringLiteral("Batches"), QStringLiteral("0"));
+        if (!CF.Contains(schema::nextBid()))
+            CF.SetValue(schema::nextBid(), QStringLiteral("1"));
+        if (!CF.Contains(schema::batches()))
+            CF.SetValue(schema::batches(), QStringLiteral("0"));
 
         // A damaged or foreign file is refused here rather than failing
         // later or running away with a number in it.
-        storecheck::checkCatalogue(CF, fileSize(t), [this](const QString &p) {
-            return paths::isPrivateTempFile(p, PWAD.tempFolderName());
-        });
-        const qint64 artists = fmt::parseCount(CF.GetValue(QStringLiteral("Artists")));
+        QByteArray lumpKeys;
+        storecheck::checkCatalogue(
+            CF, fileSize(t), [this](const QString &p) { return paths::isPrivateTempFile(p, PWAD.tempFolderName()); },
+            [&](QByteArrayView key) {
+                lumpKeys += key;
+                lumpKeys += '\n';
+            });
+        OpenedLumpKeys = lumpKeys;
+        OpenedLoads = CF.Loads();
+        const qint64 artists = fmt::parseCount(CF.GetValue(schema::artists()));
 
-        const QString title = CF.GetValue(QStringLiteral("Title"));
+        const QString title = CF.GetValue(schema::title());
         if (Stats) {
             Stats->OrigTitle = title;
             Stats->OrigFile = Elif;
@@ -271,23 +309,9 @@ void MainCore::OpenFile(const QString &Elif)
         if (artists != 0)
             PB.Max = int(artists);
         PBChanged();
-        for (qint64 i = 1; i <= artists; ++i) {
-            const QString aidKey = QStringLiteral("AID") + QString::number(i);
-            const QString aid = CF.GetValue(aidKey);
-            QStringList cells(lvArtist.columns());
-            cells[0] = CF.GetValue(QStringLiteral("Artist") + aid);
-            cells[SIATracks] = fmt::count(fmt::parseCount(CF.GetValue(QStringLiteral("Tracks") + aid)));
-            cells[SIAWebsite] = CF.GetValue(QStringLiteral("Website") + aid);
-            cells[SIAID] = aid;
-            cells[SIAAdded] = CF.GetValue(QStringLiteral("Added") + aid);
-            lvArtist.addRow(cells);
-            for (const char *w : {"Artist", "Tracks", "Website", "Added"})
-                CF.DeleteKey(QLatin1String(w) + aid);
-            CF.DeleteKey(aidKey);
-            ++PB.Value;
-            PBChanged();
-        }
-        CF.DeleteKey(QStringLiteral("Artists"));
+        loadArtists(artists);
+        PB.Value = PB.Max;
+        PBChanged();
         PB.Visible = false;
         PBChanged();
         if (lvArtist.count() > 0)
@@ -319,7 +343,7 @@ void MainCore::OpenFile(const QString &Elif)
             });
         }
 
-        if (BOO == 1 && CF.GetValue(QStringLiteral("Batches")) != QLatin1String("0"))
+        if (BOO == 1 && CF.GetValue(schema::batches()) != QLatin1String("0"))
             cmdBOO_Click();
         SetBusy(false);
     } catch (const std::exception &e) {
@@ -340,6 +364,76 @@ void MainCore::OpenFile(const QString &Elif)
                                     QStringLiteral("Error Opening File"), MsgIcon::Critical);
         ShowNewDatabaseWindow();
     }
+}
+
+void MainCore::loadArtists(qint64 artists)
+{
+    // The artist keys lie in runs of the key order ("AID" & i, then "Added",
+    // "Artist" and "Artists", "Tracks", "Website" & AID): each run is read
+    // in one walk, and the keys the list takes over are set aside rather
+    // than deleted one by one.
+    const int n = int(std::clamp<qint64>(artists, 0, std::numeric_limits<int>::max()));
+    QVector<QStringList> rows(n, QStringList(lvArtist.columns(), ConfigFile::NotFound));
+    QStringList aids(n, ConfigFile::NotFound);
+    const auto step = [&](int done) {
+        PB.Value = int(qint64(PB.Max) * done / 4);
+        PBChanged();
+    };
+    const QByteArray list = schema::artistList().toLatin1();
+    CF.SetAside(list, [&](QByteArrayView key, QByteArrayView value) {
+        const qint64 i = decimal(key.sliced(list.size()));
+        if (i < 1 || i > n)
+            return false;
+        aids[int(i - 1)] = ConfigFile::FromBytes(value);
+        return true;
+    });
+    step(1);
+    // Rows by AID; rows of the same AID (a damaged file) each take its values.
+    QHash<QString, int> firstRow;
+    std::vector<int> nextSame(size_t(n), -1);
+    firstRow.reserve(n);
+    for (int r = n - 1; r >= 0; --r) {
+        int &first = firstRow[aids[r]];
+        nextSame[size_t(r)] = first ? first - 1 : -1;
+        first = r + 1;
+    }
+    const QByteArray count = schema::artists().toLatin1();
+    const auto field = [&](schema::ArtistField f, int col) {
+        const char *word = schema::word(f);
+        const qsizetype w = qsizetype(strlen(word));
+        CF.SetAside(word, [&](QByteArrayView key, QByteArrayView value) {
+            if (key == count)
+                return true;
+            const auto it = firstRow.constFind(ConfigFile::FromBytes(key.sliced(w)));
+            if (it == firstRow.constEnd())
+                return false;
+            const QString v = ConfigFile::FromBytes(value);
+            for (int r = *it - 1; r >= 0; r = nextSame[size_t(r)])
+                rows[r][col] = v;
+            return true;
+        });
+    };
+    // In key order, so the keys set aside are met in the order they lie.
+    field(schema::ArtistField::Added, SIAAdded);
+    field(schema::ArtistField::Name, 0);
+    field(schema::ArtistField::Tracks, SIATracks);
+    field(schema::ArtistField::Website, SIAWebsite);
+    step(2);
+    for (int r = 0; r < n; ++r) {
+        rows[r][SIAID] = aids[r];
+        rows[r][SIATracks] = fmt::count(fmt::parseCount(rows[r][SIATracks]));
+    }
+    // The rows go in as one insert and, when the list keeps an order, are
+    // sorted once by their collation keys.
+    const bool kept = lvArtist.keptSorted();
+    const int key = lvArtist.sortKey();
+    const bool desc = lvArtist.sortDescending();
+    if (kept)
+        lvArtist.setKeptSorted(false);
+    lvArtist.addRows(rows);
+    step(3);
+    if (kept)
+        lvArtist.setKeptSorted(true, key, desc);
 }
 
 // Save -------------------------------------------------------------------------
@@ -369,7 +463,7 @@ void MainCore::mnuSaveAs_Click()
     SaveFile(path);
     // A save that failed leaves the caption as it was.
     if (CurFile == path)
-        ShowCaption(CF.GetValue(QStringLiteral("Title")) + QStringLiteral(" (") + CurFile + u')' + kAppSuffix);
+        ShowCaption(CF.GetValue(schema::title()) + QStringLiteral(" (") + CurFile + u')' + kAppSuffix);
 }
 
 void MainCore::SaveFile(const QString &Elif)
@@ -392,7 +486,7 @@ void MainCore::SaveFile(const QString &Elif)
         int L = 0;
         if (Stats) {
             // The rows of the open database go with it to the file it is saved as.
-            Stats->OrigTitle = CF.GetValue(QStringLiteral("Title"));
+            Stats->OrigTitle = CF.GetValue(schema::title());
             Stats->OrigFile = Elif;
         }
         PB.Visible = true;
@@ -410,27 +504,48 @@ void MainCore::SaveFile(const QString &Elif)
         bool keepCopy = !CurTFile.isEmpty() && QFileInfo(CurTFile).isFile();
         quint64 copySize = 0;
         bool copySized = false;
-        // One pass over the store finds the references that become lumps:
-        // embedded and waiting objects (a malformed one stops the save) and
-        // lyrics and notes with text. Linked and empty references are saved
-        // as they stand, so an artist whose tracks have none of the others
-        // is not walked track by track.
+        // The references that become lumps: embedded and waiting objects (a
+        // malformed one stops the save) and lyrics and notes with text.
+        // They are among the keys the open found and those set since, so no
+        // pass over the store looks for them. Linked and empty references
+        // are saved as they stand, so an artist whose tracks have none of
+        // the others is not walked track by track.
         QHash<QString, bool> lumped; // such a key, and whether it was reached
         QStringList lumpedOrder;     // the same keys in key order
         QSet<QString> walkArtists;   // AIDs of tracks with such references
-        CF.ForEach([&](QByteArrayView key, QByteArrayView value) {
-            if (value.isEmpty() || !storecheck::isReferenceKey(key))
-                return;
-            qsizetype aid = 0;
-            const RefObject what = storecheck::referenceObject(key, &aid);
-            if (!isText(what) && !value.startsWith('E') && !value.startsWith('F'))
-                return;
-            const QString k = QString::fromLatin1(key);
-            lumped.insert(k, false);
-            lumpedOrder << k;
-            if (aid > 0)
-                walkArtists.insert(k.left(aid));
-        });
+        {
+            std::vector<QByteArray> keys;
+            const auto take = [&](QByteArrayView key, QByteArrayView value) {
+                if (storecheck::isLumped(key, value))
+                    keys.emplace_back(key.data(), key.size());
+            };
+            if (OpenedLoads == CF.Loads()) {
+                for (qsizetype from = 0; from < OpenedLumpKeys.size();) {
+                    const qsizetype end = OpenedLumpKeys.indexOf('\n', from);
+                    keys.push_back(OpenedLumpKeys.mid(from, end - from));
+                    from = end + 1;
+                }
+                CF.ForEachChange(take);
+            } else {
+                // A text loaded by other means than opening is read whole.
+                CF.ForEach(take);
+            }
+            std::sort(keys.begin(), keys.end());
+            keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+            QByteArray scratch;
+            for (const QByteArray &key : keys) {
+                const std::optional<QByteArrayView> value = CF.FindBytes(key, scratch);
+                if (!value || !storecheck::isLumped(key, *value))
+                    continue;
+                qsizetype aid = 0;
+                storecheck::referenceObject(key, &aid);
+                const QString k = QString::fromLatin1(key);
+                lumped.insert(k, false);
+                lumpedOrder << k;
+                if (aid > 0)
+                    walkArtists.insert(k.left(aid));
+            }
+        }
         // Every reference key is rewritten once: a key reached twice (a
         // track listed twice) already points into the new file.
         const auto reach = [&](const QString &key) {
@@ -494,26 +609,28 @@ void MainCore::SaveFile(const QString &Elif)
         };
 
         const int rows = lvArtist.count();
+        const int pbStep = std::max(1, rows / 100);
         for (int row = 0; row < rows; ++row) {
             const QString aid = lvArtist.text(row, SIAID);
-            object(QStringLiteral("Picture") + aid, lumpOf(RefObject::ArtistPicture));
+            object(schema::artistPicture(aid), lumpOf(RefObject::ArtistPicture));
             if (walkArtists.contains(aid)) {
                 const qint64 tracks = fmt::parseCount(lvArtist.text(row, SIATracks));
                 // The track-id keys share one buffer: only the number changes.
-                QString tidKey = aid + QStringLiteral("TID");
+                QString tidKey = schema::trackList(aid);
                 const qsizetype tidPrefix = tidKey.size();
                 for (qint64 n = 1; n <= tracks; ++n) {
                     tidKey.truncate(tidPrefix);
                     tidKey += QString::number(n);
                     const QString tid = CF.GetValue(tidKey);
-                    object(aid + QStringLiteral("Filename") + tid, lumpOf(RefObject::Music));
-                    object(aid + QStringLiteral("Picture") + tid, lumpOf(RefObject::TrackPicture));
-                    text(aid + QStringLiteral("Lyrics") + tid, lumpOf(RefObject::Lyrics));
-                    text(aid + QStringLiteral("Notes") + tid, lumpOf(RefObject::Notes));
+                    object(schema::track(aid, schema::TrackField::Filename, tid), lumpOf(RefObject::Music));
+                    object(schema::track(aid, schema::TrackField::Picture, tid), lumpOf(RefObject::TrackPicture));
+                    text(schema::track(aid, schema::TrackField::Lyrics, tid), lumpOf(RefObject::Lyrics));
+                    text(schema::track(aid, schema::TrackField::Notes, tid), lumpOf(RefObject::Notes));
                 }
             }
-            ++PB.Value;
-            PBChanged();
+            // The bar moves a hundred times at most.
+            if (++PB.Value % pbStep == 0)
+                PBChanged();
         }
         // References the artist list does not reach (a damaged file's
         // tracks past their artist's count, or of no listed artist) are
@@ -529,25 +646,91 @@ void MainCore::SaveFile(const QString &Elif)
                 object(key, lumpOf(what));
         }
 
-        CF.SetValue(QStringLiteral("Artists"), rows);
-        for (int row = 0; row < rows; ++row) {
-            const QString aid = lvArtist.text(row, SIAID);
-            CF.SetValue(QStringLiteral("AID") + QString::number(row + 1), aid);
-            CF.SetValue(QStringLiteral("Artist") + aid, lvArtist.text(row, 0));
-            CF.SetValue(QStringLiteral("Tracks") + aid, lvArtist.text(row, SIATracks));
-            CF.SetValue(QStringLiteral("Website") + aid, lvArtist.text(row, SIAWebsite));
-            CF.SetValue(QStringLiteral("Added") + aid, lvArtist.text(row, SIAAdded));
-        }
+        // The saved-only artist keys are written from the list into the
+        // text alone: the store keeps them set aside (or absent) as they
+        // were. The keys set aside at the open are offered in key order and
+        // kept where the list says the same; the keys the offer does not
+        // reach (artists added, rows past the old count, values set since)
+        // follow as extra keys.
+        enum { FieldAid, FieldName, FieldTracks, FieldWebsite, FieldAdded, Fields };
+        const std::pair<schema::ArtistField, int> fields[] = {{schema::ArtistField::Name, FieldName},
+                                                              {schema::ArtistField::Tracks, FieldTracks},
+                                                              {schema::ArtistField::Website, FieldWebsite},
+                                                              {schema::ArtistField::Added, FieldAdded}};
+        const auto cell = [&](int row, int field) {
+            switch (field) {
+            case FieldAid: return lvArtist.text(row, SIAID);
+            case FieldName: return lvArtist.text(row, 0);
+            case FieldTracks: return lvArtist.text(row, SIATracks);
+            case FieldWebsite: return lvArtist.text(row, SIAWebsite);
+            default: return lvArtist.text(row, SIAAdded);
+            }
+        };
+        std::vector<bool> covered(size_t(rows) * Fields, false);
+        bool countCovered = false;
+        const QByteArray list = schema::artistList().toLatin1(), countKey = schema::artists().toLatin1();
+        const auto answer = [&](QByteArrayView key, QByteArrayView loaded) {
+            ConfigFile::Answer a;
+            int row = -1, field = -1;
+            QString value;
+            if (key == countKey) {
+                countCovered = true;
+                value = QString::number(rows);
+            } else if (const qint64 i = key.startsWith(list) ? decimal(key.sliced(list.size())) : -1; i >= 1 && i <= rows) {
+                row = int(i - 1);
+                field = FieldAid;
+            } else {
+                for (const auto &[f, id] : fields) {
+                    const QByteArrayView w(schema::word(f));
+                    if (!key.startsWith(w))
+                        continue;
+                    const int r = lvArtist.find(SIAID, ConfigFile::FromBytes(key.sliced(w.size())));
+                    if (r >= 0 && !covered[size_t(r) * Fields + size_t(id)]) {
+                        row = r;
+                        field = id;
+                    }
+                    break;
+                }
+                if (row < 0)
+                    return a;   // an artist no longer listed: left out
+            }
+            if (row >= 0) {
+                covered[size_t(row) * Fields + size_t(field)] = true;
+                value = cell(row, field);
+            }
+            if (sameText(loaded, value)) {
+                a.kind = ConfigFile::Answer::Keep;
+            } else {
+                a.kind = ConfigFile::Answer::Replace;
+                a.value = value;
+            }
+            return a;
+        };
+        const auto extraKeys = [&] {
+            ConfigFile::Pairs artistKeys;
+            if (!countCovered)
+                artistKeys.emplace_back(schema::artists(), QString::number(rows));
+            for (int row = 0; row < rows; ++row)
+                for (int field = 0; field < Fields; ++field) {
+                    if (covered[size_t(row) * Fields + size_t(field)])
+                        continue;
+                    const QString aid = lvArtist.text(row, SIAID);
+                    const QString key = field == FieldAid ? schema::artistAt(row + 1)
+                                                          : schema::artist(fields[field - 1].first, aid);
+                    artistKeys.emplace_back(key, cell(row, field));
+                }
+            return artistKeys;
+        };
+        QStringList held;
         ++L;
         PWAD.SetLumpField(QByteArray("RAVELUNE"), 3, L);
-        PWAD.SetLumpField(CF.GetText(), 5, L);
-        for (int row = 0; row < rows; ++row) {
-            const QString aid = lvArtist.text(row, SIAID);
-            CF.DeleteKey(QStringLiteral("AID") + QString::number(row + 1));
-            for (const char *w : {"Artist", "Tracks", "Website", "Added"})
-                CF.DeleteKey(QLatin1String(w) + aid);
-        }
-        CF.DeleteKey(QStringLiteral("Artists"));
+        // The offer runs first, inside the text's making; the keys it left
+        // are made when the text asks for its extra keys.
+        PWAD.SetLumpField(CF.GetTextWith(answer, extraKeys, &held), 5, L);
+        // A key of the store that an artist key overwrote goes, as the
+        // artist keys themselves are not in the store while it is open.
+        for (const QString &key : std::as_const(held))
+            CF.DeleteKey(key);
         PWAD.SetLumpField(qint64(L), 1, 0);
         PB.Visible = false;
         PBChanged();
@@ -607,13 +790,6 @@ void MainCore::SaveFile(const QString &Elif)
             // Every reference points back into the previous copy.
             for (auto it = rewritten.crbegin(); it != rewritten.crend(); ++it)
                 CF.SetValue(it->first, it->second);
-            for (int row = 0; row < lvArtist.count(); ++row) {
-                const QString aid = lvArtist.text(row, SIAID);
-                CF.DeleteKey(QStringLiteral("AID") + QString::number(row + 1));
-                for (const char *w : {"Artist", "Tracks", "Website", "Added"})
-                    CF.DeleteKey(QLatin1String(w) + aid);
-            }
-            CF.DeleteKey(QStringLiteral("Artists"));
         }
         PWAD.ClearLumps();
         // The database's file was not replaced: it is held again.
@@ -642,10 +818,10 @@ void MainCore::mnuDesc_Click()
 {
     const QString answer = services::prompts().input(QStringLiteral("Change the database description:"),
                                                      QStringLiteral("Change Description"),
-                                                     CF.GetValue(QStringLiteral("Title")));
+                                                     CF.GetValue(schema::title()));
     if (answer.isEmpty())
         return;
-    CF.SetValue(QStringLiteral("Title"), answer);
+    CF.SetValue(schema::title(), answer);
     ShowCaption(CurFile.isEmpty() ? answer + kAppSuffix : answer + QStringLiteral(" (") + CurFile + u')' + kAppSuffix);
     Changed = true;
     if (Stats) {

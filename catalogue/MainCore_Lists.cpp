@@ -3,6 +3,7 @@
 // the main window that need no window.
 #include "catalogue/Duration.h"
 #include "catalogue/MainCore.h"
+#include "catalogue/store/Schema.h"
 #include "catalogue/store/ObjectRef.h"
 #include "catalogue/StatsCore.h"
 #include "catalogue/modGenres.h"
@@ -23,21 +24,14 @@ namespace {
 const QString kNotFound = ConfigFile::NotFound;
 const QString kTenBlanks(10, u' ');
 
-// The store's field words of a track, in the clipboard's order.
-const QStringList kClipFields{QStringLiteral("Track"), QStringLiteral("Filename"), QStringLiteral("Picture"),
-                              QStringLiteral("Genre"), QStringLiteral("Date"),     QStringLiteral("Lyrics"),
-                              QStringLiteral("Notes")};
+// The fields of a track, in the clipboard's order.
+constexpr schema::TrackField kClipFields[] = {schema::TrackField::Name,  schema::TrackField::Filename,
+                                              schema::TrackField::Picture, schema::TrackField::Genre,
+                                              schema::TrackField::Date,  schema::TrackField::Lyrics,
+                                              schema::TrackField::Notes};
 enum ClipField { ClipName, ClipFile, ClipPicture, ClipGenre, ClipDate, ClipLyrics, ClipNotes };
 
-// Every field word stored per track.
-const QStringList kTrackFields{QStringLiteral("Track"), QStringLiteral("Filename"), QStringLiteral("Picture"),
-                               QStringLiteral("Genre"), QStringLiteral("Date"),     QStringLiteral("Lyrics"),
-                               QStringLiteral("Notes"), QStringLiteral("Added")};
-
-QString entryOf(const QString &aid, const QString &tid)
-{
-    return u'{' + aid + u'_' + tid + u'}';
-}
+QString entryOf(const QString &aid, const QString &tid) { return schema::batchEntry(aid, tid); }
 
 // A batch's contents without the entries named in drop, in one pass. An
 // entry is a "{" up to the next "}" with no "{" between; anything else is
@@ -174,15 +168,15 @@ void MainCore::FillTrackList(const QString &aid, qint64 count, bool playLengths)
     rows.reserve(size_t(std::max<qint64>(count, 0)));
     refs.reserve(qsizetype(rows.capacity()));
     for (qint64 n = 1; n <= count; ++n) {
-        const QString tid = CF.GetValue(aid + QStringLiteral("TID") + QString::number(n));
+        const QString tid = CF.GetValue(schema::trackAt(aid, n));
         QStringList cells(lvTrack.columns());
-        cells[0] = CF.GetValue(aid + QStringLiteral("Track") + tid);
-        const QString ref = CF.GetValue(aid + QStringLiteral("Filename") + tid);
+        cells[0] = CF.GetValue(schema::track(aid, schema::TrackField::Name, tid));
+        const QString ref = CF.GetValue(schema::track(aid, schema::TrackField::Filename, tid));
         cells[SITFilename] = ref.startsWith(u'L') ? ref.mid(1) : QStringLiteral("(Embedded file)");
-        cells[SITGenre] = genreText(CF.GetValue(aid + QStringLiteral("Genre") + tid));
-        cells[SITDate] = CF.GetValue(aid + QStringLiteral("Date") + tid);
+        cells[SITGenre] = genreText(CF.GetValue(schema::track(aid, schema::TrackField::Genre, tid)));
+        cells[SITDate] = CF.GetValue(schema::track(aid, schema::TrackField::Date, tid));
         cells[SITID] = tid;
-        cells[SITAdded] = CF.GetValue(aid + QStringLiteral("Added") + tid);
+        cells[SITAdded] = CF.GetValue(schema::track(aid, schema::TrackField::Added, tid));
         rows.push_back(std::move(cells));
         refs.push_back(ref == kNotFound ? QString() : ref);
     }
@@ -236,7 +230,7 @@ void MainCore::SelectArtist(int row)
         lblTrackCaption = kTenBlanks;
         ApplyMenuState();
         QString artist = QStringLiteral("Artist");
-        ShowArtistPicture(GetObject(artist, CF.GetValue(QStringLiteral("Picture") + Aid)));
+        ShowArtistPicture(GetObject(artist, CF.GetValue(schema::artistPicture(Aid))));
         WebGet = true;
         txtWebsiteText = lvArtist.text(row, SIAWebsite);
         ShowWebsite(txtWebsiteText);
@@ -248,7 +242,7 @@ void MainCore::SelectArtist(int row)
         Form_Resize();
         const ErrorInfo err = errorInfo(e);
         services::prompts().message(QStringLiteral("There was an error displaying the picture '")
-                                        + CF.GetValue(QStringLiteral("Picture") + Aid) + QStringLiteral("' for the Artist '")
+                                        + CF.GetValue(schema::artistPicture(Aid)) + QStringLiteral("' for the Artist '")
                                         + name + QStringLiteral("'.  Make sure the picture is valid.  ") + err.description
                                         + QStringLiteral(", ") + QString::number(err.number),
                                     QStringLiteral("Picture Error"), MsgIcon::Critical, MsgButtons::OK);
@@ -269,7 +263,7 @@ void MainCore::mnuAAdd_Click()
     // No name is asked for when there is no number left for the artist.
     qint64 nextAid = 0;
     try {
-        nextAid = fmt::nextId(fmt::parseCount(CF.GetValue(QStringLiteral("NextAID"))));
+        nextAid = fmt::nextId(fmt::parseCount(CF.GetValue(schema::nextAid())));
     } catch (const std::exception &e) {
         services::prompts().message(errorInfo(e).text(), QStringLiteral("Add Artist"), MsgIcon::Critical, MsgButtons::OK);
         return;
@@ -284,14 +278,14 @@ void MainCore::mnuAAdd_Click()
         if (a != MsgAnswer::Yes)
             return;
     }
-    Aid = CF.GetValue(QStringLiteral("NextAID"));
+    Aid = CF.GetValue(schema::nextAid());
     ArtistAdd(name);
     const int r = lvArtist.find(SIAID, Aid);
     if (r >= 0) {
         lvArtist.setCurrentRow(r);
         lvArtist.setHighlighted(r, false);
     }
-    CF.SetValue(QStringLiteral("NextAID"), nextAid);
+    CF.SetValue(schema::nextAid(), nextAid);
     MenuCheck();
     Changed = true;
 }
@@ -362,22 +356,22 @@ void MainCore::mnuARemove_Click()
     QSet<QString> entries;
     entries.reserve(int(count));
     for (qint64 n = 1; n <= count; ++n) {
-        const QString tidKey = aid + QStringLiteral("TID") + QString::number(n);
+        const QString tidKey = schema::trackAt(aid, n);
         const QString tid = CF.GetValue(tidKey);
-        for (const QString &f : kTrackFields)
-            CF.DeleteKey(aid + f + tid);
+        for (const schema::TrackField f : schema::kTrackFields)
+            CF.DeleteKey(schema::track(aid, f, tid));
         CF.DeleteKey(tidKey);
         entries.insert(entryOf(aid, tid));
     }
-    CF.DeleteKey(QStringLiteral("Picture") + aid);
-    CF.DeleteKey(QStringLiteral("NextTID") + aid);
+    CF.DeleteKey(schema::artistPicture(aid));
+    CF.DeleteKey(schema::nextTid(aid));
 
     // Their batch entries, one pass per batch.
-    const QString batches = CF.GetValue(QStringLiteral("Batches"));
+    const QString batches = CF.GetValue(schema::batches());
     if (batches != kNotFound && !entries.isEmpty()) {
         const qint64 nb = fmt::parseCount(batches);
         for (qint64 i = 1; i <= nb; ++i) {
-            const QString key = QStringLiteral("BC") + CF.GetValue(QStringLiteral("BID") + QString::number(i));
+            const QString key = schema::batch(schema::BatchField::Contents, CF.GetValue(schema::batchAt(i)));
             if (!CF.Contains(key))
                 continue;
             const QString c = CF.GetValue(key);
@@ -446,7 +440,7 @@ bool MainCore::lvTrack_AfterLabelEdit(int row, const QString &NewString)
         return false;
     const QString oldText = lvTrack.text(row);
     const QString tid = lvTrack.text(row, SITID);
-    const QString key = aid + QStringLiteral("Track") + tid;
+    const QString key = schema::track(aid, schema::TrackField::Name, tid);
     if (newText == oldText)
         return true;   // the same name again changes nothing
     if (oldText.toUpper() == newText.toUpper()) {
@@ -501,12 +495,12 @@ void MainCore::DelTrack()
     qint64 n = lvTrack.tag(row);
     SetBusy(true);
 
-    const QString batches = CF.GetValue(QStringLiteral("Batches"));
+    const QString batches = CF.GetValue(schema::batches());
     if (batches != kNotFound) {
         const QSet<QString> drop{entryOf(aid, tid)};
         const qint64 nb = fmt::parseCount(batches);
         for (qint64 i = 1; i <= nb; ++i) {
-            const QString key = QStringLiteral("BC") + CF.GetValue(QStringLiteral("BID") + QString::number(i));
+            const QString key = schema::batch(schema::BatchField::Contents, CF.GetValue(schema::batchAt(i)));
             if (!CF.Contains(key))
                 continue;
             const QString c = CF.GetValue(key);
@@ -520,24 +514,24 @@ void MainCore::DelTrack()
     // position is looked up again.
     const int artistRow = lvArtist.find(SIAID, aid);
     const qint64 count = fmt::parseCount(lvArtist.text(artistRow, SIATracks));
-    const QString listKey = aid + QStringLiteral("TID");
-    if (n < 1 || n > count || CF.GetValue(listKey + QString::number(n)) != tid) {
+    const QString listKey = schema::trackList(aid);
+    if (n < 1 || n > count || CF.GetValue(schema::trackAt(aid, n)) != tid) {
         n = 0;
         for (qint64 k = 1; k <= count; ++k)
-            if (CF.GetValue(listKey + QString::number(k)) == tid) {
+            if (CF.GetValue(schema::trackAt(aid, k)) == tid) {
                 n = k;
                 break;
             }
     }
     if (n > 0 && artistRow >= 0) {
         lvArtist.setText(artistRow, SIATracks, fmt::count(count - 1));
-        const QString countKey = QStringLiteral("Tracks") + aid;
+        const QString countKey = schema::artist(schema::ArtistField::Tracks, aid);
         CF.SetValue(countKey, count - 1);
         CF.RemoveListItem(countKey, listKey, n);
         CF.DeleteKey(countKey);
     }
-    for (const QString &f : kTrackFields)
-        CF.DeleteKey(aid + f + tid);
+    for (const schema::TrackField f : schema::kTrackFields)
+        CF.DeleteKey(schema::track(aid, f, tid));
 
     SelectArtist(artistRow);
 
@@ -586,17 +580,17 @@ void MainCore::mnuTCopy_Click()
     SetBusy(true);
     try {
         QStringList rec;
-        for (const QString &f : kClipFields)
-            rec << CF.GetValue(aid + f + tid);
+        for (const schema::TrackField f : kClipFields)
+            rec << CF.GetValue(schema::track(aid, f, tid));
         for (int f : {ClipFile, ClipPicture, ClipLyrics, ClipNotes})
             rec[f] = ownCopy(*this, rec[f]);
 
         QVector<int> positions(ClipBatch.size(), 0);
         int k = 0;
         const QString entry = entryOf(aid, tid);
-        const qint64 nb = fmt::parseCount(CF.GetValue(QStringLiteral("Batches")));
+        const qint64 nb = fmt::parseCount(CF.GetValue(schema::batches()));
         for (qint64 i = 1; i <= nb && k < int(positions.size()) - 1; ++i) {
-            const QString c = CF.GetValue(QStringLiteral("BC") + CF.GetValue(QStringLiteral("BID") + QString::number(i)));
+            const QString c = CF.GetValue(schema::batch(schema::BatchField::Contents, CF.GetValue(schema::batchAt(i))));
             if (!c.isEmpty() && c != kNotFound && c.contains(entry))
                 positions[++k] = int(i);
         }
@@ -638,16 +632,16 @@ void MainCore::mnuTPaste_Click()
         throw;
     }
     const QString added = fmt::now();
-    const QString tid = CF.GetValue(QStringLiteral("NextTID") + aid);
+    const QString tid = CF.GetValue(schema::nextTid(aid));
     TrackAdd(aid, rec[ClipName], rec[ClipFile], rec[ClipPicture], rec[ClipGenre], rec[ClipDate], rec[ClipLyrics],
              rec[ClipNotes], added);
 
     const QString entry = entryOf(aid, tid);
     for (int p = 1; p < ClipBatch.size() && ClipBatch[p] != 0; ++p) {
-        const QString bid = CF.GetValue(QStringLiteral("BID") + QString::number(ClipBatch[p]));
+        const QString bid = CF.GetValue(schema::batchAt(ClipBatch[p]));
         if (bid == kNotFound)
             continue;
-        const QString key = QStringLiteral("BC") + bid;
+        const QString key = schema::batch(schema::BatchField::Contents, bid);
         const QString c = CF.GetValue(key);
         CF.SetValue(key, (c == kNotFound ? QString() : c) + entry);
     }
@@ -678,11 +672,11 @@ void MainCore::lvTrack_EmptyClick()
     ResetState(true);
     try {
         QString artist = QStringLiteral("Artist");
-        ShowArtistPicture(GetObject(artist, CF.GetValue(QStringLiteral("Picture") + Aid)));
+        ShowArtistPicture(GetObject(artist, CF.GetValue(schema::artistPicture(Aid))));
     } catch (const std::exception &e) {
         const ErrorInfo err = errorInfo(e);
         services::prompts().message(QStringLiteral("There was an error displaying the picture '")
-                                        + CF.GetValue(QStringLiteral("Picture") + Aid) + QStringLiteral("' for the Artist '")
+                                        + CF.GetValue(schema::artistPicture(Aid)) + QStringLiteral("' for the Artist '")
                                         + lvArtist.text(lvArtist.find(SIAID, Aid)) + QStringLiteral("'.  Make sure the picture is valid.  ")
                                         + err.description + QStringLiteral(", ") + QString::number(err.number),
                                     QStringLiteral("Picture Error"), MsgIcon::Critical, MsgButtons::OK);
@@ -705,7 +699,7 @@ void MainCore::ClipBatchClear()
 void MainCore::picArtist_RightClick()
 {
     QString artist = QStringLiteral("Artist");
-    const QString path = GetObject(artist, CF.GetValue(QStringLiteral("Picture") + Aid));
+    const QString path = GetObject(artist, CF.GetValue(schema::artistPicture(Aid)));
     if (path.isEmpty())
         return;
     if (PWAD.FileExists(path)) {
@@ -728,7 +722,7 @@ void MainCore::CannotFindPicture(const QString &what, const QString &path)
 void MainCore::picTrack_RightClick()
 {
     QString track = QStringLiteral("Track");
-    const QString path = GetObject(track, CF.GetValue(Aid + QStringLiteral("Picture") + Tid));
+    const QString path = GetObject(track, CF.GetValue(schema::track(Aid, schema::TrackField::Picture, Tid)));
     if (path.isEmpty())
         return;
     if (PWAD.FileExists(path)) {

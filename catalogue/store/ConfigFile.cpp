@@ -3,11 +3,14 @@
 #include "platform/Format.h"
 
 #include <QFile>
+#include <QSet>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <iterator>
+#include <numeric>
 #include <cstring>
 
 namespace {
@@ -209,11 +212,6 @@ int compareKeys(QByteArrayView a, QByteArrayView b)
 
 size_t hashKey(QByteArrayView k) { return qHash(k, qGlobalQHashSeed()); }
 
-// The slot where a hash starts its probe, in a table of n slots.
-size_t home(size_t h, size_t n) { return size_t((quint64(quint32(h)) * n) >> 32); }
-// Bits of the hash kept beside each slot, so that a probe seldom reads the text.
-quint8 tagOf(size_t h) { return quint8(quint64(h) >> 56); }
-
 [[noreturn]] void damaged(qsizetype line, const char *why)
 {
     throw RvError(RvError::BadFileFormat,
@@ -280,10 +278,14 @@ QHash<QString, QString> readAnyOrder(const QByteArray &text)
 
 } // namespace
 
-// An added key and the offset of the line of m_text it goes before.
-struct ConfigFile::Place {
-    qsizetype offset;
-    const AddedKeys::Entry *it;
+// What the text form does at a line of m_text: a key inserted before it,
+// or the line left out or given another value.
+struct ConfigFile::Edit {
+    enum Kind : quint8 { Insert, Skip, Replace };
+    quint32 offset;
+    Kind kind;
+    QByteArrayView key;             // Insert: the escaped key
+    const QString *value = nullptr; // Insert, Replace
 };
 
 const ConfigFile::AddedKeys::Entry *ConfigFile::AddedKeys::find(QByteArrayView k) const
@@ -393,60 +395,244 @@ const std::vector<quint32> &ConfigFile::AddedKeys::inOrder() const
     return m_order;
 }
 
+int ConfigFile::compareMark(QByteArrayView key, const Mark &m) const
+{
+    // The prefixes decide unless one key is longer than the prefix and they
+    // agree that far, or an escape stands in the part compared.
+    const qsizetype n = std::min({key.size(), qsizetype(m.keyLength), kPrefix});
+    const bool plain = !memchr(key.data(), '\\', size_t(n)) && !memchr(m.prefix, '\\', size_t(n));
+    if (plain) {
+        const int c = n == 0 ? 0 : memcmp(key.data(), m.prefix, size_t(n));
+        if (c != 0)
+            return c;
+        if (n == key.size() || n == qsizetype(m.keyLength))
+            return key.size() < qsizetype(m.keyLength) ? -1 : key.size() > qsizetype(m.keyLength) ? 1 : 0;
+    }
+    return compareKeys(key, QByteArrayView(m_text.constData() + m.start, m.keyLength));
+}
+
+qsizetype ConfigFile::blockOf(QByteArrayView key) const
+{
+    qsizetype lo = 0, hi = qsizetype(m_marks.size());
+    // Marks before lo are not above the key, those from hi on are.
+    while (lo < hi) {
+        const qsizetype mid = lo + (hi - lo) / 2;
+        if (compareMark(key, m_marks[size_t(mid)]) >= 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo - 1;
+}
+
+qsizetype ConfigFile::blockEnd(qsizetype mark) const
+{
+    return size_t(mark + 1) < m_marks.size() ? qsizetype(m_marks[size_t(mark + 1)].start) : m_text.size();
+}
+
 qsizetype ConfigFile::lineOf(QByteArrayView key) const
 {
-    if (m_slots.empty())
+    const qsizetype b = blockOf(key);
+    if (b < 0)
         return -1;
     const char *p = m_text.constData();
-    const size_t n = m_slots.size();
-    const size_t h = hashKey(key);
-    const quint8 tag = tagOf(h);
+    const qsizetype end = blockEnd(b);
     // The key as written followed by "=" starts its line, and no other.
-    for (size_t i = home(h, n);; i = i + 1 == n ? 0 : i + 1) {
-        const quint32 s = m_slots[i];
-        if (s == Empty)
-            return -1;
-        if (m_tags[i] == tag && m_text.size() - s > key.size() && p[s + key.size()] == '=' && memcmp(p + s, key.data(), size_t(key.size())) == 0)
+    for (qsizetype s = m_marks[size_t(b)].start; s < end; s = lineEnd(s) + 1)
+        if (end - s > key.size() && p[s + key.size()] == '=' && memcmp(p + s, key.data(), size_t(key.size())) == 0)
             return s;
-    }
+    return -1;
 }
 
 qsizetype ConfigFile::lowerBound(QByteArrayView key) const
 {
+    const qsizetype b = blockOf(key);
+    if (b < 0)
+        return 0;
     const char *p = m_text.constData();
-    qsizetype lo = 0, hi = m_text.size();
-    // lo and hi are line starts; the lines before lo have smaller keys, those from hi on larger.
-    while (lo < hi) {
-        const qsizetype mid = lo + (hi - lo) / 2;
-        const void *nl = memrchr(p + lo, '\n', size_t(mid - lo));
-        const qsizetype s = nl ? static_cast<const char *>(nl) - p + 1 : lo;
-        const qsizetype end = lineEnd(s);
-        if (compareKeys(QByteArrayView(p + s, separator(p, s, end) - s), key) < 0)
-            lo = end + 1;
-        else
-            hi = s;
+    const qsizetype end = blockEnd(b);
+    qsizetype s = m_marks[size_t(b)].start;
+    while (s < end) {
+        const qsizetype e = lineEnd(s);
+        if (compareKeys(QByteArrayView(p + s, separator(p, s, e) - s), key) >= 0)
+            break;
+        s = e + 1;
     }
-    return lo;
+    return s;
 }
 
-std::vector<ConfigFile::Place> ConfigFile::places() const
+bool ConfigFile::isAside(quint32 line) const
 {
-    std::vector<Place> out;
-    out.reserve(size_t(m_added.size()));
+    return !m_aside.empty() && line >= m_aside.front() && line <= m_aside.back()
+        && std::binary_search(m_aside.cbegin(), m_aside.cend(), line);
+}
+
+std::vector<ConfigFile::Edit> ConfigFile::edits(const Pairs *extra, QStringList *held, std::vector<QByteArray> &extraKeys,
+                                                const AsideAnswer *aside, std::deque<QString> *answers,
+                                                const std::function<Pairs()> *extraMade, Pairs *made) const
+{
+    const char *p = m_text.constData();
+    // Lines changed or set aside, in offset order; a change wins.
+    std::vector<quint32> changedLines;
+    changedLines.reserve(size_t(m_changed.size()));
+    for (auto it = m_changed.cbegin(); it != m_changed.cend(); ++it)
+        changedLines.push_back(it.key());
+    std::sort(changedLines.begin(), changedLines.end());
+    std::vector<Edit> fates;
+    fates.reserve(changedLines.size() + m_aside.size());
+    {
+        auto c = changedLines.cbegin();
+        auto a = m_aside.cbegin();
+        while (c != changedLines.cend() || a != m_aside.cend()) {
+            if (a == m_aside.cend() || (c != changedLines.cend() && *c <= *a)) {
+                const Change &ch = *m_changed.constFind(*c);
+                fates.push_back({*c, ch.removed ? Edit::Skip : Edit::Replace, {}, &ch.value});
+                if (a != m_aside.cend() && *a == *c)
+                    ++a;
+                ++c;
+            } else {
+                fates.push_back({*a, Edit::Skip, {}, nullptr});
+                ++a;
+            }
+        }
+    }
+
+    std::vector<Edit> inserts;
+    // The escaped keys of extra (kept by the caller while the edits are
+    // used), in key order, the last of equal keys kept.
+    std::vector<size_t> order;
+    std::vector<Edit> extraFates;
+    std::vector<quint32> revealed;
+    QSet<QByteArray> replacedAdded;
+    if (aside && *aside) {
+        // Each line set aside, unless a change came since, is offered.
+        QByteArray keyScratch, valueScratch;
+        for (const quint32 s : m_aside) {
+            if (!m_changed.isEmpty() && m_changed.contains(s))
+                continue;
+            const qsizetype end = lineEnd(s);
+            const qsizetype eq = separator(p, s, end);
+            Answer a = (*aside)(plainView(keyScratch, p + s, eq - s), plainView(valueScratch, p + eq + 1, end - eq - 1));
+            if (a.kind == Answer::Keep) {
+                revealed.push_back(s);
+            } else if (a.kind == Answer::Replace) {
+                answers->push_back(std::move(a.value));
+                extraFates.push_back({s, Edit::Replace, {}, &answers->back()});
+            }
+        }
+    }
+    if (extraMade && *extraMade) {
+        *made = (*extraMade)();
+        extra = made;
+    }
+    if (extra && !extra->empty()) {
+        extraKeys.reserve(extra->size());
+        Bytes k;
+        for (const auto &kv : *extra) {
+            escaped(k, kv.first, true);
+            extraKeys.emplace_back(k.constData(), k.size());
+        }
+        order.resize(extra->size());
+        std::iota(order.begin(), order.end(), size_t(0));
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return compareKeys(extraKeys[a], extraKeys[b]) < 0; });
+        std::vector<size_t> unique;
+        unique.reserve(order.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            if (i + 1 == order.size() || compareKeys(extraKeys[order[i]], extraKeys[order[i + 1]]) != 0)
+                unique.push_back(order[i]);
+        // Most keys of extra are lines set aside, met in the same order.
+        auto a = m_aside.cbegin();
+        Bytes v;
+        for (const size_t i : unique) {
+            const QByteArrayView key = extraKeys[i];
+            qsizetype s = -1;
+            while (a != m_aside.cend()) {
+                const qsizetype e = lineEnd(*a);
+                const int c = compareKeys(QByteArrayView(p + *a, separator(p, *a, e) - *a), key);
+                if (c > 0)
+                    break;
+                if (c == 0) {
+                    s = *a;
+                    break;
+                }
+                ++a;
+            }
+            if (s < 0)
+                s = lineOf(key);
+            const QString *value = &(*extra)[i].second;
+            if (s < 0) {
+                if (const AddedKeys::Entry *e = m_added.find(key); e && e->live) {
+                    replacedAdded.insert(QByteArray(key.data(), key.size()));
+                    if (held)
+                        held->append((*extra)[i].first);
+                }
+                inserts.push_back({quint32(lowerBound(key)), Edit::Insert, key, value});
+                continue;
+            }
+            const auto ch = m_changed.constFind(quint32(s));
+            const bool aside = ch == m_changed.constEnd() && isAside(quint32(s));
+            if (aside) {
+                escaped(v, *value, false);
+                const qsizetype from = s + key.size() + 1;
+                const qsizetype n = lineEnd(from) - from;
+                if (n == v.size() && memcmp(p + from, v.constData(), size_t(n)) == 0) {
+                    revealed.push_back(quint32(s));
+                    continue;
+                }
+            } else if (held && (ch == m_changed.constEnd() || !ch->removed)) {
+                held->append((*extra)[i].first);
+            }
+            extraFates.push_back({quint32(s), Edit::Replace, {}, value});
+        }
+    }
+    // The answers' and extra's fates in offset order, extra's last at one line.
+    std::stable_sort(extraFates.begin(), extraFates.end(), [](const Edit &a, const Edit &b) { return a.offset < b.offset; });
+    for (size_t i = 0; i + 1 < extraFates.size();)
+        if (extraFates[i].offset == extraFates[i + 1].offset)
+            extraFates.erase(extraFates.begin() + qsizetype(i));
+        else
+            ++i;
+    std::sort(revealed.begin(), revealed.end());
     for (const quint32 i : m_added.inOrder()) {
         const AddedKeys::Entry &e = m_added.at(i);
-        out.push_back({lowerBound(m_added.key(e)), &e});
+        const QByteArrayView key = m_added.key(e);
+        if (!replacedAdded.isEmpty() && replacedAdded.contains(QByteArray::fromRawData(key.data(), key.size())))
+            continue;
+        inserts.push_back({quint32(lowerBound(key)), Edit::Insert, key, &e.value});
     }
-    return out;
-}
+    std::stable_sort(inserts.begin(), inserts.end(), [](const Edit &a, const Edit &b) {
+        return a.offset != b.offset ? a.offset < b.offset : compareKeys(a.key, b.key) < 0;
+    });
 
-std::vector<quint32> ConfigFile::changedLines() const
-{
-    std::vector<quint32> out;
-    out.reserve(size_t(m_changed.size()));
-    for (auto it = m_changed.cbegin(); it != m_changed.cend(); ++it)
-        out.push_back(it.key());
-    std::sort(out.begin(), out.end());
+    // The fates of lines: extra's first, then a set-aside line given its
+    // value again stays, then the store's own.
+    std::vector<Edit> lineFates;
+    if (extraFates.empty() && revealed.empty()) {
+        lineFates = std::move(fates);
+    } else {
+        lineFates.reserve(fates.size() + extraFates.size());
+        auto f = fates.cbegin();
+        auto x = extraFates.cbegin();
+        auto r = revealed.cbegin();
+        while (f != fates.cend() || x != extraFates.cend()) {
+            if (x != extraFates.cend() && (f == fates.cend() || x->offset <= f->offset)) {
+                if (f != fates.cend() && f->offset == x->offset)
+                    ++f;
+                lineFates.push_back(*x++);
+                continue;
+            }
+            while (r != revealed.cend() && *r < f->offset)
+                ++r;
+            if (r == revealed.cend() || *r != f->offset)
+                lineFates.push_back(*f);
+            ++f;
+        }
+    }
+    std::vector<Edit> out;
+    out.reserve(inserts.size() + lineFates.size());
+    // At one offset the inserts come before the line's own fate.
+    std::merge(inserts.cbegin(), inserts.cend(), lineFates.cbegin(), lineFates.cend(), std::back_inserter(out),
+               [](const Edit &a, const Edit &b) { return a.offset < b.offset || (a.offset == b.offset && a.kind == Edit::Insert && b.kind != Edit::Insert); });
     return out;
 }
 
@@ -480,6 +666,8 @@ std::optional<QString> ConfigFile::Find(const QString &key) const
             return it->value;
         }
     }
+    if (isAside(quint32(s)))
+        return std::nullopt;
     const qsizetype from = s + kv.size() + 1;
     return decode(m_text.constData() + from, lineEnd(from) - from);
 }
@@ -508,6 +696,8 @@ std::optional<QByteArrayView> ConfigFile::FindBytes(QByteArrayView key, QByteArr
         scratch = changedValue->toUtf8();
         return QByteArrayView(scratch);
     }
+    if (isAside(quint32(s)))
+        return std::nullopt;
     const qsizetype from = s + kv.size() + 1;
     return plainView(scratch, m_text.constData() + from, lineEnd(from) - from);
 }
@@ -530,14 +720,16 @@ void ConfigFile::SetValue(const QString &key, const QString &value)
         return;
     }
     auto it = m_changed.find(quint32(s));
-    if (it != m_changed.end() && it->removed)
+    const bool aside = isAside(quint32(s));
+    if (it != m_changed.end() ? it->removed : aside)
         ++m_count;
-    // A value set back to the one the text holds is no change.
+    // A value set back to the one the text holds is no change (unless the
+    // line is set aside, which only a change brings back).
     Bytes v;
     escaped(v, value, false);
     const qsizetype from = s + kv.size() + 1;
     const qsizetype n = lineEnd(from) - from;
-    if (n == v.size() && memcmp(m_text.constData() + from, v.constData(), size_t(n)) == 0) {
+    if (!aside && n == v.size() && memcmp(m_text.constData() + from, v.constData(), size_t(n)) == 0) {
         if (it != m_changed.end())
             m_changed.erase(it);
     } else if (it != m_changed.end()) {
@@ -560,18 +752,26 @@ void ConfigFile::DeleteKey(const QString &key)
             --m_count;
         return;
     }
-    Change &c = m_changed[quint32(s)];
-    if (!c.removed)
+    const auto it = m_changed.find(quint32(s));
+    if (it == m_changed.end()) {
+        // A line set aside is absent already.
+        if (isAside(quint32(s)))
+            return;
+        m_changed.insert(quint32(s), Change{QString(), true});
         --m_count;
-    c = Change{QString(), true};
+        return;
+    }
+    if (!it->removed)
+        --m_count;
+    *it = Change{QString(), true};
 }
 
 void ConfigFile::ClearAll()
 {
     changed();
     m_text.clear();
-    m_slots.clear();
-    m_tags.clear();
+    m_marks.clear();
+    m_aside.clear();
     m_changed.clear();
     m_added.clear();
     m_count = 0;
@@ -588,44 +788,49 @@ qsizetype ConfigFile::TextSize() const
     return n;
 }
 
-QByteArray ConfigFile::GetText() const
+QByteArray ConfigFile::GetText() const { return GetTextWith({}); }
+
+QByteArray ConfigFile::GetTextWith(const Pairs &extra, QStringList *held) const
 {
-    if (m_changed.isEmpty() && m_added.isEmpty())
-        return m_text;
+    return GetTextWith(AsideAnswer(), [&extra] { return extra; }, held);
+}
+
+QByteArray ConfigFile::GetTextWith(const AsideAnswer &aside, const std::function<Pairs()> &extraMade, QStringList *held) const
+{
     const char *p = m_text.constData();
-    const std::vector<Place> added = places();
-    const std::vector<quint32> lines = changedLines();
+    std::vector<QByteArray> extraKeys;
+    std::deque<QString> answers;
+    Pairs extra;
+    const std::vector<Edit> todo = edits(nullptr, held, extraKeys, &aside, &answers, &extraMade, &extra);
+    if (todo.empty())
+        return m_text;
     QByteArray out;
-    out.reserve(TextSize() + TextSize() / 16);
+    qsizetype room = TextSize();
+    for (const auto &kv : extra)
+        room += kv.first.size() + kv.second.size() + 2;
+    out.reserve(room + room / 16);
     QByteArray utf8;
     const auto value = [&](const QString &v) {
         utf8 = v.toUtf8();
         escapeInto(out, utf8.constData(), utf8.size(), false);
         out += '\n';
     };
-    // Unchanged lines are copied in runs up to the next added or changed line.
+    // Unchanged lines are copied in runs up to the next edit.
     qsizetype from = 0;
-    auto a = added.cbegin();
-    auto c = lines.cbegin();
-    while (a != added.cend() || c != lines.cend()) {
-        if (a != added.cend() && (c == lines.cend() || a->offset <= qsizetype(*c))) {
-            out.append(p + from, a->offset - from);
-            from = a->offset;
-            out += m_added.key(*a->it);
+    for (const Edit &e : todo) {
+        out.append(p + from, qsizetype(e.offset) - from);
+        from = e.offset;
+        if (e.kind == Edit::Insert) {
+            out += e.key;
             out += '=';
-            value(a->it->value);
-            ++a;
-        } else {
-            const qsizetype s = *c;
-            const qsizetype end = lineEnd(s);
-            out.append(p + from, s - from);
-            from = end + 1;
-            const Change &ch = *m_changed.constFind(*c);
-            if (!ch.removed) {
-                out.append(p + s, separator(p, s, end) - s + 1);
-                value(ch.value);
-            }
-            ++c;
+            value(*e.value);
+            continue;
+        }
+        const qsizetype end = lineEnd(e.offset);
+        from = end + 1;
+        if (e.kind == Edit::Replace) {
+            out.append(p + e.offset, separator(p, e.offset, end) - qsizetype(e.offset) + 1);
+            value(*e.value);
         }
     }
     out.append(p + from, m_text.size() - from);
@@ -635,36 +840,80 @@ QByteArray ConfigFile::GetText() const
 void ConfigFile::ForEach(const Visitor &visit) const
 {
     const char *p = m_text.constData();
-    const std::vector<Place> added = places();
-    const std::vector<quint32> lines = changedLines();
+    std::vector<QByteArray> noKeys;
+    const std::vector<Edit> todo = edits(nullptr, nullptr, noKeys);
     QByteArray keyScratch, valueScratch;
-    auto a = added.cbegin();
-    auto c = lines.cbegin();
-    const auto addedUpTo = [&](qsizetype offset) {
-        for (; a != added.cend() && a->offset <= offset; ++a) {
-            valueScratch = a->it->value.toUtf8();
-            const QByteArrayView key = m_added.key(*a->it);
-            visit(plainView(keyScratch, key.data(), key.size()), valueScratch);
+    auto e = todo.cbegin();
+    for (qsizetype s = 0; s <= m_text.size(); ) {
+        for (; e != todo.cend() && e->offset == quint32(s) && e->kind == Edit::Insert; ++e) {
+            valueScratch = e->value->toUtf8();
+            visit(plainView(keyScratch, e->key.data(), e->key.size()), valueScratch);
         }
-    };
-    for (qsizetype s = 0; s < m_text.size();) {
-        addedUpTo(s);
+        if (s == m_text.size())
+            break;
         const qsizetype end = lineEnd(s);
         const qsizetype eq = separator(p, s, end);
-        const QByteArrayView key = plainView(keyScratch, p + s, eq - s);
-        if (c != lines.cend() && *c == quint32(s)) {
-            const Change &ch = *m_changed.constFind(*c);
-            if (!ch.removed) {
-                valueScratch = ch.value.toUtf8();
-                visit(key, valueScratch);
+        if (e != todo.cend() && e->offset == quint32(s)) {
+            if (e->kind == Edit::Replace) {
+                valueScratch = e->value->toUtf8();
+                visit(plainView(keyScratch, p + s, eq - s), valueScratch);
             }
-            ++c;
+            ++e;
         } else {
-            visit(key, plainView(valueScratch, p + eq + 1, end - eq - 1));
+            visit(plainView(keyScratch, p + s, eq - s), plainView(valueScratch, p + eq + 1, end - eq - 1));
         }
         s = end + 1;
     }
-    addedUpTo(m_text.size());
+}
+
+void ConfigFile::ForEachChange(const Visitor &visit) const
+{
+    const char *p = m_text.constData();
+    QByteArray keyScratch, valueScratch;
+    for (auto it = m_changed.cbegin(); it != m_changed.cend(); ++it) {
+        if (it->removed)
+            continue;
+        const qsizetype s = it.key();
+        valueScratch = it->value.toUtf8();
+        visit(plainView(keyScratch, p + s, separator(p, s, lineEnd(s)) - s), valueScratch);
+    }
+    for (size_t i = 0; i < m_added.count(); ++i) {
+        const AddedKeys::Entry &e = m_added.at(i);
+        if (!e.live)
+            continue;
+        const QByteArrayView key = m_added.key(e);
+        valueScratch = e.value.toUtf8();
+        visit(plainView(keyScratch, key.data(), key.size()), valueScratch);
+    }
+}
+
+void ConfigFile::SetAside(QByteArrayView prefix, const Picker &take)
+{
+    changed();
+    Bytes k;
+    escapeInto(k, prefix.data(), prefix.size(), true);
+    const QByteArrayView kp(k.constData(), k.size());
+    const char *p = m_text.constData();
+    std::vector<quint32> picked;
+    QByteArray keyScratch, valueScratch;
+    for (qsizetype s = lowerBound(kp); s < m_text.size();) {
+        const qsizetype end = lineEnd(s);
+        const qsizetype eq = separator(p, s, end);
+        const QByteArrayView key(p + s, eq - s);
+        if (!key.startsWith(kp))
+            break;
+        if (!m_changed.contains(quint32(s)) && !isAside(quint32(s))
+            && take(plainView(keyScratch, key.data(), key.size()), plainView(valueScratch, p + eq + 1, end - eq - 1)))
+            picked.push_back(quint32(s));
+        s = end + 1;
+    }
+    if (picked.empty())
+        return;
+    m_count -= qsizetype(picked.size());
+    std::vector<quint32> merged;
+    merged.reserve(m_aside.size() + picked.size());
+    std::merge(m_aside.cbegin(), m_aside.cend(), picked.cbegin(), picked.cend(), std::back_inserter(merged));
+    m_aside = std::move(merged);
 }
 
 const QHash<QString, QString> &ConfigFile::map() const
@@ -691,15 +940,15 @@ void ConfigFile::indexText(const QByteArray &text, bool canonical)
         damaged(1 + text.count('\n'), "missing line end");
     if (n >= qsizetype(Empty))
         throw RvError(RvError::BadFileFormat, QStringLiteral("The text of the file is too large"));
-    const qsizetype lines = text.count('\n');
-    std::vector<quint32> table(lines == 0 ? 0 : size_t(lines + lines / 2 + 1), Empty);
-    std::vector<quint8> tags(table.size());
+    // The lines are read in order, and so the marks are made: nothing is
+    // written out of order.
+    std::vector<Mark> marks;
+    marks.reserve(size_t(n / (kBlock * 16) + 1));
     bool ordered = true;
     qsizetype prevStart = 0, prevLen = -1;
     bool prevPlain = true;
     qsizetype line = 0;
     for (qsizetype start = 0; start < n;) {
-        ++line;
         const qsizetype end = static_cast<const char *>(memchr(p + start, '\n', size_t(n - start))) - p;
         const bool plain = plainBytes(p + start, end - start);
         qsizetype eq = -1;
@@ -710,10 +959,10 @@ void ConfigFile::indexText(const QByteArray &text, bool canonical)
             eq = static_cast<const char *>(e) - p;
         }
         if (eq < 0)
-            damaged(line, "no \"=\"");
+            damaged(line + 1, "no \"=\"");
         if (!plain) {
-            const bool plainKey = checkField(p + start, eq - start, line, true);
-            const bool plainValue = checkField(p + eq + 1, end - eq - 1, line, false);
+            const bool plainKey = checkField(p + start, eq - start, line + 1, true);
+            const bool plainValue = checkField(p + eq + 1, end - eq - 1, line + 1, false);
             if (!canonical && !(plainKey && plainValue)) {
                 ordered = false;
                 break;
@@ -724,22 +973,23 @@ void ConfigFile::indexText(const QByteArray &text, bool canonical)
             const int c = plain && prevPlain ? compareBytes(QByteArrayView(p + prevStart, prevLen), key)
                                              : compareKeys(QByteArrayView(p + prevStart, prevLen), key);
             if (c == 0)
-                damaged(line, "key given twice");
+                damaged(line + 1, "key given twice");
             if (c > 0) {
                 ordered = false;
                 break;
             }
         }
+        if (line % kBlock == 0) {
+            Mark m{};
+            memcpy(m.prefix, key.data(), size_t(std::min(key.size(), kPrefix)));
+            m.keyLength = quint32(key.size());
+            m.start = quint32(start);
+            marks.push_back(m);
+        }
+        ++line;
         prevStart = start;
         prevLen = eq - start;
         prevPlain = plain;
-        const size_t h = hashKey(key);
-        for (size_t i = home(h, table.size());; i = i + 1 == table.size() ? 0 : i + 1)
-            if (table[i] == Empty) {
-                table[i] = quint32(start);
-                tags[i] = tagOf(h);
-                break;
-            }
         start = end + 1;
     }
     if (!ordered) {
@@ -756,8 +1006,9 @@ void ConfigFile::indexText(const QByteArray &text, bool canonical)
     changed();
     // Text made from raw bytes is the caller's: the store keeps its own copy.
     m_text = const_cast<QByteArray &>(text).data_ptr().isMutable() ? text : QByteArray(p, n);
-    m_slots = std::move(table);
-    m_tags = std::move(tags);
+    m_marks = std::move(marks);
+    ++m_loads;
+    m_aside.clear();
     m_changed.clear();
     m_added.clear();
     m_count = line;
@@ -844,8 +1095,10 @@ bool ConfigFile::WalkFrom(QByteArrayView first, const Walker &visit) const
         const QByteArrayView key = l.keyEscaped ? plainView(keyScratch, p + s, l.eq - s) : QByteArrayView(p + s, l.eq - s);
         const auto it = m_changed.isEmpty() ? m_changed.constEnd() : m_changed.constFind(quint32(s));
         if (it == m_changed.constEnd()) {
+            // A line set aside is passed over.
             const qsizetype v = l.eq + 1;
-            more = visit(key, l.valueEscaped ? plainView(valueScratch, p + v, l.end - v) : QByteArrayView(p + v, l.end - v));
+            if (!isAside(quint32(s)))
+                more = visit(key, l.valueEscaped ? plainView(valueScratch, p + v, l.end - v) : QByteArrayView(p + v, l.end - v));
         } else if (!it->removed) {
             valueScratch = it->value.toUtf8();
             more = visit(key, valueScratch);

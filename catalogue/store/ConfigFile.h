@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVarLengthArray>
 
+#include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -87,6 +88,37 @@ public:
     // valid until the store is loaded again or cleared, whatever is set.
     bool InText(QByteArrayView bytes) const;
 
+    // Keys set aside: every key starting with prefix whose line take picks
+    // stays in the text as it was loaded but reads as absent to every
+    // reader (a record its owner keeps elsewhere while the store is in use,
+    // at no cost per key). Lines changed since the load are not offered.
+    using Picker = std::function<bool(QByteArrayView key, QByteArrayView value)>;
+    void SetAside(QByteArrayView prefix, const Picker &take);
+    // The text of the store with the keys of extra set as well, as if by
+    // SetValue (the last of equal keys wins), the store itself unchanged.
+    // A key set aside that extra gives its loaded value again is copied
+    // from the text. Keys of extra that the store holds are added to held.
+    using Pairs = std::vector<std::pair<QString, QString>>;
+    QByteArray GetTextWith(const Pairs &extra, QStringList *held = nullptr) const;
+    // The same, with every key set aside (and not set since) first offered
+    // to aside with its loaded value, in key order: it keeps the line as
+    // loaded, gives it another value, or leaves it out as before; extra is
+    // asked for once they were all offered. Cheaper than extra alone for
+    // keys that mostly keep their values.
+    struct Answer {
+        enum Kind { Keep, Replace, Leave } kind = Leave;
+        QString value;   // Replace
+    };
+    using AsideAnswer = std::function<Answer(QByteArrayView key, QByteArrayView loaded)>;
+    QByteArray GetTextWith(const AsideAnswer &aside, const std::function<Pairs()> &extra, QStringList *held = nullptr) const;
+    // Every key set or added since the load (values as ForEach gives them),
+    // in no fixed order: with the keys of the loaded text that a pass at
+    // the load picked, the keys that can hold a value that pass would pick.
+    void ForEachChange(const Visitor &visit) const;
+    // How many times a text was loaded: a pass at a load speaks for the
+    // store only while this stays as it was then.
+    quint64 Loads() const { return m_loads; }
+
     // The whole store decoded into one hash: a copy of every key and value,
     // made when asked for and kept until the next change (for comparing
     // stores).
@@ -97,7 +129,7 @@ private:
         QString value;
         bool removed = false;
     };
-    struct Place; // where an added key goes into the text
+    struct Edit; // what the text form does at a line of m_text
     static constexpr quint32 Empty = 0xFFFFFFFFu;
 
     // The escaped form of key into k, and the start of its line in m_text
@@ -107,8 +139,18 @@ private:
     // The line feed that ends the line holding offset from.
     qsizetype lineEnd(qsizetype from) const;
     qsizetype lowerBound(QByteArrayView escapedKey) const;
-    std::vector<Place> places() const;
-    std::vector<quint32> changedLines() const;
+    // The mark of the block that holds escapedKey's place: the last whose
+    // key is not above it; -1 when the key comes before every line.
+    qsizetype blockOf(QByteArrayView escapedKey) const;
+    qsizetype blockEnd(qsizetype mark) const;
+    bool isAside(quint32 line) const;
+    // The text form's edits of m_text in offset order: changed and
+    // set-aside lines and added keys, then those of extra.
+    // aside's answers and the pairs extraMade makes are kept in answers and
+    // made while the edits are used.
+    std::vector<Edit> edits(const Pairs *extra, QStringList *held, std::vector<QByteArray> &extraKeys,
+                            const AsideAnswer *aside = nullptr, std::deque<QString> *answers = nullptr,
+                            const std::function<Pairs()> *extraMade = nullptr, Pairs *made = nullptr) const;
     void indexText(const QByteArray &text, bool canonical);
     void changed()
     {
@@ -117,11 +159,20 @@ private:
         m_snapshot.reset();
     }
 
-    // The text as loaded (lines in key order), and a hash table of its line
-    // starts by key with a few bits of each key's hash.
+    // The text as loaded (lines in key order), and every kBlock-th line of
+    // it with the first bytes of its key: a key is found by a binary search
+    // of the marks (mostly within the cache) and a short read of one block.
+    static constexpr qsizetype kBlock = 32, kPrefix = 24;
+    struct Mark {
+        char prefix[kPrefix];   // the escaped key's first bytes, zero-padded
+        quint32 keyLength;      // the escaped key's whole length
+        quint32 start;          // the line's offset in m_text
+    };
     QByteArray m_text;
-    std::vector<quint32> m_slots;
-    std::vector<quint8> m_tags;
+    std::vector<Mark> m_marks;
+    int compareMark(QByteArrayView escapedKey, const Mark &m) const;
+    // Starts of the lines of m_text set aside, rising.
+    std::vector<quint32> m_aside;
     // Lines of m_text with another value since, or removed, by line start.
     QHash<quint32, Change> m_changed;
     // Keys m_text does not hold, by their escaped form. A scan adds them by
@@ -174,6 +225,7 @@ private:
     };
     AddedKeys m_added;
     qsizetype m_count = 0;
+    quint64 m_loads = 0;
     mutable std::optional<QHash<QString, QString>> m_snapshot;
 
 };

@@ -106,13 +106,24 @@ QString objectWhat(const QString &key)
     return QStringLiteral("a stored file");
 }
 
+bool isLumped(QByteArrayView key, QByteArrayView value)
+{
+    if (value.isEmpty() || !isReferenceKey(key))
+        return false;
+    const ReferenceObject what = referenceObject(key);
+    return what == ReferenceObject::Lyrics || what == ReferenceObject::Notes || value.startsWith('E') || value.startsWith('F');
+}
+
 bool isReferenceKey(const QString &key) { return referenceKey(QStringView(key)); }
 bool isReferenceKey(QByteArrayView key) { return referenceKey(key); }
 
-void checkCatalogue(const ConfigFile &CF, quint64 fileSize, const std::function<bool(const QString &)> &ourTempFile)
+void checkCatalogue(const ConfigFile &CF, quint64 fileSize, const std::function<bool(const QString &)> &ourTempFile,
+                    const std::function<void(QByteArrayView key)> &lumped)
 {
     // Every key is walked in the store's own bytes; only the values checked are decoded.
     CF.ForEach([&](QByteArrayView key, QByteArrayView value) {
+        if (lumped && isLumped(key, value))
+            lumped(key);
         if (isIdCounter(key)) {
             bool ok = false;
             static_cast<void>(value.toLongLong(&ok));

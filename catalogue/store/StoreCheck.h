@@ -25,6 +25,11 @@ bool isReferenceKey(QByteArrayView key);
 enum class ReferenceObject { ArtistPicture, Music, TrackPicture, Lyrics, Notes, Other };
 ReferenceObject referenceObject(QByteArrayView key, qsizetype *aidLength = nullptr);
 
+// Whether a save gives the object of a key with this value a lump of its
+// own: a reference key holding an embedded or waiting object, or lyrics or
+// notes with any text.
+bool isLumped(QByteArrayView key, QByteArrayView value);
+
 // What the object of a reference key is, in the words of a message ("the
 // music of a track"): a user is told what is damaged, never a store key.
 QString objectWhat(const QString &key);
@@ -40,6 +45,9 @@ QString objectWhat(const QString &key);
 //   above it (each counted record has keys of its own);
 // - "NextAID", "NextBID" or a "NextTID" & AID that is not a decimal number
 //   within 64 bits.
-void checkCatalogue(const ConfigFile &CF, quint64 fileSize, const std::function<bool(const QString &)> &ourTempFile);
+// Where lumped is given, it is told every key that isLumped picks, in key
+// order, from the same pass.
+void checkCatalogue(const ConfigFile &CF, quint64 fileSize, const std::function<bool(const QString &)> &ourTempFile,
+                    const std::function<void(QByteArrayView key)> &lumped = {});
 
 } // namespace storecheck

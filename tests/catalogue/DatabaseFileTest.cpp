@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <csignal>
 #include <cstring>
@@ -1277,4 +1278,130 @@ TEST_F(DatabaseFileTest, AnOpenWithNoRoomForItsCopyLeavesNoPartOfIt)
     ::statvfs(QFile::encodeName(small).constData(), &after);
     EXPECT_EQ(after.f_bfree, empty.f_bfree);
     ::umount2(QFile::encodeName(small).constData(), MNT_DETACH);
+}
+
+// The artist keys stay out of the store while a database is open, whatever
+// is done to the list, and the saved catalogue holds exactly the list as it
+// stands: the store's text with every artist key of the list set in it.
+TEST_F(DatabaseFileTest, SavedArtistKeysFollowEveryEditOfTheListAndStayOutOfTheStore)
+{
+    struct Case {
+        const char *name;
+        std::function<void(FileCore &)> edit;
+    };
+    const auto rowOf = [](FileCore &c, const char *aid) { return c.lvArtist.find(c.SIAID, QString::fromLatin1(aid)); };
+    const std::vector<Case> cases{
+        {"nothing changed", [](FileCore &) {}},
+        {"an artist added", [](FileCore &c) { addArtist(c, QStringLiteral("Cleo")); }},
+        {"an artist renamed", [&](FileCore &c) { c.lvArtist_AfterLabelEdit(rowOf(c, "2"), QStringLiteral("Bob")); }},
+        {"an artist removed",
+         [&](FileCore &c) {
+             c.lvArtist.setCurrentRow(rowOf(c, "1"));
+             prompts.answerMessage(MsgAnswer::Yes);
+             c.mnuARemove_Click();
+         }},
+        {"the list sorted the other way", [](FileCore &c) { c.lvArtist_ColumnClick(0); }},
+        {"a track added", [&](FileCore &c) { addTrack(c, QStringLiteral("2"), QStringLiteral("Third")); }},
+        {"a track removed",
+         [&](FileCore &c) {
+             c.lvArtist.setCurrentRow(rowOf(c, "1"));
+             c.lvArtist_ItemClick();
+             c.lvTrack.setCurrentRow(0);
+             c.DelTrack();
+         }},
+        {"a website typed",
+         [&](FileCore &c) {
+             c.lvArtist.setCurrentRow(rowOf(c, "2"));
+             c.lvArtist_ItemClick();
+             c.txtWebsite_Change(QStringLiteral("http://bo.example"));
+         }},
+    };
+    fillSample(core);
+    const QString first = path(QStringLiteral("artists.rld"));
+    core.SaveFile(first);
+    core.HeldFile.release();
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        auto c = another();
+        c->OpenFile(first);
+        ASSERT_EQ(c->CurFile, first);
+        k.edit(*c);
+        const QRegularExpression artistKey(QStringLiteral("^(Artists|(AID|Artist|Tracks|Website|Added)\\d+)="));
+        const auto artistLines = [&](const QByteArray &text) {
+            QStringList found;
+            for (const QByteArray &line : text.split('\n'))
+                if (artistKey.match(QString::fromUtf8(line)).hasMatch())
+                    found << QString::fromUtf8(line);
+            return found;
+        };
+        EXPECT_EQ(artistLines(c->CF.GetText()), QStringList()) << "while open";
+        // The catalogue as it was always written: the store's text (its
+        // references as the save rewrote them) with the list's artist keys
+        // set in it.
+        const auto expected = [&] {
+            ConfigFile e;
+            e.LoadText(c->CF.GetText());
+            e.SetValue(QStringLiteral("Artists"), c->lvArtist.count());
+            for (int r = 0; r < c->lvArtist.count(); ++r) {
+                const QString aid = c->lvArtist.text(r, c->SIAID);
+                e.SetValue(QStringLiteral("AID") + QString::number(r + 1), aid);
+                e.SetValue(QStringLiteral("Artist") + aid, c->lvArtist.text(r, 0));
+                e.SetValue(QStringLiteral("Tracks") + aid, c->lvArtist.text(r, c->SIATracks));
+                e.SetValue(QStringLiteral("Website") + aid, c->lvArtist.text(r, c->SIAWebsite));
+                e.SetValue(QStringLiteral("Added") + aid, c->lvArtist.text(r, c->SIAAdded));
+            }
+            return e.GetText();
+        };
+        // Saved twice: the second save finds its references where the
+        // first put them.
+        for (const char *name : {"edited.rld", "again.rld"}) {
+            const QString saved = path(QString::fromLatin1(name));
+            c->SaveFile(saved);
+            ASSERT_EQ(c->CurFile, saved);
+            c->HeldFile.release();
+            EXPECT_EQ(artistLines(c->CF.GetText()), QStringList()) << "after the save";
+            const QVector<Lump> l = lumpsOf(saved);
+            EXPECT_EQ(PWAD().ReadBytes(saved, l.last().position, l.last().size), expected()) << name;
+        }
+        c->HeldFile.release();
+    }
+}
+
+// A save embeds every waiting object, whether its reference came with the
+// file, was set after the open, or came with a text loaded by other means.
+TEST_F(DatabaseFileTest, ASaveEmbedsObjectsOfTheFileOfLaterEditsAndOfALoadedText)
+{
+    fillSample(core);
+    const QString first = path(QStringLiteral("refs.rld"));
+    core.SaveFile(first);
+    core.HeldFile.release();
+    auto c = another();
+    c->OpenFile(first);
+    ASSERT_EQ(c->CurFile, first);
+    c->HeldFile.release();
+    const QString bo = c->lvArtist.text(c->lvArtist.find(c->SIAID, QStringLiteral("2")), c->SIAID);
+    const QString tid = addTrack(*c, bo, QStringLiteral("Late"), bytesOf(900, 'z'), {}, QStringLiteral("late words"));
+    // The whole text loaded again by hand: the open's list of references
+    // no longer speaks for it.
+    auto d = another();
+    d->OpenFile(first);
+    d->HeldFile.release();
+    d->CF.LoadText(c->CF.GetText());
+    for (FileCore *x : {c.get(), d.get()}) {
+        const QString saved = path(x == c.get() ? QStringLiteral("c.rld") : QStringLiteral("d.rld"));
+        x->SaveFile(saved);
+        ASSERT_EQ(x->CurFile, saved);
+        x->HeldFile.release();
+        auto back = another();
+        back->OpenFile(saved);
+        ASSERT_EQ(back->CurFile, saved);
+        EXPECT_EQ(objectBytes(*back, back->CF.GetValue(QStringLiteral("1Filename1"))), bytesOf(5000, 'm'));
+        EXPECT_EQ(back->CF.GetValue(QStringLiteral("1Lyrics1")).left(1), QStringLiteral("F"));
+        // Embedded in the file, not left waiting in a temporary copy.
+        EXPECT_EQ(back->CF.GetValue(bo + QStringLiteral("Filename") + tid).left(1), QStringLiteral("F"));
+        EXPECT_EQ(back->CF.GetValue(bo + QStringLiteral("Lyrics") + tid).left(1), QStringLiteral("F"));
+        EXPECT_EQ(objectBytes(*back, back->CF.GetValue(bo + QStringLiteral("Filename") + tid)), bytesOf(900, 'z'));
+        EXPECT_EQ(back->GetLyricsNotes(back->CF.GetValue(bo + QStringLiteral("Lyrics") + tid)), QStringLiteral("late words"));
+        back->HeldFile.release();
+    }
 }

@@ -494,3 +494,113 @@ TEST(ConfigFile, FromBytesKeepsALeadingByteOrderMark)
 {
     EXPECT_EQ(ConfigFile::FromBytes("\xEF\xBB\xBFv"), QString(QChar(0xFEFF)) + u'v');
 }
+
+// A loaded text of many keys, long keys that agree far into their bytes,
+// escaped keys and keys that sort between them: every key is found with its
+// value, every key between them is absent, and keys set or added land in
+// their place of the text.
+TEST(ConfigFile, ManyKeysOfALoadedTextAreFoundAndNeighboursAreNot)
+{
+    QMap<QString, QString> m;
+    const QString longPrefix = QStringLiteral("AKeyWhoseFirstThirtyBytesAgreeWith");
+    for (int i = 0; i < 700; ++i) {
+        m.insert(QString::number(i * 7) + QStringLiteral("Track") + QString::number(i), QStringLiteral("t%1").arg(i));
+        m.insert(longPrefix + QString::number(i * 3), QStringLiteral("long %1").arg(i));
+        m.insert(QStringLiteral("esc\\=\n") + QString::number(i * 5), QStringLiteral("e\\%1").arg(i));
+    }
+    const QMap<QString, QString> tricky = trickyStore();
+    for (auto it = tricky.cbegin(); it != tricky.cend(); ++it)
+        m.insert(it.key(), it.value());
+    ConfigFile made;
+    fill(made, m);
+    ConfigFile cf;
+    cf.LoadText(made.GetText());
+    expectHolds(cf, m);
+    const QStringList absent{QStringLiteral("1Track0"), QStringLiteral("0Track"), QStringLiteral("0Track00"),
+                             longPrefix + QStringLiteral("1"), longPrefix + QStringLiteral("30000"), longPrefix,
+                             QStringLiteral("esc\\=\n1"), QStringLiteral("esc\\="), QStringLiteral("~after all"),
+                             QStringLiteral(" before all"), QStringLiteral("AKeyWhose")};
+    for (const QString &k : absent)
+        EXPECT_FALSE(cf.Contains(k)) << k.toStdString();
+    // Keys added and changed go to their places, as in a store built alone.
+    for (const QString &k : absent) {
+        cf.SetValue(k, QStringLiteral("new ") + k);
+        made.SetValue(k, QStringLiteral("new ") + k);
+    }
+    cf.SetValue(longPrefix + QStringLiteral("300"), QStringLiteral("changed"));
+    made.SetValue(longPrefix + QStringLiteral("300"), QStringLiteral("changed"));
+    EXPECT_EQ(cf.GetText(), made.GetText());
+}
+
+// Keys set aside read as absent to every reader while they stay in the
+// text; the text with extra keys writes what it is given, copying a key set
+// aside from the text where extra gives its loaded value again.
+TEST(ConfigFile, KeysSetAsideReadAsAbsentAndComeBackOnlyThroughExtraKeys)
+{
+    const QByteArray text = "A1=x\nA2=y\nA3=z\nAB=keep\nB=b\n";
+    const auto load = [&] {
+        auto cf = std::make_unique<ConfigFile>();
+        cf->LoadText(text);
+        cf->SetAside("A", [](QByteArrayView k, QByteArrayView) { return k != "AB"; });
+        return cf;
+    };
+    {
+        const auto cf = load();
+        for (const char *k : {"A1", "A2", "A3"}) {
+            EXPECT_EQ(cf->GetValue(QString::fromLatin1(k)), ConfigFile::NotFound) << k;
+            QByteArray scratch;
+            EXPECT_FALSE(cf->FindBytes(k, scratch)) << k;
+        }
+        EXPECT_EQ(cf->Count(), 2);
+        EXPECT_EQ(cf->GetText(), QByteArray("AB=keep\nB=b\n"));
+        EXPECT_EQ(cf->map().size(), 2);
+        QStringList walked;
+        EXPECT_TRUE(cf->WalkFrom("AB", [&](QByteArrayView k, QByteArrayView) {
+            walked << QString::fromLatin1(k);
+            return true;
+        }));
+        EXPECT_EQ(walked, (QStringList{QStringLiteral("AB"), QStringLiteral("B")}));
+    }
+    using Pairs = ConfigFile::Pairs;
+    const auto S = [](const char *s) { return QString::fromLatin1(s); };
+    struct Case {
+        const char *name;
+        std::function<void(ConfigFile &)> edit;
+        Pairs extra;
+        QByteArray text;
+        QStringList held;
+    };
+    const std::vector<Case> cases{
+        {"extra gives the loaded values back", {}, {{S("A2"), S("y")}, {S("A1"), S("x")}}, "A1=x\nA2=y\nAB=keep\nB=b\n", {}},
+        {"extra changes a value and adds a key", {}, {{S("A2"), S("Y")}, {S("A0"), S("n")}}, "A0=n\nA2=Y\nAB=keep\nB=b\n", {}},
+        {"the last of equal keys wins", {}, {{S("A1"), S("1")}, {S("A1"), S("2")}}, "A1=2\nAB=keep\nB=b\n", {}},
+        {"keys the store holds are overwritten and told", {}, {{S("B"), S("new")}, {S("AB"), S("k2")}}, "AB=k2\nB=new\n",
+         {S("AB"), S("B")}},
+        {"an added key is overwritten and told", [](ConfigFile &cf) { cf.SetValue(QStringLiteral("C"), QStringLiteral("c")); },
+         {{S("C"), S("d")}}, "AB=keep\nB=b\nC=d\n", {S("C")}},
+        {"a key set again after it was set aside is there",
+         [](ConfigFile &cf) { cf.SetValue(QStringLiteral("A3"), QStringLiteral("z")); }, {}, "A3=z\nAB=keep\nB=b\n", {}},
+        {"a key set again and deleted is gone, and extra brings it back",
+         [](ConfigFile &cf) {
+             cf.SetValue(QStringLiteral("A3"), QStringLiteral("w"));
+             cf.DeleteKey(QStringLiteral("A3"));
+             cf.DeleteKey(QStringLiteral("A2"));
+         },
+         {{S("A3"), S("z")}}, "A3=z\nAB=keep\nB=b\n", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto cf = load();
+        if (c.edit)
+            c.edit(*cf);
+        const QByteArray before = cf->GetText();
+        const qsizetype count = cf->Count();
+        QStringList held;
+        EXPECT_EQ(cf->GetTextWith(c.extra, &held), c.text);
+        EXPECT_EQ(held, c.held);
+        EXPECT_EQ(cf->GetText(), before);
+        EXPECT_EQ(cf->Count(), count);
+        ConfigFile written;
+        written.LoadText(c.text);   // the text is in the store's form
+    }
+}

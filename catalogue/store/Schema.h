@@ -1,0 +1,58 @@
+#pragma once
+#include <QString>
+#include <QStringView>
+
+class ConfigFile;
+
+// The catalogue's keys, spelled in one place: the database's counters, the
+// artists, tracks and batches and their fields as the catalogue store holds
+// them. A new field, or a faster way to one, changes this file alone.
+namespace schema {
+
+// The fields of a track, each stored under AID & word & TID.
+enum class TrackField { Name, Filename, Picture, Genre, Date, Added, Lyrics, Notes };
+// Every field of a track.
+inline constexpr TrackField kTrackFields[] = {TrackField::Name,  TrackField::Filename, TrackField::Picture,
+                                              TrackField::Genre, TrackField::Date,     TrackField::Added,
+                                              TrackField::Lyrics, TrackField::Notes};
+// The fields of an artist the saved catalogue holds under word & AID; while
+// a database is open the artist list holds them.
+enum class ArtistField { Name, Tracks, Website, Added };
+inline constexpr ArtistField kArtistFields[] = {ArtistField::Name, ArtistField::Tracks, ArtistField::Website,
+                                                ArtistField::Added};
+// The fields of a batch, each under word & BID.
+enum class BatchField { Name, Added, Contents };
+
+const char *word(TrackField f);
+const char *word(ArtistField f);
+const char *word(BatchField f);
+
+// Database-level keys.
+QString title();
+QString nextAid();
+QString nextBid();
+QString batches();
+// The number of artists, the prefix of the list of AIDs and the AID of the
+// i-th artist (from 1): saved-only.
+QString artists();
+QString artistList();
+QString artistAt(qint64 i);
+
+QString artist(ArtistField f, const QString &aid);
+QString artistPicture(const QString &aid);
+QString nextTid(const QString &aid);
+
+// The prefix of an artist's list of TIDs (its count is the artist's track
+// count), the TID of its n-th track (from 1), and a track's field.
+QString trackList(const QString &aid);
+QString trackAt(const QString &aid, qint64 n);
+QString track(const QString &aid, TrackField f, const QString &tid);
+
+// The BID of the i-th batch (from 1), and a batch's field.
+QString batchAt(qint64 i);
+QString batch(BatchField f, const QString &bid);
+
+// A batch's entry of a track: "{" & AID & "_" & TID & "}".
+QString batchEntry(const QString &aid, const QString &tid);
+
+} // namespace schema
