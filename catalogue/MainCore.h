@@ -5,6 +5,7 @@
 #include "catalogue/store/PWAD.h"
 #include "catalogue/ReportList.h"
 #include "catalogue/Playback.h"
+#include "catalogue/PlayOrder.h"
 #include "platform/Prompts.h"
 
 #include <QString>
@@ -115,7 +116,6 @@ public:
     // open now; an instance that never had one leaves "LastDB" alone.
     bool HadFile = false;
     int SP = 0, BOO = 0;         // "StopPlay" and "BatchesOnOpen" as read at start-up
-    int cwmp = 0, pwmp = 0;      // the current and the previous player
     QString HelpFile;
     bool ShowDevItems = false;   // "/dev" on the command line: the store-contents menu items show
     bool Unloaded = false;       // shut-down has run
@@ -282,19 +282,26 @@ public:
 
     // Playback --------------------------------------------------------------
     // The two players, index 0 and 1, made from services::players() when
-    // first used.
-    PlayerPair WMP{[this](int Index, int NewState) { WMP_PlayStateChange(Index, NewState); },
-                   [this](int Index, bool Opened) { WMP_Media(Index, Opened); }};
-    int SavedVolume = 100;   // the current player's volume at the last track change
-    int PlayMode = 0;        // 0 none, 1 on through the artists, 2 random, 3 this artist, 4/5 search results
+    // first used, with the fade and the watch for a track's end.
+    PlayerPair WMP{{.state = [this](int Index, int NewState) { WMP_PlayStateChange(Index, NewState); },
+                    .media = [this](int Index, bool Opened) { WMP_Media(Index, Opened); },
+                    .nearEnd = [this] { PlayNext(); },
+                    .following = [this] { return PlayOrder::follows(PlayMode); }}};
+    // The names the program gives the pair's state.
+    int &cwmp = WMP.current;           // the current player
+    int &pwmp = WMP.previous;          // the previous player
+    int &SavedVolume = WMP.savedVolume;   // the current player's volume at the last track change
+    ::PlayMode PlayMode = ::PlayMode::None;   // how the next track is chosen
     bool AutoPlay = false;   // the program itself is choosing and starting the next track
-    // The watcher (100 ms) and the fade step (40 ms). The watcher runs only
+    // The watch (100 ms) and the fade step (40 ms). The watch runs only
     // while the current player plays or a play mode is about to move on; the
     // fade only while a player fades.
-    HandlerTimer timWMP{100, [this] { timWMP_Timer(); }};
-    HandlerTimer timRedVol{40, [this] { timRedVol_Timer(); }};
+    HandlerTimer &timWMP = WMP.watchTimer;
+    HandlerTimer &timRedVol = WMP.fadeTimer;
+    // What plays next in each mode; the lists follow its answers.
+    PlayOrder Order;
     // The random draw, a number in [0, 1); tests may replace it.
-    std::function<double()> Rnd;
+    std::function<double()> &Rnd = Order.random;
     QString txtLyricsText, txtNotesText;
     bool fraInfoVisible = false;
 
@@ -305,13 +312,14 @@ public:
     void reducevol();
     void timRedVol_Timer();
     void timWMP_Timer();
+    // A player's state changed; a stop of the current one in a play mode is
+    // its end (the pair sees to that).
     void WMP_PlayStateChange(int Index, int NewState);
     // The media of player Index opened (its play is counted) or cannot be
     // played (it is not).
     void WMP_Media(int Index, bool Opened);
-    // Starts the watcher when the current player needs it, stops it when not;
-    // after a tick (ticked) only a playing track keeps it running.
-    void WatchPlayers(bool ticked = false);
+    // The current track is in its last seconds: the next one by PlayMode.
+    void PlayNext();
     // Plays a random track of a random artist that has tracks.
     void NextRand();
     // Empties both players' URLs (they stop and let go of their files).
@@ -330,7 +338,7 @@ public:
     // Window hooks (empty here): the track picture at path (raises on a
     // picture that cannot be shown), the artist picture cleared, the lyrics, notes and information frame
     // (txtLyricsText, txtNotesText, fraInfoVisible), the players' visibility,
-    // and the search window's next result (modes 4 and 5).
+    // and the search window's next result (its two play modes).
     virtual void ShowTrackPicture(const QString &path);
     virtual void ClearArtistPicture();
     virtual void ShowPlayInfo();
@@ -342,6 +350,10 @@ private:
     StatsIndex m_statsIndex;
     int m_playBusy = 0;   // a track change or random pick is under way
     std::optional<Play> m_toCount[2];   // each player's play not yet counted
+    // Where the shown tracks are, as the play order reads it; the lists
+    // then make a step of it.
+    PlayOrder::Place ShownPlace();
+    void Follow(const PlayOrder::Step &step);
     friend struct PlayBusy;
 public:
 

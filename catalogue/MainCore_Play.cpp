@@ -1,6 +1,6 @@
-// Playback: the track change on two players with the fade-out, the watcher
-// and the play modes, the random pick, the Play commands, and the play
-// statistics.
+// Playback: the track change on two players, the play modes (the lists
+// follow what the play order decides), the random pick, the Play commands,
+// and the play statistics.
 #include "catalogue/MainCore.h"
 #include "catalogue/StatsCore.h"
 #include "catalogue/modLVSort.h"
@@ -9,10 +9,10 @@
 #include "platform/Services.h"
 
 #include <QCoreApplication>
-#include <QRandomGenerator>
 #include <QSet>
 
-#include <cmath>
+#include <algorithm>
+#include <climits>
 #include <exception>
 
 namespace {
@@ -27,7 +27,38 @@ struct AutoPlayGuard {
     AutoPlayGuard &operator=(const AutoPlayGuard &) = delete;
 };
 
-qint64 wholeSeconds(double s) { return qint64(std::floor(s)); }
+// The catalogue as the lists show it: the artists in the artist list's
+// order, each with the track count its row gives, except the artist whose
+// tracks the track list holds (its rows are what plays) and artists a pick
+// found empty although their count said otherwise.
+class ListedCatalogue : public PlayOrder::Catalogue {
+public:
+    ListedCatalogue(const MainCore &m, int listed, const QSet<QString> *passedOver = nullptr)
+        : m(m), m_listed(listed), m_passedOver(passedOver)
+    {
+    }
+    int artists() const override { return m.lvArtist.count(); }
+    int tracks(int artist) const override
+    {
+        if (artist == m_listed)
+            return m.lvTrack.count();
+        if (artist < 0 || artist >= m.lvArtist.count() || (m_passedOver && m_passedOver->contains(m.lvArtist.text(artist, m.SIAID))))
+            return 0;
+        return int(std::clamp<qint64>(fmt::parseCount(m.lvArtist.text(artist, m.SIATracks)), 0, INT_MAX));
+    }
+
+private:
+    const MainCore &m;
+    int m_listed;
+    const QSet<QString> *m_passedOver;
+};
+
+// The row of the artist whose tracks the track list holds; -1 none.
+int shownRow(MainCore &m)
+{
+    const QString shown = m.shownArtist();
+    return shown.isEmpty() ? -1 : m.lvArtist.find(m.SIAID, shown);
+}
 
 } // namespace
 
@@ -103,19 +134,7 @@ void MainCore::lvTrack_ItemClick()
         const QString path = ref.mid(1);
 
         // The idle player takes over the current one's volume and mute.
-        SavedVolume = WMP[cwmp].volume();
-        WMP[pwmp].setVolume(SavedVolume);
-        WMP[pwmp].setMute(WMP[cwmp].mute());
-
-        if (cwmp != 0) {
-            cwmp = 0;
-            pwmp = 1;
-        } else {
-            cwmp = 1;
-            pwmp = 0;
-        }
-        WMP[cwmp].setVisible(true);
-        WMP[pwmp].setVisible(false);
+        WMP.swap();
         ShowPlayers();
 
         ResetState(false);
@@ -137,9 +156,7 @@ void MainCore::lvTrack_ItemClick()
 
         // The previous track fades out unless the players are muted or it
         // has no more than 6 whole seconds left.
-        MediaPlayer &prev = WMP[pwmp];
-        if (!WMP[cwmp].mute() && !prev.url().isEmpty()
-            && wholeSeconds(prev.duration()) - 6 > wholeSeconds(prev.position()))
+        if (WMP.previousFades())
             reducevol();
 
         QString track = QStringLiteral("Track");
@@ -148,7 +165,7 @@ void MainCore::lvTrack_ItemClick()
         // is no play.
         m_toCount[cwmp] = SelectedPlay();
         WMP[cwmp].setUrl(url);
-        WatchPlayers();
+        WMP.watch();
 
         const int arow = lvArtist.find(SIAID, Aid);
         WebGet = true;
@@ -232,141 +249,71 @@ void MainCore::WMP_Media(int Index, bool Opened)
 }
 
 // ---------------------------------------------------------------------------
-// The fade
+// The fade, the watch and the stop event (the pair of players runs them)
 
-void MainCore::reducevol()
-{
-    if (timRedVol.isActive()) {
-        timRedVol.stop();
-        WMP[pwmp].setVolume(SavedVolume);
-    }
-    timRedVol.setInterval(40);
-    timRedVol.start();
-}
+void MainCore::reducevol() { WMP.fadeOut(); }
 
-void MainCore::timRedVol_Timer()
-{
-    MediaPlayer &p = WMP[pwmp];
-    p.setVolume(std::max(p.volume() - 1, 0));
-    if (p.volume() == 0) {
-        p.setUrl(QString());
-        p.setVolume(SavedVolume);
-        timRedVol.stop();
-    }
-}
+void MainCore::timRedVol_Timer() { WMP.fadeStep(); }
 
-// ---------------------------------------------------------------------------
-// The watcher and the stop event
-
-void MainCore::WatchPlayers(bool ticked)
-{
-    bool needed = false;
-    if (WMP.made() && !WMP[cwmp].url().isEmpty()) {
-        MediaPlayer &cur = WMP[cwmp];
-        const int state = cur.playState();
-        // A stopped or paused track whose end is near still moves a play
-        // mode on: the watcher wakes for one tick, and sleeps again when
-        // that tick started nothing.
-        const qint64 d = wholeSeconds(cur.duration());
-        needed = state == MediaPlayer::Playing || state == MediaPlayer::Transitioning
-                 || (!ticked && PlayMode >= 1 && PlayMode <= 5 && d != 0 && wholeSeconds(cur.position()) > d - 5);
-    }
-    if (!needed)
-        timWMP.stop();
-    else if (!timWMP.isActive())
-        timWMP.start();
-}
-
-void MainCore::timWMP_Timer()
-{
-    if (!WMP.made())
-        return;
-    // After every tick, whatever it did: the watcher sleeps once nothing plays.
-    struct Rewatch {
-        MainCore &m;
-        ~Rewatch() { m.WatchPlayers(true); }
-    } rewatch{*this};
-    if (m_playBusy > 0)
-        return;
-    try {
-        MediaPlayer &cur = WMP[cwmp];
-        if (cur.url().isEmpty())
-            return;
-        const qint64 d = wholeSeconds(cur.duration());
-        if (d == 0 || !(wholeSeconds(cur.position()) > d - 5))
-            return;
-        switch (PlayMode) {
-        case 1: {
-            PlayBusy busy(*this);
-            AutoPlayGuard autoPlay(AutoPlay);
-            const int t = lvTrack.currentRow();
-            if (t < 0)
-                return;
-            if (t < lvTrack.count() - 1) {
-                lvTrack.setCurrentRow(t + 1);
-                lvTrack_ItemClick();
-                return;
-            }
-            // On from the artist whose tracks played, not from a row some
-            // command made current meanwhile.
-            const QString shown = shownArtist();
-            const int a = shown.isEmpty() ? lvArtist.currentRow() : lvArtist.find(SIAID, shown);
-            if (a < 0)
-                return;
-            if (a == lvArtist.count() - 1) {
-                PlayMode = 0; // the pass is over
-                return;
-            }
-            for (int i = a + 1; i < lvArtist.count(); ++i) {
-                lvArtist.setCurrentRow(i);
-                lvArtist_ItemClick();
-                if (lvTrack.count() > 0) {
-                    lvTrack.setCurrentRow(0);
-                    lvTrack_ItemClick();
-                    return;
-                }
-            }
-            return;
-        }
-        case 2:
-            NextRand();
-            return;
-        case 3: {
-            PlayBusy busy(*this);
-            AutoPlayGuard autoPlay(AutoPlay);
-            const int t = lvTrack.currentRow();
-            if (t >= 0 && t < lvTrack.count() - 1) {
-                lvTrack.setCurrentRow(t + 1);
-                lvTrack_ItemClick();
-            }
-            return;
-        }
-        case 4:
-            SearchPlayer(false, false);
-            return;
-        case 5:
-            SearchPlayer(true, false);
-            return;
-        default:
-            return;
-        }
-    } catch (const std::exception &) {
-        // the next tick tries again
-    }
-}
+void MainCore::timWMP_Timer() { WMP.watchStep(); }
 
 void MainCore::WMP_PlayStateChange(int Index, int NewState)
 {
     // A player stopped before its file opened has played nothing.
     if (NewState == MediaPlayer::Stopped)
         m_toCount[Index == 0 ? 0 : 1].reset();
-    if (Index == cwmp && NewState == MediaPlayer::Stopped && PlayMode > 0) {
-        MediaPlayer &p = WMP[cwmp];
-        // The next watcher tick then moves on.
-        if (!p.url().isEmpty())
-            p.setPosition(p.duration());
+}
+
+// ---------------------------------------------------------------------------
+// The next track
+
+PlayOrder::Place MainCore::ShownPlace()
+{
+    // On from the artist whose tracks played, not from a row some command
+    // made current meanwhile.
+    const QString shown = shownArtist();
+    return {shown.isEmpty() ? lvArtist.currentRow() : lvArtist.find(SIAID, shown), lvTrack.currentRow()};
+}
+
+void MainCore::Follow(const PlayOrder::Step &step)
+{
+    if (step.opens && step.artist >= 0) {
+        lvArtist.setCurrentRow(step.artist);
+        lvArtist_ItemClick();
     }
-    WatchPlayers();
+    if (step.track >= 0 && step.track < lvTrack.count()) {
+        lvTrack.setCurrentRow(step.track);
+        lvTrack_ItemClick();
+    }
+}
+
+void MainCore::PlayNext()
+{
+    if (m_playBusy > 0)
+        return;   // a track change is under way
+    switch (PlayMode) {
+    case PlayMode::Artists:
+    case PlayMode::ThisArtist: {
+        PlayBusy busy(*this);
+        AutoPlayGuard autoPlay(AutoPlay);
+        const PlayOrder::Place at = ShownPlace();
+        const PlayOrder::Step step = Order.next(ListedCatalogue(*this, at.artist), PlayMode, at);
+        PlayMode = step.mode;
+        Follow(step);
+        return;
+    }
+    case PlayMode::Random:
+        NextRand();
+        return;
+    case PlayMode::Results:
+        SearchPlayer(false, false);
+        return;
+    case PlayMode::RandomResults:
+        SearchPlayer(true, false);
+        return;
+    case PlayMode::None:
+        return;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -378,38 +325,27 @@ void MainCore::NextRand()
         return; // one random pick (or track change) at a time
     PlayBusy busy(*this);
     AutoPlayGuard autoPlay(AutoPlay);
-    auto draw = [this] {
-        const double x = Rnd ? Rnd() : QRandomGenerator::global()->generateDouble();
-        return std::clamp(x, 0.0, std::nextafter(1.0, 0.0));
-    };
     // Artists whose list showed no tracks although their count said so are
     // not drawn again.
-    QSet<QString> empty;
+    QSet<QString> passedOver;
+    int artist = -1;
     for (;;) {
-        if (PlayMode != 2)
+        if (PlayMode != PlayMode::Random)
             return;
         QCoreApplication::processEvents();
         // A click or command handled while yielding wins over the pick.
-        if (PlayMode != 2)
+        if (PlayMode != PlayMode::Random)
             return;
-        // Only artists with tracks are drawn: the same outcome as drawing
-        // again after an empty one, and an end when none has tracks.
-        QVector<int> withTracks;
-        for (int r = 0; r < lvArtist.count(); ++r)
-            if (fmt::parseCount(lvArtist.text(r, SIATracks)) > 0 && !empty.contains(lvArtist.text(r, SIAID)))
-                withTracks << r;
-        if (withTracks.isEmpty())
+        artist = Order.randomArtist(ListedCatalogue(*this, shownRow(*this), &passedOver));
+        if (artist < 0)
             return;
-        const int k = withTracks[int(draw() * withTracks.size())];
-        lvArtist.setCurrentRow(k);
-        lvArtist_ItemClick();
+        Follow({artist, -1, true, PlayMode});
         if (lvTrack.count() > 0)
             break;
-        empty.insert(lvArtist.text(k, SIAID));
+        passedOver.insert(lvArtist.text(artist, SIAID));
     }
-    const int j = int(draw() * lvTrack.count());
-    lvTrack.setCurrentRow(j);
-    lvTrack_ItemClick();
+    const int shown = shownRow(*this);
+    Follow({shown, Order.randomTrack(ListedCatalogue(*this, shown, &passedOver), shown), false, PlayMode});
 }
 
 // ---------------------------------------------------------------------------
@@ -419,23 +355,15 @@ void MainCore::mnuPlayT_Click()
 {
     if (lvArtist.count() == 0)
         return;
-    PlayMode = 1;
-    for (int i = 0; i < lvArtist.count(); ++i) {
-        lvArtist.setCurrentRow(i);
-        lvArtist_ItemClick();
-        if (lvTrack.count() > 0) {
-            lvTrack.setCurrentRow(0);
-            lvTrack_ItemClick();
-            return;
-        }
-    }
+    PlayMode = PlayMode::Artists;
+    Follow(Order.fromTop(ListedCatalogue(*this, shownRow(*this))));
 }
 
 void MainCore::mnuPlayC_Click()
 {
     if (lvArtist.count() == 0)
         return;
-    PlayMode = 1;
+    PlayMode = PlayMode::Artists;
     int a = lvArtist.currentRow();
     if (a < 0)
         a = 0;
@@ -462,7 +390,7 @@ void MainCore::mnuPlayR_Click()
 {
     if (lvArtist.count() == 0)
         return;
-    PlayMode = 2;
+    PlayMode = PlayMode::Random;
     NextRand();
 }
 
@@ -471,7 +399,7 @@ void MainCore::mnuPlayA_Click()
     const int a = lvArtist.currentRow();
     if (lvArtist.count() == 0 || a < 0 || !lvArtist.isHighlighted(a) || lvTrack.count() == 0)
         return;
-    PlayMode = 3;
+    PlayMode = PlayMode::ThisArtist;
     lvTrack.setCurrentRow(0);
     lvTrack_ItemClick();
 }

@@ -2,6 +2,8 @@
 #include "platform/Services.h"
 
 #include <algorithm>
+#include <cmath>
+#include <exception>
 
 HandlerTimer::HandlerTimer(int ms, std::function<void()> handler)
 {
@@ -9,10 +11,7 @@ HandlerTimer::HandlerTimer(int ms, std::function<void()> handler)
     connect(this, &QTimer::timeout, std::move(handler));
 }
 
-PlayerPair::PlayerPair(std::function<void(int, int)> onState, std::function<void(int, bool)> onMedia)
-    : m_onState(std::move(onState)), m_onMedia(std::move(onMedia))
-{
-}
+PlayerPair::PlayerPair(Handlers handlers) : m_on(std::move(handlers)) {}
 
 PlayerPair::~PlayerPair()
 {
@@ -30,9 +29,9 @@ MediaPlayer &PlayerPair::operator[](int i)
             m_players[k] = services::players().create(k, nullptr);
             MediaPlayer *p = m_players[k].get();
             p->setVolume(m_volume);
-            QObject::connect(p, &MediaPlayer::playStateChange, [this](int index, int state) { m_onState(index, state); });
-            QObject::connect(p, &MediaPlayer::mediaOpened, [this](int index) { m_onMedia(index, true); });
-            QObject::connect(p, &MediaPlayer::mediaError, [this](int index) { m_onMedia(index, false); });
+            QObject::connect(p, &MediaPlayer::playStateChange, [this](int index, int state) { stateChanged(index, state); });
+            QObject::connect(p, &MediaPlayer::mediaOpened, [this](int index) { m_on.media(index, true); });
+            QObject::connect(p, &MediaPlayer::mediaError, [this](int index) { m_on.media(index, false); });
         }
     }
     return *m_players[i == 0 ? 0 : 1];
@@ -41,6 +40,113 @@ MediaPlayer &PlayerPair::operator[](int i)
 void PlayerPair::setStartVolume(int v)
 {
     m_volume = std::clamp(v, 0, 100);
+}
+
+namespace {
+
+qint64 wholeSeconds(double s) { return qint64(std::floor(s)); }
+
+} // namespace
+
+void PlayerPair::swap()
+{
+    MediaPlayer &was = (*this)[current];
+    savedVolume = was.volume();
+    MediaPlayer &idle = (*this)[previous];
+    idle.setVolume(savedVolume);
+    idle.setMute(was.mute());
+    if (current != 0) {
+        current = 0;
+        previous = 1;
+    } else {
+        current = 1;
+        previous = 0;
+    }
+    (*this)[current].setVisible(true);
+    (*this)[previous].setVisible(false);
+}
+
+bool PlayerPair::previousFades()
+{
+    MediaPlayer &prev = (*this)[previous];
+    return !(*this)[current].mute() && !prev.url().isEmpty()
+           && wholeSeconds(prev.duration()) - 6 > wholeSeconds(prev.position());
+}
+
+bool PlayerPair::nearEnd()
+{
+    if (!made())
+        return false;
+    MediaPlayer &cur = (*this)[current];
+    if (cur.url().isEmpty())
+        return false;
+    const qint64 d = wholeSeconds(cur.duration());
+    return d != 0 && wholeSeconds(cur.position()) > d - 5;
+}
+
+void PlayerPair::fadeOut()
+{
+    if (fadeTimer.isActive()) {
+        fadeTimer.stop();
+        (*this)[previous].setVolume(savedVolume);
+    }
+    fadeTimer.setInterval(40);
+    fadeTimer.start();
+}
+
+void PlayerPair::fadeStep()
+{
+    MediaPlayer &p = (*this)[previous];
+    p.setVolume(std::max(p.volume() - 1, 0));
+    if (p.volume() == 0) {
+        p.setUrl(QString());
+        p.setVolume(savedVolume);
+        fadeTimer.stop();
+    }
+}
+
+void PlayerPair::watch(bool stepped)
+{
+    bool needed = false;
+    if (made() && !(*this)[current].url().isEmpty()) {
+        const int state = (*this)[current].playState();
+        // A stopped or paused track whose end is near still moves a play
+        // mode on: the watch wakes for one step, and sleeps again when that
+        // step started nothing.
+        needed = state == MediaPlayer::Playing || state == MediaPlayer::Transitioning
+                 || (!stepped && m_on.following() && nearEnd());
+    }
+    if (!needed)
+        watchTimer.stop();
+    else if (!watchTimer.isActive())
+        watchTimer.start();
+}
+
+void PlayerPair::watchStep()
+{
+    if (!made())
+        return;
+    try {
+        if (nearEnd())
+            m_on.nearEnd();
+    } catch (const std::exception &) {
+        // the next step tries again
+    }
+    // After every step, whatever it did: the watch sleeps once nothing plays.
+    watch(true);
+}
+
+void PlayerPair::stateChanged(int index, int state)
+{
+    m_on.state(index, state);
+    // A stop of the current track while a play mode runs (its end, or a stop
+    // by other means that keeps its file) is its end: the next step moves on.
+    if (index == current && state == MediaPlayer::Stopped && m_on.following()) {
+        MediaPlayer &p = (*this)[current];
+        if (!p.url().isEmpty())
+            p.setPosition(p.duration());
+    }
+    watch();
 }
 
 QString StatsIndex::key(const QString &aid, const QString &tid)

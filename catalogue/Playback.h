@@ -18,13 +18,23 @@ public:
 };
 
 // The main window's two players, index 0 and 1, made from
-// services::players() the first time either is used. Each player's
-// state-change event goes to onState(index, newState), and whether the media
-// of a URL just set opened (true) or cannot be played (false) to
-// onMedia(index, opened).
+// services::players() the first time either is used, with the fade of the
+// previous track and the watch for the current track's end. One plays the
+// current track, the other the previous one; each track change swaps them.
 class PlayerPair {
 public:
-    PlayerPair(std::function<void(int, int)> onState, std::function<void(int, bool)> onMedia);
+    // What the pair tells its owner.
+    struct Handlers {
+        // A player's state changed (index, new state).
+        std::function<void(int, int)> state;
+        // The media of a URL just set opened (true) or cannot be played.
+        std::function<void(int, bool)> media;
+        // The current track is in its last 5 seconds.
+        std::function<void()> nearEnd;
+        // A play mode waits for the current track's end.
+        std::function<bool()> following;
+    };
+    explicit PlayerPair(Handlers handlers);
     ~PlayerPair();
     PlayerPair(const PlayerPair &) = delete;
     PlayerPair &operator=(const PlayerPair &) = delete;
@@ -35,10 +45,38 @@ public:
     void setStartVolume(int v);
     int startVolume() const { return m_volume; }
 
+    int current = 0, previous = 0;   // the players of the current and the previous track
+    int savedVolume = 100;           // the current player's volume at the last swap
+
+    // The idle player becomes the current one, with the current one's
+    // volume (kept as savedVolume) and mute; only the current one shows.
+    void swap();
+    // Whether the previous track fades out: the players are not muted and
+    // it has more than 6 whole seconds left.
+    bool previousFades();
+    // Whether the current track has less than 5 whole seconds left.
+    bool nearEnd();
+
+    // The fade: the previous player's volume falls by 1 each step to 0, then
+    // it stops, lets go of its file and gets savedVolume back. fadeOut starts
+    // it, or restarts it, first giving the faded player savedVolume back.
+    // Each step acts on whichever player is the previous one then.
+    void fadeOut();
+    void fadeStep();
+    // The watch: runs while the current player plays, or a play mode is
+    // about to move on, and reports nearEnd. After a step (stepped) only a
+    // playing track keeps it running.
+    void watch(bool stepped = false);
+    void watchStep();
+
+    HandlerTimer fadeTimer{40, [this] { fadeStep(); }};
+    HandlerTimer watchTimer{100, [this] { watchStep(); }};
+
 private:
+    void stateChanged(int index, int state);
+
     int m_volume = 100;
-    std::function<void(int, int)> m_onState;
-    std::function<void(int, bool)> m_onMedia;
+    Handlers m_on;
     std::unique_ptr<MediaPlayer> m_players[2];
 };
 

@@ -181,12 +181,12 @@ void frmMain::hookLists()
 
 void frmMain::lvArtist_Click()
 {
-    PlayMode = 0;
+    PlayMode = PlayMode::None;
 }
 
 void frmMain::lvTrack_Click()
 {
-    PlayMode = 0;
+    PlayMode = PlayMode::None;
     MenuCheck();
 }
 

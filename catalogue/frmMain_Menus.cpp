@@ -601,7 +601,7 @@ void frmMain::SearchWindowClosed()
     tb1->show();
     MenuCheck();
     BLCheck();
-    PlayMode = 0;
+    PlayMode = PlayMode::None;
     QS = false;
 }
 

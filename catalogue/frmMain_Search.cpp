@@ -46,7 +46,7 @@ void frmMain::UnloadSearch()
 void frmMain::SearchPlayer(bool Randomly, bool FromTop)
 {
     if (!m_search) {
-        PlayMode = 0;
+        PlayMode = PlayMode::None;
         return;
     }
     m_search->Player(Randomly, FromTop);

@@ -14,7 +14,6 @@
 #include "catalogue/store/FileOps.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cmath>
@@ -464,7 +463,7 @@ void SearchCore::cmdSearch_Click()
     ReadCriteria();
     lvResults.setKeptSorted(false);
     Busy busy(Main);
-    Main.PlayMode = 0;
+    Main.PlayMode = PlayMode::None;
     if (Crit.clear) {
         lvResults.clear();
         Results = 0;
@@ -719,7 +718,7 @@ bool SearchCore::cmdReset_Click()
                                     QStringLiteral("Reset Search"), MsgIcon::Question, MsgButtons::YesNo)
         != MsgAnswer::Yes)
         return false;
-    Main.PlayMode = 0;
+    Main.PlayMode = PlayMode::None;
     Crit = Criteria();
     ShowCriteria();
     lvResults.clear();
@@ -734,7 +733,7 @@ bool SearchCore::cmdReset_Click()
 
 void SearchCore::Form_Unload()
 {
-    Main.PlayMode = 0;
+    Main.PlayMode = PlayMode::None;
     if (Main.QS)
         Main.QS = false;
 }
@@ -751,7 +750,7 @@ void SearchCore::lvResults_ColumnClick(int col)
 
 void SearchCore::playRow(int row)
 {
-    Main.PlayMode = 0;
+    Main.PlayMode = PlayMode::None;
     Main.MenuEnabled[QStringLiteral("mnuTag")] = false;
     Main.ApplyMenuState();
     const qint64 a = fmt::parseCount(lvResults.text(row, SIAID));
@@ -781,7 +780,7 @@ void SearchCore::playRow(int row)
 void SearchCore::lvResults_DblClick()
 {
     if (lvResults.count() == 0) {
-        Main.PlayMode = 0;
+        Main.PlayMode = PlayMode::None;
         return;
     }
     int row = lvResults.currentRow();
@@ -793,11 +792,10 @@ void SearchCore::lvResults_DblClick()
 void SearchCore::Player(bool Randomly, bool FromTop)
 {
     if (lvResults.count() == 0) {
-        Main.PlayMode = 0;
+        Main.PlayMode = PlayMode::None;
         return;
     }
     AutoPlayOn autoPlay(Main.AutoPlay);
-    int m = Main.PlayMode;
 
     bool lastFound = false;
     if (!lastPlayedAid.isEmpty()) {
@@ -811,44 +809,30 @@ void SearchCore::Player(bool Randomly, bool FromTop)
     if (lvResults.currentRow() < 0)
         lvResults.setCurrentRow(0);
 
-    int played = -1;
-    if (!Randomly) {
-        if (FromTop) {
-            played = 0;
-        } else {
-            const int i = lvResults.currentRow();
-            if (i < lvResults.count() - 1)
-                played = i + 1;
-        }
-    } else {
-        // The row played last goes; when it is no longer listed, the row
-        // that happens to be current is not taken for it.
-        if (Main.PlayMode == 5 && Crit.removeRandom && (lastPlayedAid.isEmpty() || lastFound)) {
-            lvResults.removeRow(lvResults.currentRow());
-            ++Cleared;
-            SetResultCaption(Results);
-        }
-        Main.PlayMode = 5;
-        m = 5;
-        const int n = lvResults.count();
-        if (n > 0) {
-            const double x = Main.Rnd ? Main.Rnd() : QRandomGenerator::global()->generateDouble();
-            played = std::clamp(int(std::floor(x * n)), 0, n - 1);
-        }
+    // The row played last goes; when it is no longer listed, the row that
+    // happens to be current is not taken for it.
+    const PlayOrder::ResultStep step =
+        Main.Order.nextResult(Main.PlayMode, Randomly, FromTop, lvResults.currentRow(), lvResults.count(),
+                              Crit.removeRandom && (lastPlayedAid.isEmpty() || lastFound));
+    if (step.removePlayed) {
+        lvResults.removeRow(lvResults.currentRow());
+        ++Cleared;
+        SetResultCaption(Results);
     }
-    if (played < 0)
+    Main.PlayMode = step.mode;
+    if (step.row < 0)
         return;
-    lvResults.setCurrentRow(played);
-    playRow(played);
-    lastPlayedAid = lvResults.text(played, SIAID);
-    lastPlayedTid = lvResults.text(played, SITID);
-    Main.PlayMode = m;
+    lvResults.setCurrentRow(step.row);
+    playRow(step.row);
+    lastPlayedAid = lvResults.text(step.row, SIAID);
+    lastPlayedTid = lvResults.text(step.row, SITID);
+    Main.PlayMode = step.mode;
 }
 
 void SearchCore::mnuPlayTop_Click()
 {
     lastPlayedAid.clear();
-    Main.PlayMode = 4;
+    Main.PlayMode = PlayMode::Results;
     Player(false, true);
 }
 
@@ -866,7 +850,7 @@ void SearchCore::mnuPlayCurTrack_Click()
     } else if (Main.WMP[Main.cwmp].playState() != 3) {
         playRow(row);
     }
-    Main.PlayMode = 4;
+    Main.PlayMode = PlayMode::Results;
 }
 
 void SearchCore::mnuPlayRand_Click()
@@ -877,7 +861,7 @@ void SearchCore::mnuPlayRand_Click()
 
 void SearchCore::mnuPlayStop_Click()
 {
-    Main.PlayMode = 0;
+    Main.PlayMode = PlayMode::None;
     MediaPlayer &p = Main.WMP[Main.cwmp];
     if (!p.url().isEmpty() && p.playState() != 1)
         p.stop();

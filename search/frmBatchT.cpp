@@ -132,7 +132,7 @@ QStringList frmBatchT::rowCells(const QString &bid) const
 
 void frmBatchT::Form_Load()
 {
-    m.PlayMode = 0;
+    m.PlayMode = PlayMode::None;
     m.SetFont(lvAllView, false);
     const int n = m.BatchTotal();
     QVector<QStringList> rows;

@@ -57,7 +57,7 @@ TEST_F(MainWindowUse, SpaceOnARowActsAsAClick)
     band(QStringLiteral("Abba"), QStringLiteral("Waterloo"));
     const QString b = band(QStringLiteral("Blondie"), QStringLiteral("Atomic"));
     w->show();
-    w->PlayMode = 2;
+    w->PlayMode = PlayMode::Random;
     const int row = w->lvArtist.find(w->SIAID, b);
     w->lvArtist.setCurrentRow(row);
     w->lvArtist.setHighlighted(row, false);
@@ -65,14 +65,14 @@ TEST_F(MainWindowUse, SpaceOnARowActsAsAClick)
     QTest::keyClick(w->lvArtistView, Qt::Key_Space);
     EXPECT_EQ(w->Aid, b);
     EXPECT_EQ(w->lvTrack.text(0), QStringLiteral("Atomic"));
-    EXPECT_EQ(w->PlayMode, 0) << "as a click";
+    EXPECT_EQ(w->PlayMode, PlayMode::None) << "as a click";
 
-    w->PlayMode = 1;
+    w->PlayMode = PlayMode::Artists;
     w->lvTrackView->setFocus();
     QTest::keyClick(w->lvTrackView, Qt::Key_Space);
     ASSERT_TRUE(w->WMP.made());
     EXPECT_EQ(w->WMP[w->cwmp].url(), path(QStringLiteral("%1.mp3").arg(b)));
-    EXPECT_EQ(w->PlayMode, 0);
+    EXPECT_EQ(w->PlayMode, PlayMode::None);
 }
 
 TEST_F(MainWindowUse, ColumnsKeepTheirOrderAndFitTheirRows)

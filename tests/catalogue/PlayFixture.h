@@ -87,7 +87,7 @@ protected:
     // Plays the track at row r of the shown artist as a click does.
     void clickTrack(int r)
     {
-        m.PlayMode = 0;
+        m.PlayMode = PlayMode::None;
         m.lvTrack.setCurrentRow(r);
         m.lvTrack_ItemClick();
     }

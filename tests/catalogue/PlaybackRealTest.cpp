@@ -53,7 +53,7 @@ protected:
     }
     void clickTrack(int r)
     {
-        m.PlayMode = 0;
+        m.PlayMode = PlayMode::None;
         m.lvTrack.setCurrentRow(r);
         m.lvTrack_ItemClick();
     }
@@ -122,7 +122,7 @@ TEST_F(RealPlayTest, TheWatcherAdvancesInModeOneNearTheEndOfAShortTrack)
     const QString wma = testData(QStringLiteral("wma-3s.wma"));
     artist(QStringLiteral("Band"), {five, wma});
     m.mnuPlayT_Click();
-    ASSERT_EQ(m.PlayMode, 1);
+    ASSERT_EQ(m.PlayMode, PlayMode::Artists);
     EXPECT_EQ(cur().url(), five);
     const int first = m.cwmp;
     ASSERT_TRUE(waitFor([&] { return m.WMP[m.cwmp].url() == wma; }, 10000)) << "the watcher never advanced";
@@ -131,7 +131,7 @@ TEST_F(RealPlayTest, TheWatcherAdvancesInModeOneNearTheEndOfAShortTrack)
     // plays out on the other player.
     EXPECT_EQ(m.WMP[first].url(), five);
     EXPECT_TRUE(waitFor([&] { return cur().playState() == MediaPlayer::Playing && cur().position() > 0.2; }, 8000));
-    EXPECT_EQ(m.PlayMode, 1);
+    EXPECT_EQ(m.PlayMode, PlayMode::Artists);
     EXPECT_FALSE(m.AutoPlay);
     EXPECT_EQ(m.stats.count(), 2);
 }

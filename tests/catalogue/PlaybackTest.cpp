@@ -238,7 +238,7 @@ TEST_F(PlayTest, TheWatcherAdvancesByPlayMode)
         m.SP = 1;   // a stop on selection would show: the program's own picks must not stop
         clickArtist(aids[c.startArtist]);
         clickTrack(c.startTrack);
-        m.PlayMode = c.mode;
+        m.PlayMode = PlayMode(c.mode);
         at(c.position);
         const QString before = cur().url();
         const int curBefore = m.cwmp;
@@ -246,7 +246,7 @@ TEST_F(PlayTest, TheWatcherAdvancesByPlayMode)
         m.timWMP_Timer();
 
         EXPECT_FALSE(m.AutoPlay);
-        EXPECT_EQ(m.PlayMode, c.modeAfter);
+        EXPECT_EQ(m.PlayMode, PlayMode(c.modeAfter));
         if (c.playedArtist.isEmpty()) {
             EXPECT_EQ(m.cwmp, curBefore) << "nothing new plays";
             EXPECT_EQ(cur().url(), before);
@@ -268,10 +268,10 @@ TEST_F(PlayTest, AModeOnePassWithNoLaterTracksStopsOnTheLastArtist)
     const QString c = artist(QStringLiteral("C"), 0);
     clickArtist(a);
     clickTrack(0);
-    m.PlayMode = 1;
+    m.PlayMode = PlayMode::Artists;
     at(8);
     m.timWMP_Timer();
-    EXPECT_EQ(m.PlayMode, 1);
+    EXPECT_EQ(m.PlayMode, PlayMode::Artists);
     EXPECT_EQ(m.Aid, c);
     EXPECT_EQ(cur().url(), file(a, 1));
     EXPECT_FALSE(m.AutoPlay);
@@ -283,9 +283,9 @@ TEST_F(PlayTest, TheSearchModesAskTheSearchWindow)
     clickArtist(a);
     clickTrack(0);
     at(9);
-    m.PlayMode = 4;
+    m.PlayMode = PlayMode::Results;
     m.timWMP_Timer();
-    m.PlayMode = 5;
+    m.PlayMode = PlayMode::RandomResults;
     m.timWMP_Timer();
     EXPECT_EQ(m.searchPlays, (QList<std::pair<bool, bool>>{{false, false}, {true, false}}));
 }
@@ -298,7 +298,7 @@ TEST_F(PlayTest, AStopOfTheCurrentPlayerMovesOnOnlyInAPlayMode)
         const QString a = artist(QStringLiteral("S%1").arg(mode), 2, 60);
         clickArtist(a);
         clickTrack(0);
-        m.PlayMode = mode;
+        m.PlayMode = PlayMode(mode);
         at(20);
         cur().stopKeepingPosition();   // stopped by other means, its URL kept
         if (mode == 1) {
@@ -337,7 +337,7 @@ TEST_F(PlayTest, TheFadingPlayersStopNeverMovesTheModeOn)
         cur().setVolume(30);
         at(40);
         clickTrack(1);
-        m.PlayMode = 1;
+        m.PlayMode = PlayMode::Artists;
         ASSERT_TRUE(m.timRedVol.isActive());
         const int current = m.cwmp;
         at(20);
@@ -355,7 +355,7 @@ TEST_F(PlayTest, TheFadingPlayersStopNeverMovesTheModeOn)
         for (int tick = 0; tick < 5; ++tick)
             m.timWMP_Timer();
 
-        EXPECT_EQ(m.PlayMode, 1);
+        EXPECT_EQ(m.PlayMode, PlayMode::Artists);
         EXPECT_EQ(m.cwmp, current);
         EXPECT_EQ(cur().url(), file(a, 2)) << "the current track plays on";
         EXPECT_EQ(cur().position(), 20);
@@ -376,7 +376,7 @@ TEST_F(PlayTest, AnArtistAddedDuringAPlayModeDoesNotRedirectIt)
         const QString b = artist(QStringLiteral("B%1").arg(mode), 1);
         clickArtist(a);
         clickTrack(0);
-        m.PlayMode = mode;
+        m.PlayMode = PlayMode(mode);
         prompts.answerInput(QStringLiteral("Zed %1").arg(mode));
         m.mnuAAdd_Click();
         ASSERT_NE(m.Aid, a);
@@ -397,7 +397,7 @@ TEST_F(PlayTest, AnArtistAddedDuringAPlayModeDoesNotRedirectIt)
         for (int r = 0; r < m.stats.count(); ++r)
             EXPECT_NE(m.stats.text(r, m.statsTable.SITrack), QStringLiteral("[NOT FOUND]"));
         EXPECT_EQ(m.stats.count(), mode == 1 ? 4 : 3);
-        m.PlayMode = 0;
+        m.PlayMode = PlayMode::None;
     }
 }
 
@@ -406,7 +406,7 @@ TEST_F(PlayTest, ATrackPlayedToItsEndInModeOneIsFollowed)
     const QString a = artist(QStringLiteral("A"), 2, 10);
     clickArtist(a);
     clickTrack(0);
-    m.PlayMode = 1;
+    m.PlayMode = PlayMode::Artists;
     cur().advance(30);   // runs past its end: ended, then stopped
     EXPECT_EQ(cur().playState(), MediaPlayer::Stopped);
     m.timWMP_Timer();
@@ -425,7 +425,7 @@ TEST_F(PlayTest, TheRandomPickDrawsOnlyArtistsWithTracks)
     m.Rnd = [&] { return draws.isEmpty() ? 0.0 : draws.takeFirst(); };
     m.SP = 1;
     m.mnuPlayR_Click();
-    EXPECT_EQ(m.PlayMode, 2);
+    EXPECT_EQ(m.PlayMode, PlayMode::Random);
     EXPECT_EQ(m.Aid, d) << "0.75 of the two artists with tracks";
     EXPECT_EQ(cur().url(), file(d, 2)) << "0.5 of its two tracks";
     EXPECT_FALSE(m.AutoPlay);
@@ -448,11 +448,11 @@ TEST_F(PlayTest, TheRandomPickNeverDrawsAgainAnArtistFoundEmptyInThisPick)
     int draws = 0;
     m.Rnd = [&] {
         if (++draws > 100)
-            m.PlayMode = 0;   // the user ends a pick that would never end
+            m.PlayMode = PlayMode::None;   // the user ends a pick that would never end
         return 0.0;
     };
     m.mnuPlayR_Click();
-    EXPECT_EQ(m.PlayMode, 2);
+    EXPECT_EQ(m.PlayMode, PlayMode::Random);
     EXPECT_EQ(m.Aid, b);
     EXPECT_EQ(cur().url(), file(b, 1));
     EXPECT_FALSE(m.AutoPlay);
@@ -465,13 +465,13 @@ TEST_F(PlayTest, TheRandomPickWithNoTracksAnywherePlaysNothingAndReturns)
         m.lvArtist.clear();
         for (int i = 0; i < artists; ++i)
             artist(QStringLiteral("E%1").arg(i), 0);
-        m.PlayMode = 2;
+        m.PlayMode = PlayMode::Random;
         m.NextRand();
         EXPECT_FALSE(m.AutoPlay);
         EXPECT_FALSE(factory.player(0) && !factory.player(0)->url().isEmpty());
         EXPECT_FALSE(factory.player(1) && !factory.player(1)->url().isEmpty());
     }
-    m.PlayMode = 0;
+    m.PlayMode = PlayMode::None;
     m.NextRand();   // not in random mode: nothing either
     EXPECT_FALSE(m.AutoPlay);
 }
@@ -486,7 +486,7 @@ TEST_F(PlayTest, AClickWhileTheRandomPickYieldsWinsOverThePick)
     QMetaObject::invokeMethod(
         qApp, [&] { clickTrack(0); }, Qt::QueuedConnection);
     m.mnuPlayR_Click();
-    EXPECT_EQ(m.PlayMode, 0);
+    EXPECT_EQ(m.PlayMode, PlayMode::None);
     EXPECT_FALSE(m.AutoPlay);
     EXPECT_EQ(m.Aid, a);
     EXPECT_EQ(cur().url(), file(a, 1));
@@ -505,7 +505,7 @@ TEST_F(PlayTest, NoTrackStartsUnderneathAMessageBoxOfATrackChange)
     clickTrack(1);
     m.timRedVol.stop();
     prev().setPosition(9);   // the first track's player is near its end too
-    m.PlayMode = 1;
+    m.PlayMode = PlayMode::Artists;
     at(9);
     // The third track's file is missing: its message box comes after the
     // swap, while the new current player still holds a track in its last
@@ -516,9 +516,9 @@ TEST_F(PlayTest, NoTrackStartsUnderneathAMessageBoxOfATrackChange)
     ticking.duringBox = [&] {
         ++ticks;
         m.timWMP_Timer();
-        m.PlayMode = 2;
+        m.PlayMode = PlayMode::Random;
         m.NextRand();
-        m.PlayMode = 1;
+        m.PlayMode = PlayMode::Artists;
     };
     ticking.answerMessage(Ans::OK);
     m.timWMP_Timer();
@@ -539,7 +539,7 @@ TEST_F(PlayTest, PlayFromTheTopSkipsArtistsWithoutTracks)
     artist(QStringLiteral("A"), 0);
     const QString b = artist(QStringLiteral("B"), 2);
     m.mnuPlayT_Click();
-    EXPECT_EQ(m.PlayMode, 1);
+    EXPECT_EQ(m.PlayMode, PlayMode::Artists);
     EXPECT_EQ(m.Aid, b);
     EXPECT_EQ(cur().url(), file(b, 1));
     EXPECT_EQ(m.lvTrack.currentRow(), 0);
@@ -551,10 +551,10 @@ TEST_F(PlayTest, PlayCommandsOnAnEmptyOrTracklessList)
     m.mnuPlayC_Click();
     m.mnuPlayR_Click();
     m.mnuPlayA_Click();
-    EXPECT_EQ(m.PlayMode, 0);
+    EXPECT_EQ(m.PlayMode, PlayMode::None);
     artist(QStringLiteral("A"), 0);
     m.mnuPlayT_Click();
-    EXPECT_EQ(m.PlayMode, 1) << "the mode is set although nothing plays";
+    EXPECT_EQ(m.PlayMode, PlayMode::Artists) << "the mode is set although nothing plays";
     EXPECT_FALSE(m.WMP.made() && !m.WMP[0].url().isEmpty());
 }
 
@@ -566,7 +566,7 @@ TEST_F(PlayTest, PlayFromCurrentPosition)
     m.lvArtist.setCurrentRow(m.lvArtist.find(m.SIAID, b));
     m.lvArtist.setHighlighted(m.lvArtist.currentRow(), false);
     m.mnuPlayC_Click();
-    EXPECT_EQ(m.PlayMode, 1);
+    EXPECT_EQ(m.PlayMode, PlayMode::Artists);
     EXPECT_EQ(cur().url(), file(b, 1));
 
     // The selected row while it plays is played again from its start, the
@@ -577,7 +577,7 @@ TEST_F(PlayTest, PlayFromCurrentPosition)
     at(15);
     const int before = m.cwmp;
     m.mnuPlayC_Click();
-    EXPECT_EQ(m.PlayMode, 1);
+    EXPECT_EQ(m.PlayMode, PlayMode::Artists);
     EXPECT_NE(m.cwmp, before);
     EXPECT_EQ(cur().url(), file(a, 2));
     EXPECT_EQ(cur().position(), 0);
@@ -592,10 +592,10 @@ TEST_F(PlayTest, ThisArtistsTracksOnlyNeedsASelectedArtistWithTracks)
     m.lvArtist.setCurrentRow(0);
     m.lvArtist.setHighlighted(0, false);
     m.mnuPlayA_Click();
-    EXPECT_EQ(m.PlayMode, 0);
+    EXPECT_EQ(m.PlayMode, PlayMode::None);
     clickArtist(a);
     m.mnuPlayA_Click();
-    EXPECT_EQ(m.PlayMode, 3);
+    EXPECT_EQ(m.PlayMode, PlayMode::ThisArtist);
     EXPECT_EQ(cur().url(), file(a, 1));
 }
 
@@ -696,7 +696,7 @@ TEST_F(PlayTest, TheWatcherSleepsWhenNothingPlays)
 
     // A track that ends in a play mode keeps it awake for the next one.
     m.mnuPlayA_Click();
-    ASSERT_EQ(m.PlayMode, 3);
+    ASSERT_EQ(m.PlayMode, PlayMode::ThisArtist);
     cur().advance(60);
     ASSERT_EQ(cur().playState(), MediaPlayer::Stopped);
     EXPECT_TRUE(m.timWMP.isActive());
@@ -849,7 +849,7 @@ TEST_F(PlayTest, TheMainWindowPlaysThroughItsMenusAndToolbarAndStops)
     w.SetLyricsNotes(QStringLiteral("words"), QStringLiteral("Lyrics"), pos);
 
     w.tb1_ButtonClick(6);   // From the top
-    EXPECT_EQ(w.PlayMode, 1);
+    EXPECT_EQ(w.PlayMode, PlayMode::Artists);
     ASSERT_TRUE(w.WMP.made());
     EXPECT_EQ(w.WMP[w.cwmp].url(), f);
     EXPECT_EQ(w.cwmp, 1);
@@ -861,7 +861,7 @@ TEST_F(PlayTest, TheMainWindowPlaysThroughItsMenusAndToolbarAndStops)
     EXPECT_TRUE(w.timWMP.isActive()) << "the watcher runs once the players exist";
 
     w.mnuPlayA->trigger();
-    EXPECT_EQ(w.PlayMode, 3);
+    EXPECT_EQ(w.PlayMode, PlayMode::ThisArtist);
     w.SP = 0;
     w.StopPlay();
     EXPECT_FALSE(w.WMP[w.cwmp].url().isEmpty()) << "only with the option on";

@@ -48,7 +48,7 @@ protected:
     }
     void play(int row)
     {
-        w->PlayMode = 0;
+        w->PlayMode = PlayMode::None;
         w->lvTrack.setCurrentRow(row);
         w->lvTrack_ItemClick();
     }
@@ -158,7 +158,7 @@ TEST_F(ControlTest, TheControlsStopIsTheStopEvent)
     for (const Case c : {Case{0, false}, Case{1, true}}) {
         SCOPED_TRACE(c.mode);
         play(0);
-        w->PlayMode = c.mode;
+        w->PlayMode = PlayMode(c.mode);
         const int player = w->cwmp;
         control().cmdStop->click();
         EXPECT_EQ(factory.player(player)->playState(), MediaPlayer::Stopped);

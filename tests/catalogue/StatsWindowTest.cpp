@@ -146,11 +146,11 @@ TEST_F(StatsWindow, ADoubleClickPlaysAnOpenDatabasesRowOnly)
         rows.addRow(c.stat);
         rows.setCurrentRow(0);
         const QString before = m.WMP.made() ? cur().url() : QString();
-        m.PlayMode = 3;
+        m.PlayMode = PlayMode::ThisArtist;
         w.lvStats_DblClick();
         EXPECT_EQ(m.Aid, c.aidAfter);
         EXPECT_EQ(m.WMP.made() ? cur().url() : QString(), c.plays.isEmpty() ? before : c.plays);
-        EXPECT_EQ(m.PlayMode, 3) << "the play mode is not changed";
+        EXPECT_EQ(m.PlayMode, PlayMode::ThisArtist) << "the play mode is not changed";
     }
     rows.clear();
     w.lvStats_DblClick();   // an empty list: nothing

@@ -474,7 +474,7 @@ TEST_F(TrackListWindow, ClickBelowTheRowsClearsTheTrackCommands)
     w.MenuCheck();
     ASSERT_TRUE(w.lvTrackView->isVisible());
     ASSERT_TRUE(w.mnuTCopy->isEnabled());
-    w.PlayMode = 3;
+    w.PlayMode = PlayMode::ThisArtist;
 
     QWidget *area = w.lvTrackView->viewport();
     const QPoint below(area->width() / 2, area->height() - 2);
@@ -482,6 +482,6 @@ TEST_F(TrackListWindow, ClickBelowTheRowsClearsTheTrackCommands)
     QTest::mouseRelease(area, Qt::LeftButton, {}, below);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w.mnuTCopy->isEnabled(); }, 5000));
     EXPECT_FALSE(w.lvTrack.isHighlighted(0));
-    EXPECT_EQ(w.PlayMode, 0);
+    EXPECT_EQ(w.PlayMode, PlayMode::None);
     EXPECT_EQ(w.lblTrackCaption, QString(10, u' '));
 }

@@ -58,7 +58,7 @@ protected:
         w->Aid = QStringLiteral("1");
         w->Tid = QStringLiteral("1");
         w->fraInfoVisible = selected;
-        w->PlayMode = 3;
+        w->PlayMode = PlayMode::ThisArtist;
         if (withBatches) {
             const char *const keys[][2] = {
                 {"Batches", "3"},   {"NextBID", "9"},   {"BID1", "3"},        {"BID2", "7"},
@@ -103,7 +103,7 @@ TEST_F(BatchManagerTest, LoadsEveryBatchAndThoseHoldingTheTrack)
     open();
     EXPECT_EQ(f->objectName(), QStringLiteral("frmBatchT"));
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Batches"));
-    EXPECT_EQ(w->PlayMode, 0);
+    EXPECT_EQ(w->PlayMode, PlayMode::None);
     EXPECT_EQ(column(f->lvAll, 0), (QStringList{"A", "B", "C"}));
     EXPECT_EQ(column(f->lvAll, 1), (QStringList{"1", "3", "0"}));
     EXPECT_EQ(column(f->lvAll, 2), (QStringList{"3", "7", "8"}));

@@ -31,7 +31,7 @@ public:
         if (search)
             search->Player(Randomly, FromTop);
         else
-            PlayMode = 0;
+            PlayMode = PlayMode::None;
     }
 };
 

@@ -81,10 +81,10 @@ TEST_F(SearchTest, CriteriaTable)
         prompts.clear();
         if (!c.error.isEmpty())
             prompts.answerMessage(MsgAnswer::OK);
-        m.PlayMode = 4;
+        m.PlayMode = PlayMode::Results;
         s.cmdSearch_Click();
         EXPECT_EQ(rows(), c.rows);
-        EXPECT_EQ(m.PlayMode, 0);
+        EXPECT_EQ(m.PlayMode, PlayMode::None);
         EXPECT_EQ(s.Results, c.rows.size());
         EXPECT_EQ(s.Caption, QStringLiteral("Search Database (%1 result(s), 0 removed)").arg(c.rows.size()));
         if (!c.error.isEmpty()) {
@@ -244,7 +244,7 @@ TEST_F(SearchTest, ResetAskedNoChangesNothingAndYesRestoresDefaults)
 
     s.lvResults_ColumnClick(s.SIAID);
     EXPECT_FALSE(s.MoveEnabled);
-    m.PlayMode = 5;
+    m.PlayMode = PlayMode::RandomResults;
     prompts.answerMessage(MsgAnswer::Yes);
     EXPECT_TRUE(s.cmdReset_Click());
     EXPECT_TRUE(rows().isEmpty());
@@ -254,7 +254,7 @@ TEST_F(SearchTest, ResetAskedNoChangesNothingAndYesRestoresDefaults)
     EXPECT_TRUE(s.Crit.clear);
     EXPECT_TRUE(s.Crit.removeRandom);
     EXPECT_TRUE(s.MoveEnabled);
-    EXPECT_EQ(m.PlayMode, 0);
+    EXPECT_EQ(m.PlayMode, PlayMode::None);
 }
 
 TEST_F(SearchTest, ColumnSortSharesTheFlagAndKeepsOneOrder)

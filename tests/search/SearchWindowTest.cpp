@@ -224,12 +224,12 @@ TEST_F(SearchWindowTest, EscClosesAndTheMainWindowComesBack)
     ASSERT_TRUE(f);
     EXPECT_FALSE(w->lvArtistView->isEnabled());
     EXPECT_FALSE(w->tb1->isVisibleTo(w.get()));
-    w->PlayMode = 4;
+    w->PlayMode = PlayMode::Results;
     f->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(f));
     QTest::keyClick(f, Qt::Key_Escape);
     QApplication::processEvents();
-    EXPECT_EQ(w->PlayMode, 0);
+    EXPECT_EQ(w->PlayMode, PlayMode::None);
     EXPECT_FALSE(w->SearchLocked);
     EXPECT_TRUE(w->lvArtistView->isEnabled());
     EXPECT_TRUE(w->mnuFile->menuAction()->isEnabled());
