@@ -1,5 +1,6 @@
 #include "catalogue/ListView.h"
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTimer>
 
 ListView::ListView(ReportList *list, QWidget *parent) : QTreeView(parent), m_list(list)
@@ -53,4 +54,16 @@ void ListView::setGridLines(bool on)
     m_grid = on;
     setStyleSheet(on ? QStringLiteral("QTreeView::item { border-right: 1px solid palette(mid); border-bottom: 1px solid palette(mid); }")
                      : QString());
+}
+
+void ListView::finishEdit()
+{
+    if (state() != EditingState)
+        return;
+    for (QLineEdit *editor : viewport()->findChildren<QLineEdit *>())
+        if (editor->isVisible()) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+            return;
+        }
 }

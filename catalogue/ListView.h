@@ -14,6 +14,9 @@ public:
     // Widens the columns that are narrower than their header or a row in
     // view; the list runs it after filling. A column the user has sized stays.
     void fitColumns();
+    // Ends an in-place edit that is open as a click elsewhere would: the
+    // typed text goes to the list's after-edit rules.
+    void finishEdit();
 
 private:
     ReportList *m_list;

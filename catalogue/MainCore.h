@@ -96,11 +96,15 @@ public:
     // Database file, start-up and shut-down ---------------------------------
     StatsCore *Stats = nullptr;  // the statistics table (the statistics window's); none when null
     int NewCount = 0;            // new databases made in this run
+    // A database file was open in this run before the new database that is
+    // open now; an instance that never had one leaves "LastDB" alone.
+    bool HadFile = false;
     int SP = 0, BOO = 0;         // "StopPlay" and "BatchesOnOpen" as read at start-up
     int cwmp = 0, pwmp = 0;      // the current and the previous player
     QString HelpFile;
     bool ShowDevItems = false;   // "/dev" on the command line: the store-contents menu items show
     bool Unloaded = false;       // shut-down has run
+    bool EndMayAsk = true;       // the shut-down may show messages (not at a signal or a session's end)
     QString Caption;             // the main window's caption
     struct Progress {
         bool Visible = false;
@@ -111,6 +115,8 @@ public:
     FileLock HeldFile;           // keeps CurFile locked while it is open
 
     void NewFile();
+    // NewFile without the new-database window.
+    void StartNewDatabase();
     void OpenFile(const QString &Elif);
     void SaveFile(const QString &Elif);
     // False when the user cancelled.

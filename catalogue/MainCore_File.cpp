@@ -117,7 +117,7 @@ void MainCore::LoadStatsWindow() {}
 void MainCore::UnloadStatsWindow()
 {
     if (Stats)
-        Stats->Form_Unload();
+        Stats->UnloadAndReport(EndMayAsk);
 }
 void MainCore::UnloadView() {}
 void MainCore::UnloadSearch() {}
@@ -154,16 +154,27 @@ void MainCore::mnuNew_Click()
 
 void MainCore::NewFile()
 {
+    StartNewDatabase();
+    ShowNewDatabaseWindow();
+}
+
+void MainCore::StartNewDatabase()
+{
+    if (!CurFile.isEmpty())
+        HadFile = true;
     HeldFile.release();
     ++NewCount;
     const QString title = QStringLiteral("New Database ") + QString::number(NewCount);
     ShowCaption(title + kAppSuffix);
     const QString old = Stats ? Stats->OrigTitle : QString();
+    const QString oldFile = Stats ? Stats->OrigFile : QString();
 
     CF.ClearAll();
     CF.SetValue(QStringLiteral("Title"), title);
-    if (Stats)
+    if (Stats) {
         Stats->OrigTitle = title;
+        Stats->OrigFile.clear();
+    }
     CF.SetValue(QStringLiteral("NextAID"), QStringLiteral("1"));
     CF.SetValue(QStringLiteral("NextBID"), QStringLiteral("1"));
     CF.SetValue(QStringLiteral("Batches"), QStringLiteral("0"));
@@ -178,15 +189,8 @@ void MainCore::NewFile()
     BLCheck();
     ResetState(true);
 
-    if (Stats) {
-        ReportList &s = Stats->lvStats;
-        for (int r = 0; r < s.count(); ++r)
-            if (s.text(r, Stats->SIOpen) == QLatin1String("Y"))
-                s.setText(r, 0, old);
-        for (int r = 0; r < s.count(); ++r)
-            s.setText(r, Stats->SIOpen, QString());
-    }
-    ShowNewDatabaseWindow();
+    if (Stats)
+        Stats->CloseRows(old, oldFile);
 }
 
 // Open -------------------------------------------------------------------------
@@ -218,6 +222,7 @@ void MainCore::OpenFile(const QString &Elif)
     // to the database opened before, whose title they keep on a failure.
     bool titleTaken = false;
     const QString prevTitle = Stats ? Stats->OrigTitle : QString();
+    const QString prevFile = Stats ? Stats->OrigFile : QString();
     try {
         SetBusy(true);
         if (SplashUp())
@@ -253,10 +258,10 @@ void MainCore::OpenFile(const QString &Elif)
         });
         const qint64 artists = fmt::parseCount(CF.GetValue(QStringLiteral("Artists")));
 
-        const QString old = Stats ? Stats->OrigTitle : QString();
         const QString title = CF.GetValue(QStringLiteral("Title"));
         if (Stats) {
             Stats->OrigTitle = title;
+            Stats->OrigFile = Elif;
             titleTaken = true;
         }
         ShowCaption(title + QStringLiteral(" (") + Elif + u')' + kAppSuffix);
@@ -300,53 +305,40 @@ void MainCore::OpenFile(const QString &Elif)
 
         if (Stats) {
             titleTaken = false;
-            // Rows of the database opened before take its title back; rows of
-            // this title are matched with the catalogue through the artist
-            // list's AID index.
-            ReportList &st = Stats->lvStats;
-            for (int r = 0; r < st.count(); ++r)
-                if (st.text(r, Stats->SIOpen) == QLatin1String("Y"))
-                    st.setText(r, 0, old);
-            int r = 0;
-            while (r < st.count()) {
-                if (st.text(r, 0) != title) {
-                    st.setText(r, Stats->SIOpen, QString());
-                    ++r;
-                    continue;
-                }
-                st.setText(r, Stats->SIOpen, QStringLiteral("Y"));
-                const QString aid = st.text(r, Stats->SIAID);
-                const QString tid = st.text(r, Stats->SITID);
+            // Rows of the database opened before take its title and file
+            // back; rows of this file are matched with the catalogue through
+            // the artist list's AID index.
+            Stats->CloseRows(prevTitle, prevFile);
+            Stats->OpenRows(title, Elif, [this](const QString &aid, const QString &tid) {
                 const int a = lvArtist.find(SIAID, aid);
                 const QString track = CF.GetValue(aid + QStringLiteral("Track") + tid);
                 const QString added = CF.GetValue(aid + QStringLiteral("Added") + tid);
-                if (a < 0 || track == ConfigFile::NotFound || added == ConfigFile::NotFound) {
-                    st.removeRow(r);
-                    continue;
-                }
-                st.setText(r, Stats->SIArtist, lvArtist.text(a, 0));
-                st.setText(r, Stats->SITrack, track);
-                st.setText(r, Stats->SIAAdded, lvArtist.text(a, SIAAdded));
-                st.setText(r, Stats->SITAdded, added);
-                ++r;
-            }
+                if (a < 0 || track == ConfigFile::NotFound || added == ConfigFile::NotFound)
+                    return std::optional<StatsCore::Match>();
+                return std::optional<StatsCore::Match>({lvArtist.text(a, 0), track, lvArtist.text(a, SIAAdded), added});
+            });
         }
 
         if (BOO == 1 && CF.GetValue(QStringLiteral("Batches")) != QLatin1String("0"))
             cmdBOO_Click();
         SetBusy(false);
     } catch (const std::exception &e) {
-        if (titleTaken && Stats)
+        if (titleTaken && Stats) {
             Stats->OrigTitle = prevTitle;
+            Stats->OrigFile = prevFile;
+        }
         SetBusy(false);
+        PB.Visible = false;
+        PBChanged();
+        // Behind the message the window already shows the new database,
+        // never what was read of the file that failed.
+        StartNewDatabase();
         if (SplashUp())
             SplashTopMost(false);
         services::prompts().message(QStringLiteral("An error occurred when trying to open the file '") + Elif +
                                         QStringLiteral("'.  ") + errorText(e),
                                     QStringLiteral("Error Opening File"), MsgIcon::Critical);
-        PB.Visible = false;
-        PBChanged();
-        NewFile();
+        ShowNewDatabaseWindow();
     }
 }
 
@@ -391,14 +383,18 @@ void MainCore::SaveFile(const QString &Elif)
     const QString prevTitle = Stats ? Stats->OrigTitle : QString();
     QString copy; // the working copy of the new file
     const QString target = fileops::resolvedTarget(Elif);
+    const QString prevFile = Stats ? Stats->OrigFile : QString();
     try {
         SetBusy(true);
         ClearPlayers();
 
         PWAD.ClearLumps();
         int L = 0;
-        if (Stats)
+        if (Stats) {
+            // The rows of the open database go with it to the file it is saved as.
             Stats->OrigTitle = CF.GetValue(QStringLiteral("Title"));
+            Stats->OrigFile = Elif;
+        }
         PB.Visible = true;
         PB.Value = 0;
         if (lvArtist.count() != 0)
@@ -625,8 +621,10 @@ void MainCore::SaveFile(const QString &Elif)
             ignoreErrors([&] { HeldFile.holdForReading(CurFile); });
         // No file holds the title the rows were given: they keep the one
         // the database's file still has.
-        if (Stats && !replaced)
+        if (Stats && !replaced) {
             Stats->OrigTitle = prevTitle;
+            Stats->OrigFile = prevFile;
+        }
         SetBusy(false);
         PB.Visible = false;
         PBChanged();
@@ -711,6 +709,16 @@ void MainCore::Form_Load(const QString &CommandLine)
         SP = readsOne(set.get(QStringLiteral("StopPlay"), QStringLiteral("0"))) ? 1 : 0;
     });
     ignoreErrors([&] {
+        // The players start at the volume they had when the program last ended.
+        bool ok = false;
+        const int v = trimBlanks(set.get(QStringLiteral("Volume"))).toInt(&ok);
+        if (!ok)
+            return;
+        WMP.setStartVolume(v);
+        SavedVolume = WMP.startVolume();
+        ShowPlayers();
+    });
+    ignoreErrors([&] {
         if (!set.contains(QStringLiteral("OpenSame")))
             set.set(QStringLiteral("OpenSame"), QStringLiteral("1"));
     });
@@ -772,16 +780,20 @@ bool MainCore::Form_Unload(bool ask)
         return true;
     if (ask && !ConfirmFileChange())
         return false;
+    EndMayAsk = ask;
     Settings &set = services::settings();
     ignoreErrors([&] {
         if (readsOne(set.get(QStringLiteral("OpenSame")))) {
             if (!CurFile.isEmpty())
                 set.set(QStringLiteral("LastDB"), CurFile);
-            else
+            else if (HadFile)
                 set.remove(QStringLiteral("LastDB"));
         } else {
             set.remove(QStringLiteral("LastDB"));
         }
+    });
+    ignoreErrors([&] {
+        set.set(QStringLiteral("Volume"), QString::number(WMP.made() ? WMP[cwmp].volume() : WMP.startVolume()));
     });
     ignoreErrors([&] { ClearPlayers(); });
     ignoreErrors([&] {

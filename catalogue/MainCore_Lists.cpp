@@ -317,9 +317,12 @@ bool MainCore::lvArtist_AfterLabelEdit(int row, const QString &NewString)
         return false;   // the edit is cancelled; the row keeps its name
     const QString oldText = lvArtist.text(row);
     const QString aid = lvArtist.text(row, SIAID);
-    Changed = true;
+    // The same name again, or a rename refused, changes nothing.
+    if (newText == oldText)
+        return true;
     if (oldText.toUpper() == newText.toUpper()) {
         lvArtist.setText(row, 0, newText);
+        Changed = true;
         return true;
     }
     if (GetDupNum(lvArtist, newText) > 0) {
@@ -327,6 +330,7 @@ bool MainCore::lvArtist_AfterLabelEdit(int row, const QString &NewString)
             return false;
     }
     lvArtist.setText(row, 0, newText);
+    Changed = true;
     if (aid == Aid) {
         lblArtistCaption = newText;
         ApplyMenuState();
@@ -443,6 +447,8 @@ bool MainCore::lvTrack_AfterLabelEdit(int row, const QString &NewString)
     const QString oldText = lvTrack.text(row);
     const QString tid = lvTrack.text(row, SITID);
     const QString key = aid + QStringLiteral("Track") + tid;
+    if (newText == oldText)
+        return true;   // the same name again changes nothing
     if (oldText.toUpper() == newText.toUpper()) {
         CF.SetValue(key, newText);
         Changed = true;

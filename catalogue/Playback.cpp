@@ -1,6 +1,8 @@
 #include "catalogue/Playback.h"
 #include "platform/Services.h"
 
+#include <algorithm>
+
 HandlerTimer::HandlerTimer(int ms, std::function<void()> handler)
 {
     setInterval(ms);
@@ -27,12 +29,18 @@ MediaPlayer &PlayerPair::operator[](int i)
         for (int k = 0; k < 2; ++k) {
             m_players[k] = services::players().create(k, nullptr);
             MediaPlayer *p = m_players[k].get();
+            p->setVolume(m_volume);
             QObject::connect(p, &MediaPlayer::playStateChange, [this](int index, int state) { m_onState(index, state); });
             QObject::connect(p, &MediaPlayer::mediaOpened, [this](int index) { m_onMedia(index, true); });
             QObject::connect(p, &MediaPlayer::mediaError, [this](int index) { m_onMedia(index, false); });
         }
     }
     return *m_players[i == 0 ? 0 : 1];
+}
+
+void PlayerPair::setStartVolume(int v)
+{
+    m_volume = std::clamp(v, 0, 100);
 }
 
 QString StatsIndex::key(const QString &aid, const QString &tid)

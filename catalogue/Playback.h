@@ -31,8 +31,12 @@ public:
 
     MediaPlayer &operator[](int i);
     bool made() const { return m_players[0] != nullptr; }
+    // The volume (0 .. 100) both players are made with.
+    void setStartVolume(int v);
+    int startVolume() const { return m_volume; }
 
 private:
+    int m_volume = 100;
     std::function<void(int, int)> m_onState;
     std::function<void(int, bool)> m_onMedia;
     std::unique_ptr<MediaPlayer> m_players[2];

@@ -1,6 +1,9 @@
 #include "catalogue/StatsCore.h"
 #include "catalogue/store/FileOps.h"
+#include "platform/Errors.h"
 #include "platform/Format.h"
+#include "platform/Prompts.h"
+#include "platform/Services.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -8,8 +11,11 @@
 #include <QHash>
 #include <QLockFile>
 
+#include <array>
+#include <cstdio>
 #include <exception>
 #include <limits>
+#include <optional>
 
 namespace {
 const QStringList kHeaders{QStringLiteral("Database"),   QStringLiteral("Open"),       QStringLiteral("Artist"),
@@ -19,6 +25,13 @@ const QStringList kHeaders{QStringLiteral("Database"),   QStringLiteral("Open"),
 
 // The stored keys of cells 2 .. 9, in column order.
 const char *const kCellKeys[] = {"SIArtist", "SITrack", "SIAID", "SITID", "SIPC", "SILP", "SIAAdded", "SITAdded"};
+
+// The key of the file a row was counted in.
+const char *const kFileKey = "DBFile";
+
+// How often the close reads the file again because another instance wrote
+// it meanwhile, before it gives up rather than write over what it has not read.
+constexpr int kMaxMerges = 20;
 
 // How long the close waits for another instance writing the file; past it
 // the file is written anyway rather than holding up the program's end.
@@ -35,18 +48,37 @@ QString badName(const QString &file)
 }
 
 struct Table {
-    QVector<QStringList> rows;
-    bool damaged = false;   // unreadable, or keys missing
+    QVector<QStringList> rows;   // the cells, then the file
+    bool damaged = false;        // unreadable, or keys missing
 };
 
-// The rows of a statistics file, read through cf (left empty). A row whose
-// keys are missing ends the table: what follows of a damaged file is not
-// trusted.
-Table readTable(const QString &file, ConfigFile &cf, int columns, int firstCell)
+// The bytes of file, or nothing when there is none; RvError when it cannot
+// be read (anything but a plain file is not read at all).
+std::optional<QByteArray> contents(const QString &file)
+{
+    const QFileInfo fi(file);
+    if (!fi.exists())
+        return std::nullopt;
+    if (!fi.isFile())
+        throw RvError(RvError::PathFileAccess, QStringLiteral("'%1' is not a file").arg(file));
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        throw RvError(RvError::PermissionDenied, QStringLiteral("Cannot read the file '%1': %2").arg(file, f.errorString()));
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw RvError(RvError::DeviceIO, QStringLiteral("Cannot read the file '%1': %2").arg(file, f.errorString()));
+    return bytes;
+}
+
+// The rows of a statistics file's text, read through cf (left empty). A row
+// whose keys are missing ends the table: what follows of a damaged file is
+// not trusted. A row without its file was stored before files were
+// recorded.
+Table readTable(const QByteArray &text, ConfigFile &cf, int columns, int firstCell)
 {
     Table t;
     try {
-        cf.LoadFromFile(file);
+        cf.LoadText(text);
     } catch (const std::exception &) {
         t.damaged = true;
         cf.ClearAll();
@@ -62,7 +94,7 @@ Table readTable(const QString &file, ConfigFile &cf, int columns, int firstCell)
             t.damaged = true;
             break;
         }
-        QStringList cells(columns);
+        QStringList cells(columns + 1);
         cells[0] = cf.GetValue(QStringLiteral("DB") + s);
         for (int k = 0; k < 8; ++k) {
             const QString key = QLatin1String(kCellKeys[k]) + s;
@@ -70,11 +102,25 @@ Table readTable(const QString &file, ConfigFile &cf, int columns, int firstCell)
                 t.damaged = true;
             cells[firstCell + k] = cf.GetValue(key);
         }
+        const QString fileKey = QLatin1String(kFileKey) + s;
+        cells[columns] = cf.Contains(fileKey) ? cf.GetValue(fileKey) : StatsCore::ByTitle;
         t.rows << cells;
     }
     cf.ClearAll();
     return t;
 }
+
+// Writes bytes to tmp, the file made beside target.
+void writeBytes(const QString &tmp, const QByteArray &bytes, const QString &target)
+{
+    QFile f(tmp);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
+        throw RvError(RvError::DeviceIO,
+                      QStringLiteral("Cannot write the file '%1': %2").arg(target, f.errorString()));
+}
+
+// Thrown when the file changed between reading it and replacing it.
+struct ChangedMeanwhile {};
 
 qint64 addCounts(qint64 a, qint64 b)
 {
@@ -99,7 +145,15 @@ struct StatsCore::Merge {
 
     QString key(const QStringList &r) const
     {
-        return r.value(0) + QChar(0x1f) + r.value(s.SIAID) + QChar(0x1f) + r.value(s.SITID);
+        return r.value(0) + QChar(0x1f) + r.value(s.lvStats.columns()) + QChar(0x1f) + r.value(s.SIAID) + QChar(0x1f)
+               + r.value(s.SITID);
+    }
+
+    // The cells a row is told by and named with, and its file: what changes
+    // of them here is taken as it is.
+    std::array<int, 8> identity() const
+    {
+        return {0, s.SIArtist, s.SITrack, s.SIAID, s.SITID, s.SIAAdded, s.SITAdded, s.lvStats.columns()};
     }
 
     // The later of two "Last Played" times; mine when they cannot be read.
@@ -116,7 +170,7 @@ struct StatsCore::Merge {
     QStringList combine(const QStringList &base, const QStringList &file, const QStringList &mine) const
     {
         QStringList out = file;
-        for (int c : {0, s.SIArtist, s.SITrack, s.SIAID, s.SITID, s.SIAAdded, s.SITAdded})
+        for (int c : identity())
             if (mine.value(c) != base.value(c))
                 out[c] = mine.value(c);
         out[s.SIOpen] = mine.value(s.SIOpen);
@@ -184,7 +238,7 @@ struct StatsCore::Merge {
             QStringList none = file[f];
             none[s.SIPC] = QStringLiteral("0");
             none[s.SILP].clear();
-            for (int c : {0, s.SIArtist, s.SITrack, s.SIAID, s.SITID, s.SIAAdded, s.SITAdded})
+            for (int c : identity())
                 none[c] = row.value(c);
             out << combine(none, file[f], row);
         }
@@ -206,6 +260,8 @@ struct StatsCore::Merge {
     }
 };
 
+const QString StatsCore::ByTitle = QStringLiteral("*");
+
 StatsCore::StatsCore() : lvStats(kHeaders) {}
 
 StatsCore::~StatsCore() = default;
@@ -222,72 +278,182 @@ void StatsCore::LoadCF(QString &p)
     const QString file = statsFile();
     if (!QFileInfo::exists(file))
         return;
-    const Table t = readTable(file, CFStats, lvStats.columns(), SIArtist);
+    Table t;
+    try {
+        t = readTable(contents(file).value_or(QByteArray()), CFStats, lvStats.columns(), SIArtist);
+    } catch (const std::exception &) {
+        t.damaged = true;
+    }
     m_damaged = t.damaged;
     setRows(t.rows);
 }
 
 void StatsCore::setRows(const QVector<QStringList> &rows)
 {
+    const int cols = lvStats.columns();
     m_base.clear();
     for (const QStringList &r : rows) {
         QStringList b = r;
         b[SIOpen].clear();
         m_base << b;
-        lvStats.setTag(lvStats.addRow(r), m_base.size());
+        lvStats.setTag(lvStats.addRow(r.mid(0, cols), r.value(cols)), m_base.size());
     }
 }
 
-void StatsCore::Form_Unload()
+void StatsCore::giveOpenRows(const QString &title, const QString &file)
 {
+    for (int r = 0; r < lvStats.count(); ++r) {
+        if (lvStats.text(r, SIOpen) == QLatin1String("Y")) {
+            lvStats.setText(r, 0, title);
+            lvStats.setKey(r, file);
+        } else if (!file.isEmpty() && lvStats.key(r) == file) {
+            lvStats.setKey(r, QString());
+        }
+    }
+}
+
+void StatsCore::CloseRows(const QString &title, const QString &file)
+{
+    giveOpenRows(title, file);
+    for (int r = 0; r < lvStats.count(); ++r)
+        lvStats.setText(r, SIOpen, QString());
+}
+
+void StatsCore::OpenRows(const QString &title, const QString &file, const Lookup &lookup)
+{
+    int r = 0;
+    while (r < lvStats.count()) {
+        const QString owner = lvStats.key(r);
+        const bool own = !file.isEmpty() && owner == file;
+        const bool byTitle = owner == ByTitle && lvStats.text(r, 0) == title;
+        const std::optional<Match> m =
+            own || byTitle ? lookup(lvStats.text(r, SIAID), lvStats.text(r, SITID)) : std::nullopt;
+        if (!m) {
+            if (own) {
+                lvStats.removeRow(r);
+                continue;
+            }
+            lvStats.setText(r, SIOpen, QString());
+            ++r;
+            continue;
+        }
+        lvStats.setText(r, 0, title);
+        lvStats.setText(r, SIOpen, QStringLiteral("Y"));
+        lvStats.setKey(r, file);
+        lvStats.setText(r, SIArtist, m->artist);
+        lvStats.setText(r, SITrack, m->track);
+        lvStats.setText(r, SIAAdded, m->artistAdded);
+        lvStats.setText(r, SITAdded, m->trackAdded);
+        ++r;
+    }
+}
+
+bool StatsCore::Form_Unload()
+{
+    m_problem.clear();
     try {
-        for (int r = 0; r < lvStats.count(); ++r)
-            if (lvStats.text(r, SIOpen) == QLatin1String("Y"))
-                lvStats.setText(r, 0, OrigTitle);
+        giveOpenRows(OrigTitle, OrigFile);
         if (m_p.isEmpty())
-            return; // the table was never loaded: there is no folder to write to
+            return true; // the table was never loaded: there is no folder to write to
         const QString file = statsFile();
         // One instance at a time reads the file and writes it back.
         QLockFile lock(file + QStringLiteral(".lock"));
         lock.tryLock(kLockWaitMs);
 
-        // What the file holds now; a file gone or damaged since is taken
-        // for the one this instance loaded.
-        Table now;
-        ConfigFile cf;
-        if (QFileInfo::exists(file))
-            now = readTable(file, cf, lvStats.columns(), SIArtist);
-        else
-            now.rows = m_base;
-        if (now.damaged) {
-            // The play history of the damaged file is kept for the user.
-            if (!QFile::rename(file, badName(file)))
-                return;
-            now.rows = m_base;
-        }
-        m_damaged = false;
-
+        const int cols = lvStats.columns();
         QVector<QPair<QStringList, qint64>> mine;
         for (int r = 0; r < lvStats.count(); ++r)
-            mine.append({lvStats.cells(r), lvStats.tag(r)});
-        const QVector<QStringList> rows = Merge{*this}.run(m_base, now.rows, mine);
+            mine.append({lvStats.cells(r) << lvStats.key(r), lvStats.tag(r)});
+        for (int merges = 1;; ++merges) {
+            // What the file holds now; a file gone or damaged since is taken
+            // for the one this instance loaded.
+            std::optional<QByteArray> before;
+            Table now;
+            ConfigFile cf;
+            try {
+                before = contents(file);
+                if (before)
+                    now = readTable(*before, cf, cols, SIArtist);
+                else
+                    now.rows = m_base;
+            } catch (const std::exception &) {
+                now.damaged = true;
+            }
+            if (now.damaged) {
+                // The play history of the damaged file is kept for the user.
+                const QString bad = badName(file);
+                if (!QFile::rename(file, bad))
+                    throw RvError(RvError::PermissionDenied,
+                                  QStringLiteral("The damaged file '%1' could not be kept as '%2'").arg(file, bad));
+                before.reset();
+                now.rows = m_base;
+            }
+            m_damaged = false;
 
-        CFStats.ClearAll();
-        CFStats.SetValue(QStringLiteral("Lines"), rows.size());
-        const int cols[] = {SIArtist, SITrack, SIAID, SITID, SIPC, SILP, SIAAdded, SITAdded};
-        for (int r = 0; r < rows.size(); ++r) {
-            const QString s = QString::number(r + 1);
-            CFStats.SetValue(QStringLiteral("DB") + s, rows[r].value(0));
-            for (int k = 0; k < 8; ++k)
-                CFStats.SetValue(QLatin1String(kCellKeys[k]) + s, rows[r].value(cols[k]));
+            const QVector<QStringList> rows = Merge{*this}.run(m_base, now.rows, mine);
+            CFStats.ClearAll();
+            CFStats.SetValue(QStringLiteral("Lines"), rows.size());
+            const int cells[] = {SIArtist, SITrack, SIAID, SITID, SIPC, SILP, SIAAdded, SITAdded};
+            for (int r = 0; r < rows.size(); ++r) {
+                const QString s = QString::number(r + 1);
+                CFStats.SetValue(QStringLiteral("DB") + s, rows[r].value(0));
+                for (int k = 0; k < 8; ++k)
+                    CFStats.SetValue(QLatin1String(kCellKeys[k]) + s, rows[r].value(cells[k]));
+                if (rows[r].value(cols) != ByTitle)
+                    CFStats.SetValue(QLatin1String(kFileKey) + s, rows[r].value(cols));
+            }
+            const QByteArray text = CFStats.GetText();
+            CFStats.ClearAll();
+            try {
+                fileops::writeBeside(file, [&](const QString &tmp) {
+                    writeBytes(tmp, text, file);
+                    fileops::syncFile(tmp);
+                    beforeReplace();
+                    // An instance that could not wait for the lock, or took
+                    // it for stale, may have written since the file was read
+                    // here: what it wrote is merged, never written over.
+                    std::optional<QByteArray> after;
+                    try {
+                        after = contents(file);
+                    } catch (const std::exception &) {
+                        throw ChangedMeanwhile{};
+                    }
+                    if (after != before)
+                        throw ChangedMeanwhile{};
+                });
+            } catch (const ChangedMeanwhile &) {
+                if (merges == kMaxMerges)
+                    throw RvError(RvError::PermissionDenied,
+                                  QStringLiteral("Another program kept changing the file '%1'").arg(file));
+                continue;
+            }
+            // The table is now what the file holds: a later write adds only
+            // what changes after this one.
+            lvStats.clear();
+            setRows(rows);
+            return true;
         }
-        fileops::writeAtomically(file, CFStats.GetText());
-        // The table is now what the file holds: a later write adds only
-        // what changes after this one.
-        lvStats.clear();
-        setRows(rows);
-    } catch (const std::exception &) {
-        // the program ends normally
+    } catch (const std::exception &e) {
+        m_problem = errorInfo(e).text();
     }
     CFStats.ClearAll();
+    return false;
+}
+
+void StatsCore::UnloadAndReport(bool mayAsk)
+{
+    while (!Form_Unload()) {
+        const QString text = QStringLiteral("The play statistics could not be saved to the file '") + statsFile() +
+                             QStringLiteral("'.  ") + m_problem +
+                             QStringLiteral("\n\nThe plays counted since the program started are lost unless the file "
+                                            "can be written: free some space or make its folder writable, then choose "
+                                            "Retry.");
+        if (!mayAsk) {
+            std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+            return;
+        }
+        if (services::prompts().message(text, QStringLiteral("Ravelune Statistics"), MsgIcon::Exclamation,
+                                        MsgButtons::RetryCancel) != MsgAnswer::Retry)
+            return;
+    }
 }

@@ -69,6 +69,11 @@ protected:
     void closeEvent(QCloseEvent *event) override;   // shut-down (Form_Unload)
 private:
     int m_endWaits = 0;   // times EndQuietly has waited for a dialog
+    // The window's size, place and maximised state as the last run left
+    // them, kept in the settings at the end and given back at the first show.
+    bool m_placeRestored = false;
+    void SaveWindowPlace();
+    void ShowInKeptPlace();
 public:
 
     // Artist list, track editing and the track clipboard ------------------
@@ -207,6 +212,10 @@ public:
     frmSearch *SearchWindow();
     bool SearchLoaded() const;
     virtual void ShowSearchWindow();
+    // The quick-search box (quick) or the batch combo (playBatch above 0)
+    // asks for a search: the search command, and a window that was loaded
+    // already searches what they ask, as a new one does at its load.
+    void SearchAsked(int playBatch, bool quick);
     void UnloadSearch() override;
     void StatsToSearch() override;
     void SearchPlayer(bool Randomly, bool FromTop) override;

@@ -3,6 +3,9 @@
 // and the close of the window.
 #include "catalogue/frmMain.h"
 #include "catalogue/frmStats.h"
+#include "platform/Services.h"
+#include "platform/Settings.h"
+#include "platform/WindowPlace.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -40,10 +43,69 @@ void frmMain::PBChanged()
         PBView->raise();
 }
 
+namespace {
+const QString kLeft = QStringLiteral("WindowLeft"), kTop = QStringLiteral("WindowTop"),
+              kWidth = QStringLiteral("WindowWidth"), kHeight = QStringLiteral("WindowHeight"),
+              kMaximized = QStringLiteral("WindowMaximized");
+}
+
 void frmMain::ShowMain()
 {
-    if (!isVisible())
+    if (isVisible())
+        return;
+    if (m_placeRestored) {
         show();
+        return;
+    }
+    m_placeRestored = true;
+    ShowInKeptPlace();
+}
+
+void frmMain::ShowInKeptPlace()
+{
+    Settings &set = services::settings();
+    int v[4];
+    bool whole = true;
+    const QString keys[4] = {kLeft, kTop, kWidth, kHeight};
+    for (int i = 0; i < 4 && whole; ++i)
+        v[i] = set.get(keys[i]).trimmed().toInt(&whole);
+    // A place that cannot be a window's is no place: the first size stays.
+    const bool kept = whole && v[2] > 0 && v[3] > 0;
+    if (kept) {
+        const QRect r = windowplace::backOnScreen(QRect(v[0], v[1], v[2], v[3]));
+        resize(r.size());
+        move(r.topLeft());
+    }
+    if (set.get(kMaximized) == QLatin1String("1")) {
+        showMaximized();
+        return;
+    }
+    show();
+    // The frame is known once the window shows: it too lies inside the
+    // screen's available area.
+    const QRect frame = frameGeometry();
+    const QRect r = windowplace::backOnScreen(frame);
+    if (kept && r != frame) {
+        resize(size() - (frame.size() - r.size()));
+        move(r.topLeft());
+    }
+}
+
+void frmMain::SaveWindowPlace()
+{
+    Settings &set = services::settings();
+    const bool maximized = isMaximized();
+    // A maximised or minimised window keeps the place it has when restored.
+    QRect r = (maximized || isMinimized()) ? normalGeometry() : geometry();
+    if (r.isValid()) {
+        // The place is the frame's, the size the window's own.
+        r.moveTopLeft(r.topLeft() - (geometry().topLeft() - frameGeometry().topLeft()));
+        set.set(kLeft, QString::number(r.left()));
+        set.set(kTop, QString::number(r.top()));
+        set.set(kWidth, QString::number(r.width()));
+        set.set(kHeight, QString::number(r.height()));
+    }
+    set.set(kMaximized, maximized ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void frmMain::ShowGridlines(bool on)
@@ -87,8 +149,15 @@ void frmMain::SetBusy(bool busy)
 
 void frmMain::closeEvent(QCloseEvent *event)
 {
-    if (Form_Unload())
+    // A rename still being typed counts before the question about changes.
+    for (ListView *v : {lvArtistView, lvTrackView})
+        if (v && !Unloaded)
+            v->finishEdit();
+    if (Form_Unload()) {
+        if (isVisible())
+            SaveWindowPlace();
         event->accept();
+    }
     else
         event->ignore();
 }

@@ -29,6 +29,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -354,7 +355,7 @@ void frmMain::buildPanels()
         if (!commandAvailable(QStringLiteral("mnuSearch")))
             return;
         QS = true;
-        mnuSearch_Click();
+        SearchAsked(0, true);
     });
 
     fraPics = new QGroupBox(QStringLiteral("Pictures - Artist/Track and Now Playing"), m_client);
@@ -402,6 +403,15 @@ void frmMain::buildPanels()
         WMPView[i] = new PlayerControl([this, i]() -> MediaPlayer * { return WMP.made() ? &WMP[i] : nullptr; },
                                        m_client);
         WMPView[i]->setObjectName(QStringLiteral("WMP%1").arg(i));
+        // Before anything plays the volume set here is the one the players
+        // are made with.
+        connect(WMPView[i]->sldVolume, &QSlider::valueChanged, this, [this](int v) {
+            if (WMP.made())
+                return;
+            WMP.setStartVolume(v);
+            SavedVolume = v;
+            ShowPlayers();
+        });
     }
     WMPView[1]->hide();
 }
@@ -606,7 +616,7 @@ void frmMain::mnuBatches_Click()
 void frmMain::cmbPlayBatch_Click()
 {
     if (cmbPlayBatch->currentIndex() > 0)
-        mnuSearch_Click();
+        SearchAsked(cmbPlayBatch->currentIndex(), false);
 }
 
 void frmMain::cmdBOO_Click()

@@ -6,6 +6,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QSlider>
 
 void frmMain::StopPlay() { StopPlayIfSet(); }
 
@@ -46,6 +48,11 @@ void frmMain::ShowPlayers()
     for (int i = 0; i < 2; ++i)
         if (WMPView[i]) {
             WMPView[i]->setVisible(i == cwmp);
+            // Until the players are made the volume they will have shows.
+            if (!WMP.made() && WMPView[i]->sldVolume->value() != WMP.startVolume()) {
+                const QSignalBlocker quiet(WMPView[i]->sldVolume);
+                WMPView[i]->sldVolume->setValue(WMP.startVolume());
+            }
             WMPView[i]->refresh();
         }
 }

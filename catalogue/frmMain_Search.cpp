@@ -6,6 +6,7 @@
 #include "search/frmSearch.h"
 
 #include <QApplication>
+#include <QLineEdit>
 
 frmSearch *frmMain::SearchWindow()
 {
@@ -26,6 +27,14 @@ void frmMain::ShowSearchWindow()
     w->show();
     w->raise();
     w->activateWindow();
+}
+
+void frmMain::SearchAsked(int playBatch, bool quick)
+{
+    const bool loaded = SearchLoaded();
+    mnuSearch_Click();
+    if (loaded && m_search && SearchLocked)
+        m_search->MainAsks(playBatch, quick, txtQSearch->text());
 }
 
 void frmMain::UnloadSearch()

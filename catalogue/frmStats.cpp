@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QMenuBar>
+#include <QShortcut>
 
 frmStats::frmStats(QWidget *owner) : QMainWindow(owner, Qt::Window), Main(dynamic_cast<MainCore *>(owner))
 {
@@ -26,6 +27,9 @@ frmStats::frmStats(QWidget *owner) : QMainWindow(owner, Qt::Window), Main(dynami
     mnuPlaySearch->setObjectName(QStringLiteral("mnuPlaySearch"));
 
     connect(mnuFileHide, &QAction::triggered, this, &frmStats::mnuFileHide_Click);
+    // Esc puts it away, as it closes the other windows.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+            &frmStats::mnuFileHide_Click);
     connect(mnuPlaySearch, &QAction::triggered, this, &frmStats::mnuPlaySearch_Click);
     connect(lvStatsView->header(), &QHeaderView::sectionClicked, this, &frmStats::lvStats_ColumnClick);
     connect(lvStatsView, &QAbstractItemView::doubleClicked, this, [this] { lvStats_DblClick(); });

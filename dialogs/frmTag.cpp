@@ -19,9 +19,6 @@ frmTag::frmTag(frmMain &main, QWidget *parent) : QDialog(parent), m(main)
     txtFilename = new QPlainTextEdit(this);
     txtFilename->setObjectName(QStringLiteral("txtFilename"));
     txtFilename->setReadOnly(true);
-    lblFilename = new QLabel(QStringLiteral("&Filename:"), this);
-    lblFilename->setObjectName(QStringLiteral("lblFilename"));
-    lblFilename->setBuddy(txtFilename);
 
     const struct {
         QLineEdit *&box;
@@ -49,8 +46,7 @@ frmTag::frmTag(frmMain &main, QWidget *parent) : QDialog(parent), m(main)
     connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
 
     static const ControlPlace kPlaces[] = {
-        {"lblFilename", 8, 8, 80, 22},
-        {"txtFilename", 92, 8, 300, 44},
+        {"txtFilename", 8, 8, 384, 44},
         {"lblTitle", 8, 60, 80, 22},
         {"txtTitle", 92, 60, 300, 22},
         {"lblArtist", 8, 88, 80, 22},

@@ -20,7 +20,7 @@ public:
 
     QPlainTextEdit *txtFilename;
     QLineEdit *txtTitle, *txtArtist, *txtAlbum, *txtYear, *txtComments, *txtGenre;
-    QLabel *lblFilename, *lblTitle, *lblArtist, *lblAlbum, *lblYear, *lblComments, *lblGenre;
+    QLabel *lblTitle, *lblArtist, *lblAlbum, *lblYear, *lblComments, *lblGenre;
     QPushButton *cmdClose;
 
     void Form_Load();

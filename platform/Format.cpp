@@ -26,11 +26,50 @@ QString count(qint64 n)
     return n < 0 ? QStringLiteral("-") + out : out;
 }
 
-static bool isGrouping(QChar c)
+namespace {
+
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// Every character a locale groups digits with: the ones known here, so a
+// file written where the toolkit knew more still reads, and every one the
+// toolkit's locales use.
+const QString &groupingChars()
 {
-    return c == u',' || c == u'.' || c == u'\'' || c == u' ' || c == QChar(0x00A0) || c == QChar(0x202F)
-        || c == QChar(0x2009) || c == QChar(0x066C);
+    static const QString chars = [] {
+        QString s = QStringLiteral(",.' ") + QChar(0x00A0) + QChar(0x202F) + QChar(0x2009) + QChar(0x066C)
+            + QChar(0x2019) + QChar(0x2E41);
+        for (const QLocale &l : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory))
+            for (QChar c : l.groupSeparator())
+                if (!isDigit(c) && c != u'-' && c != u'+' && !s.contains(c))
+                    s += c;
+        return s;
+    }();
+    return chars;
 }
+
+bool isGrouping(QChar c) { return groupingChars().contains(c); }
+
+// True when text is a count as "#,##0" writes it with sep between its
+// groups: one to three digits, then sep and three digits to the end. A
+// grouping character no locale here knows still reads in that shape.
+bool groupedBy(QStringView text, QChar sep)
+{
+    if (!(sep.isPunct() || sep.isSymbol() || sep.isSpace()) || sep == u'-' || sep == u'+')
+        return false;
+    qsizetype lead = 0;
+    while (lead < text.size() && isDigit(text[lead]))
+        ++lead;
+    if (lead < 1 || lead > 3)
+        return false;
+    for (qsizetype i = lead; i < text.size(); i += 4) {
+        if (i + 4 > text.size() || text[i] != sep || !isDigit(text[i + 1]) || !isDigit(text[i + 2])
+            || !isDigit(text[i + 3]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 qint64 parseCount(const QString &text)
 {
@@ -43,15 +82,21 @@ qint64 parseCount(const QString &text)
         neg = text[i] == u'-';
         ++i;
     }
+    const int start = i;
     // A number past the range of the type stops at its end.
     const quint64 limit = neg ? quint64(1) << 63 : (quint64(1) << 63) - 1;
     quint64 v = 0;
+    QChar shapeSep; // the one other character the whole text is grouped by, once seen
     for (; i < n; ++i) {
         const QChar c = text[i];
-        if (c >= u'0' && c <= u'9') {
+        if (isDigit(c)) {
             const quint64 d = c.unicode() - u'0';
             v = v > (limit - d) / 10 ? limit : v * 10 + d;
-        } else if (!isGrouping(c)) {
+        } else if (isGrouping(c) || (!shapeSep.isNull() && c == shapeSep)) {
+            continue;
+        } else if (shapeSep.isNull() && groupedBy(QStringView(text).sliced(start), c)) {
+            shapeSep = c;
+        } else {
             break;
         }
     }

@@ -8,10 +8,12 @@ namespace fmt {
 // locale has none (the C locale).
 QString count(qint64 n);
 
-// Reads a count back leniently: any grouping character is ignored, so
-// "1,234", "1.234" and "1 234" all give 1234. Leading blanks and a sign are
-// accepted; reading stops at the first other character, and text with no
-// digits gives 0 (the way the classic Val() reads "[NOT FOUND]").
+// Reads a count back leniently: the grouping character of every locale is
+// ignored, so "1,234", "1.234", "1 234" and "1’234" all give 1234, and a
+// count in the shape count() writes reads whole whatever single mark
+// groups it. Leading blanks and a sign are accepted; reading stops at the
+// first other character, and text with no digits gives 0 (the way the
+// classic Val() reads "[NOT FOUND]").
 qint64 parseCount(const QString &text);
 
 // The record identifier after id. RvError Overflow (6) when id is the

@@ -22,6 +22,16 @@ struct FileRequest {
     QString initDir;
 };
 
+// What to do with a file about to be written where one of that name is
+// already: write over it, leave it and write nothing, keep both (the new
+// file under a numbered name), or stop the command. forAll: the same for
+// every later such file of the command.
+enum class ClashAnswer { Replace, Skip, KeepBoth, Cancel };
+struct ClashChoice {
+    ClashAnswer answer = ClashAnswer::Skip;
+    bool forAll = false;
+};
+
 struct FontChoice {
     QString name;
     double size = 8.25;
@@ -51,6 +61,15 @@ public:
     virtual std::optional<FontChoice> font(const FontChoice &initial) = 0;
     // The short warning sound.
     virtual void beep() = 0;
+    // Asks what to do about a file of the name about to be written (text
+    // says which), as desktop file managers ask. Where nobody can be asked,
+    // the file is left alone.
+    virtual ClashChoice fileClash(const QString &text, const QString &title)
+    {
+        static_cast<void>(text);
+        static_cast<void>(title);
+        return {};
+    }
 };
 
 // The filter of a file request in Qt's form ("Desc (*.a *.b);;All files (*)").

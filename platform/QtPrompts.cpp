@@ -2,6 +2,8 @@
 #include "platform/Format.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -297,6 +299,29 @@ QString dialogStartFolder()
             return f;
     }
     return QDir::homePath();
+}
+
+ClashChoice QtPrompts::fileClash(const QString &text, const QString &title)
+{
+    QMessageBox box(owner());
+    qtprompt::prepareMessageBox(box, text, title, MsgIcon::Question, MsgButtons::OK, 1);
+    box.setStandardButtons(QMessageBox::Cancel);
+    QPushButton *replace = box.addButton(QStringLiteral("&Replace"), QMessageBox::AcceptRole);
+    QPushButton *skip = box.addButton(QStringLiteral("&Skip"), QMessageBox::RejectRole);
+    QPushButton *both = box.addButton(QStringLiteral("&Keep Both"), QMessageBox::AcceptRole);
+    box.setDefaultButton(skip);
+    box.setEscapeButton(QMessageBox::Cancel);
+    auto *all = new QCheckBox(QStringLiteral("&Apply to all"), &box);
+    box.setCheckBox(all);
+    box.exec();
+    const QAbstractButton *chosen = box.clickedButton();
+    ClashChoice c;
+    c.answer = chosen == replace ? ClashAnswer::Replace
+        : chosen == skip         ? ClashAnswer::Skip
+        : chosen == both         ? ClashAnswer::KeepBoth
+                                 : ClashAnswer::Cancel;
+    c.forAll = all->isChecked();
+    return c;
 }
 
 MsgAnswer QtPrompts::message(const QString &text, const QString &title, MsgIcon icon, MsgButtons buttons,

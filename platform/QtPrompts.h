@@ -20,6 +20,7 @@ public:
     std::optional<int> colour(int initial) override;
     std::optional<FontChoice> font(const FontChoice &initial) override;
     void beep() override;
+    ClashChoice fileClash(const QString &text, const QString &title) override;
 };
 
 // The pieces the dialogs are made of, apart so that they can be checked

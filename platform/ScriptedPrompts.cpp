@@ -12,6 +12,7 @@ const char *kindName(ScriptedPrompts::Kind k)
     case ScriptedPrompts::Kind::Folder: return "folder";
     case ScriptedPrompts::Kind::Colour: return "colour";
     case ScriptedPrompts::Kind::Font: return "font";
+    case ScriptedPrompts::Kind::FileClash: return "file clash";
     }
     return "?";
 }
@@ -28,6 +29,11 @@ void ScriptedPrompts::answerColour(std::optional<int> c)
 void ScriptedPrompts::answerFont(std::optional<FontChoice> f)
 {
     m_queue.emplace_back(Kind::Font, f ? QVariant::fromValue(*f) : QVariant());
+}
+
+void ScriptedPrompts::answerFileClash(ClashAnswer a, bool forAll)
+{
+    m_queue.emplace_back(Kind::FileClash, QVariant::fromValue(int(a) * 2 + (forAll ? 1 : 0)));
 }
 
 void ScriptedPrompts::clear()
@@ -114,4 +120,13 @@ std::optional<FontChoice> ScriptedPrompts::font(const FontChoice &initial)
     if (!take(Kind::Font, r, a) || !a.isValid())
         return std::nullopt;
     return a.value<FontChoice>();
+}
+
+ClashChoice ScriptedPrompts::fileClash(const QString &text, const QString &title)
+{
+    Record r{Kind::FileClash, text, title, MsgIcon::Question, MsgButtons::OKCancel, 1, {}, {}};
+    QVariant a;
+    if (!take(Kind::FileClash, r, a))
+        return {ClashAnswer::Cancel, false};
+    return {ClashAnswer(a.toInt() / 2), a.toInt() % 2 == 1};
 }

@@ -10,7 +10,7 @@
 // in unexpected() and answered as a cancel would be.
 class ScriptedPrompts : public Prompts {
 public:
-    enum class Kind { Message, Input, OpenFile, SaveFile, Folder, Colour, Font };
+    enum class Kind { Message, Input, OpenFile, SaveFile, Folder, Colour, Font, FileClash };
 
     struct Record {
         Kind kind;
@@ -31,6 +31,7 @@ public:
     void answerFolder(const QString &path);     // empty: cancelled
     void answerColour(std::optional<int> c);
     void answerFont(std::optional<FontChoice> f);
+    void answerFileClash(ClashAnswer a, bool forAll = false);
 
     const QVector<Record> &records() const { return m_records; }
     const Record &last() const { return m_records.back(); }
@@ -48,6 +49,7 @@ public:
     std::optional<int> colour(int initial) override;
     std::optional<FontChoice> font(const FontChoice &initial) override;
     void beep() override { ++m_beeps; }
+    ClashChoice fileClash(const QString &text, const QString &title) override;
 
 private:
     bool take(Kind k, const Record &r, QVariant &answer);

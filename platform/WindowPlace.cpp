@@ -12,11 +12,45 @@ QRect centredOn(const QSize &frame, const QRect &opener, const QRect &available)
 {
     const int w = std::min(frame.width(), available.width());
     const int h = std::min(frame.height(), available.height());
-    int left = opener.left() + (opener.width() - w) / 2;
-    int top = opener.top() + (opener.height() - h) / 2;
-    left = std::clamp(left, available.left(), available.left() + available.width() - w);
-    top = std::clamp(top, available.top(), available.top() + available.height() - h);
+    return inside(QRect(opener.left() + (opener.width() - w) / 2, opener.top() + (opener.height() - h) / 2, w, h),
+                  available);
+}
+
+QRect inside(const QRect &frame, const QRect &available)
+{
+    const int w = std::min(frame.width(), available.width());
+    const int h = std::min(frame.height(), available.height());
+    const int left = std::clamp(frame.left(), available.left(), available.left() + available.width() - w);
+    const int top = std::clamp(frame.top(), available.top(), available.top() + available.height() - h);
     return {left, top, w, h};
+}
+
+QRect backOnScreen(const QRect &frame, const QList<QRect> &available)
+{
+    if (available.isEmpty())
+        return frame;
+    const QRect *best = &available.front();
+    qint64 most = 0;
+    for (const QRect &a : available) {
+        const QRect common = a.intersected(frame);
+        const qint64 area = qint64(common.width()) * common.height();
+        if (area > most) {
+            most = area;
+            best = &a;
+        }
+    }
+    return inside(frame, *best);
+}
+
+QRect backOnScreen(const QRect &frame)
+{
+    QList<QRect> available;
+    if (QScreen *primary = QGuiApplication::primaryScreen())
+        available << primary->availableGeometry();
+    for (QScreen *s : QGuiApplication::screens())
+        if (s != QGuiApplication::primaryScreen())
+            available << s->availableGeometry();
+    return backOnScreen(frame, available);
 }
 
 void placeOnOpener(QWidget *window, const QWidget *opener)

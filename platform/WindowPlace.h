@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QRect>
 
 class QWidget;
@@ -11,6 +12,17 @@ namespace windowplace {
 // on the opener's frame, then moved, and cut when it is larger, so that it
 // lies inside the screen's available area.
 QRect centredOn(const QSize &frame, const QRect &opener, const QRect &available);
+
+// The frame rectangle moved, and cut where it is larger, so that it lies
+// inside available.
+QRect inside(const QRect &frame, const QRect &available);
+
+// Where a window comes back to the place it had: inside the available area
+// (of those given, the primary screen's first) that holds most of it, the
+// first when none holds any of it. A place wholly inside one stays as it is.
+QRect backOnScreen(const QRect &frame, const QList<QRect> &available);
+// The same on the screens there are now.
+QRect backOnScreen(const QRect &frame);
 
 // Places window so before it shows, on the screen of opener (a window or
 // any widget of it; centred on the primary screen when there is none shown).

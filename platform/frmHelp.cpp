@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -185,6 +186,8 @@ frmHelp::frmHelp(QWidget *parent) : QWidget(parent, Qt::Window)
     // Sent before source() has the new page.
     connect(txtPage, &QTextBrowser::sourceChanged, this,
             [this](const QUrl &url) { showing(QFileInfo(url.path()).fileName()); });
+    // Esc closes it, as it closes the dialogs.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
     resize(720, 520);
 }
 

@@ -270,7 +270,13 @@ void SearchCore::Form_Load(int playBatchIndex, const QString &quickSearch)
     FillCombos();
     Crit.batch = Crit.artist = Crit.genre = 0;
     ShowCriteria();
+    MainAsks(playBatchIndex, Main.QS, quickSearch);
+}
+
+void SearchCore::MainAsks(int playBatchIndex, bool quick, const QString &quickSearch)
+{
     if (playBatchIndex > 0) {
+        ReadCriteria();
         const QString bid = Main.BatchBID(playBatchIndex);
         for (int i = 0; i < BatchItems.size(); ++i)
             if (BatchItems[i].id == bid)
@@ -278,7 +284,7 @@ void SearchCore::Form_Load(int playBatchIndex, const QString &quickSearch)
         ShowCriteria();
         cmdSearch_Click();
     }
-    if (Main.QS) {
+    if (quick) {
         ReadCriteria();
         Crit.track = quickSearch;
         ShowCriteria();
@@ -794,6 +800,46 @@ QStringList SearchCore::filenameCells() const
 
 QString SearchCore::heldFile() const { return Main.HeldFile.held() ? Main.HeldFile.path() : QString(); }
 
+namespace {
+
+// The rows a copy command did not copy, with why: the first few of a long list.
+QString notDoneList(const searchfiles::CopyOutcome &out, bool lnk)
+{
+    if (out.notDone.isEmpty())
+        return {};
+    constexpr int shown = 20;
+    QString text = lnk ? QStringLiteral("\r\n\r\nNo shortcut made for:") : QStringLiteral("\r\n\r\nNot copied:");
+    for (const QString &line : out.notDone.mid(0, shown))
+        text += QStringLiteral("\r\n") + line;
+    if (out.notDone.size() > shown)
+        text += QStringLiteral("\r\n... and %1 more.").arg(fmt::count(out.notDone.size() - shown));
+    return text;
+}
+
+// The end message of a copy command: what it did, of how many rows, and
+// each row it did not copy with why. A copy of nothing is no success.
+QString copyReport(const searchfiles::CopyOutcome &out, qsizetype rows, const QString &f, bool lnk)
+{
+    const QString done = QStringLiteral("%1 of %2 %3 '%4'.")
+                             .arg(fmt::count(out.done), fmt::count(rows),
+                                  lnk ? QStringLiteral("shortcuts created in") : QStringLiteral("files copied to"), f);
+    QString text;
+    if (out.cancelled)
+        text = (lnk ? QStringLiteral("Creating shortcuts was cancelled.  ") : QStringLiteral("Copying was cancelled.  "))
+            + done;
+    else if (out.done == 0)
+        text = (lnk ? QStringLiteral("No shortcuts were created in '") : QStringLiteral("No files were copied to '")) + f
+            + QStringLiteral("'.");
+    else if (out.notDone.isEmpty())
+        text = (lnk ? QStringLiteral("Shortcuts successfully created in '") : QStringLiteral("File list successfully copied to '"))
+            + f + QStringLiteral("'\r\n\r\n") + done;
+    else
+        text = done;
+    return text + notDoneList(out, lnk);
+}
+
+} // namespace
+
 void SearchCore::CopyFiles(const QString &f, bool lnk)
 {
     if (lvResults.count() == 0) {
@@ -801,17 +847,40 @@ void SearchCore::CopyFiles(const QString &f, bool lnk)
                                     QStringLiteral("No Search Results"), MsgIcon::Exclamation, MsgButtons::OK);
         return;
     }
+    QVector<searchfiles::CopyRow> rows;
+    rows.reserve(lvResults.count());
+    for (int r = 0; r < lvResults.count(); ++r)
+        rows.push_back({lvResults.text(r, 0) + QStringLiteral(" - ") + lvResults.text(r, SITrack),
+                        lvResults.text(r, SIFilename)});
+    const QString title = lnk ? QStringLiteral("Create Shortcuts") : QStringLiteral("Copy Files");
+    const auto ask = [&](const QString &target, const QString &source) {
+        Main.SetBusy(false);
+        const ClashChoice c = services::prompts().fileClash(
+            QStringLiteral("The folder '%1' already holds a file named '%2'.\r\n\r\nReplace it with %3 '%4', skip "
+                           "this file, or keep both (the new one under a numbered name)?")
+                .arg(f, searchfiles::FileNamePart(target),
+                     lnk ? QStringLiteral("a shortcut to") : QStringLiteral("the file"), source),
+            title);
+        Main.SetBusy(true);
+        return c;
+    };
+    searchfiles::CopyOutcome out;
     try {
         {
             Busy busy(Main);
-            searchfiles::CopyFiles(filenameCells(), f, lnk, heldFile());
+            searchfiles::CopyFiles(rows, f, lnk, heldFile(), ask, out);
         }
-        services::prompts().message(lnk ? QStringLiteral("Shortcuts successfully created in '") + f + u'\''
-                                        : QStringLiteral("File list successfully copied to '") + f + u'\'',
-                                    QStringLiteral("Copy Files"), MsgIcon::Information, MsgButtons::OK);
+        const bool whole = !out.cancelled && out.notDone.isEmpty() && out.done > 0;
+        services::prompts().message(copyReport(out, rows.size(), f, lnk), QStringLiteral("Copy Files"),
+                                    whole ? MsgIcon::Information : MsgIcon::Exclamation, MsgButtons::OK);
     } catch (const std::exception &e) {
-        services::prompts().message(QStringLiteral("An error has occurred: ") + errorInfo(e).text(),
-                                    QStringLiteral("File Copying Error"), MsgIcon::Critical, MsgButtons::OK);
+        services::prompts().message(
+            QStringLiteral("An error has occurred: ") + errorInfo(e).text() + QStringLiteral("\r\n\r\n")
+                + (lnk ? QStringLiteral("Shortcuts created before it: %1 of %2.")
+                       : QStringLiteral("Files copied before it: %1 of %2."))
+                      .arg(fmt::count(out.done), fmt::count(rows.size()))
+                + notDoneList(out, lnk),
+            QStringLiteral("File Copying Error"), MsgIcon::Critical, MsgButtons::OK);
     }
 }
 

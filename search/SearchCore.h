@@ -57,6 +57,11 @@ public:
     // Load step with the main window's batch-combo index and quick-search
     // text (read only when its QS is set).
     void Form_Load(int playBatchIndex, const QString &quickSearch);
+    // What the main window asks of the search: the batch at the batch-combo
+    // index (when above 0) searched, then, when quick, the quick-search text
+    // as the track criterion. The load step runs it; so does the main
+    // window for a window that is loaded already.
+    void MainAsks(int playBatchIndex, bool quick, const QString &quickSearch);
     // Fills both combos from the open database; a choice made stays on the
     // item of the same id (or goes back to item 0 when that is gone).
     void FillCombos();

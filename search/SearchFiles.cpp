@@ -10,7 +10,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
+#include <cerrno>
+#include <cstdio>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +29,97 @@ bool sameFile(const QString &a, const QString &b)
     if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Any entry at path: a file, a folder, a link that leads nowhere.
+bool entryExists(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+bool linksTo(const QString &link, const QString &target)
+{
+    const QFileInfo fi(link);
+    return fi.isSymLink() && QFile::symLinkTarget(link) == QFileInfo(target).absoluteFilePath();
+}
+
+// "song.mp3" as "song (k).mp3"; a name with no extension gets " (k)" at its end.
+QString numberedName(const QString &path, int k)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const qsizetype dot = path.lastIndexOf(u'.');
+    const QString n = QStringLiteral(" (%1)").arg(k);
+    return dot > slash + 1 ? path.left(dot) + n + path.mid(dot) : path + n;
+}
+
+[[noreturn]] void accessError()
+{
+    throw RvError(RvError::PathFileAccess, QStringLiteral("Path/File access error"));
+}
+
+// Renames from to the name to unless an entry of that name is there; false
+// when one is, and nothing is renamed.
+bool renameNew(const QString &from, const QString &to)
+{
+    const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    if (errno != EINVAL && errno != ENOSYS)
+        accessError();
+    // A file system without that rename: a new hard link fails on a taken
+    // name, and where there are none, the name is looked at first.
+    if (::link(a.constData(), b.constData()) == 0) {
+        ::unlink(a.constData());
+        return true;
+    }
+    if (errno == EEXIST || entryExists(to))
+        return false;
+    if (::rename(a.constData(), b.constData()) != 0)
+        accessError();
+    return true;
+}
+
+// Writes a copy of source (lnk: a symbolic link to it) beside dest and
+// renames it to dest: over what is there when replace, else only onto a
+// free name (false when it is taken, nothing left behind).
+bool place(const QString &dest, const QString &source, bool lnk, bool replace)
+{
+    FileLock lock;
+    const QString tmp = fileops::createBeside(dest, lock);
+    try {
+        if (lnk) {
+            QFile::remove(tmp);
+            if (!QFile::link(source, tmp))
+                accessError();
+        } else {
+            fileops::copyFile(source, tmp);
+            fileops::syncFile(tmp);
+        }
+        if (replace && !lnk) {
+            fileops::replaceWith(tmp, dest);
+            return true;
+        }
+        if (replace) {
+            if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(dest).constData()) != 0)
+                accessError();
+            return true;
+        }
+        if (!lnk) {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            ::chmod(QFile::encodeName(tmp).constData(), 0666 & ~mask);
+        }
+        if (renameNew(tmp, dest))
+            return true;
+        QFile::remove(tmp);
+        return false;
+    } catch (...) {
+        QFile::remove(tmp);
+        throw;
+    }
 }
 
 [[noreturn]] void badFile(const QString &path, const QString &what)
@@ -89,36 +185,84 @@ void RefuseHeldFile(const QString &target, const QString &held)
         throw RvError(RvError::PermissionDenied, QStringLiteral("Permission denied"));
 }
 
-void CopyFiles(const QStringList &cells, const QString &f, bool lnk, const QString &held)
+void CopyFiles(const QVector<CopyRow> &rows, const QString &f, bool lnk, const QString &held, const AskClash &ask,
+               CopyOutcome &out)
 {
     const PWAD files;
-    for (const QString &p : cells) {
-        const QString name = FileNamePart(p);
-        if (lnk) {
-            if (p == Embedded || p.isEmpty())
-                continue;
-            const QString link = f + u'/' + name + QStringLiteral(".lnk");
-            RefuseHeldFile(link, held);
-            // The new link is made beside the old one and renamed over it.
-            const QString tmp = fileops::createBeside(link);
-            QFile::remove(tmp);
-            if (!QFile::link(environment::expand(p), tmp))
-                throw RvError(RvError::PathFileAccess, QStringLiteral("Path/File access error"));
-            if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(link).constData()) != 0) {
-                QFile::remove(tmp);
-                throw RvError(RvError::PathFileAccess, QStringLiteral("Path/File access error"));
-            }
+    // What this command wrote, by target: the file it came from.
+    QHash<QString, QString> written;
+    std::optional<ClashChoice> forAll;
+    for (const CopyRow &row : rows) {
+        const QString &p = row.cell;
+        const auto notDone = [&](const QString &why) { out.notDone << row.what + QStringLiteral(": ") + why; };
+        if (p.isEmpty()) {
+            notDone(QStringLiteral("it has no file"));
             continue;
         }
-        if (p.isEmpty() || p == Embedded || !files.FileExists(p))
+        if (p == Embedded) {
+            notDone(QStringLiteral("its file is embedded in the database"));
             continue;
-        const QString target = f + u'/' + name;
+        }
+        const QString source = lnk ? environment::expand(p) : p;
+        if (lnk ? !QFileInfo::exists(source) : !files.FileExists(source)) {
+            notDone(QStringLiteral("file not found: '") + source + u'\'');
+            continue;
+        }
+        const QString target = f + u'/' + FileNamePart(p) + (lnk ? QStringLiteral(".lnk") : QString());
+        const auto earlier = written.constFind(target);
+        if (earlier != written.cend() && (*earlier == source || (!lnk && sameFile(*earlier, source)))) {
+            notDone(QStringLiteral("the same file as another result"));
+            continue;
+        }
         // A file copied onto itself (its own folder, or a link to it) would
         // be emptied before it is read.
-        if (sameFile(p, target))
+        if (lnk ? linksTo(target, source) : sameFile(source, target)) {
+            if (lnk)
+                ++out.done;
+            else
+                notDone(QStringLiteral("it is already in that folder"));
+            written.insert(target, source);
             continue;
+        }
         RefuseHeldFile(target, held);
-        fileops::copyAtomically(p, target);
+
+        bool replace = false, numbered = false;
+        if (entryExists(target)) {
+            if (earlier != written.cend()) {
+                numbered = true;
+            } else {
+                const ClashChoice c = forAll ? *forAll : ask(target, source);
+                if (c.forAll && c.answer != ClashAnswer::Cancel)
+                    forAll = c;
+                if (c.answer == ClashAnswer::Cancel) {
+                    out.cancelled = true;
+                    return;
+                }
+                if (c.answer == ClashAnswer::Skip) {
+                    notDone(QStringLiteral("a file of that name is already in the folder (skipped)"));
+                    continue;
+                }
+                replace = c.answer == ClashAnswer::Replace;
+                numbered = c.answer == ClashAnswer::KeepBoth;
+            }
+        }
+        for (int k = 1;;) {
+            QString dest = target;
+            if (numbered) {
+                do
+                    dest = numberedName(target, ++k);
+                while (entryExists(dest) || written.contains(dest));
+            }
+            RefuseHeldFile(dest, held);
+            // A new name is never placed over a file that came meanwhile:
+            // that one is kept too.
+            if (place(dest, source, lnk, replace)) {
+                written.insert(dest, source);
+                ++out.done;
+                break;
+            }
+            numbered = true;
+        }
     }
 }
 

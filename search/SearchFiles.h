@@ -2,6 +2,11 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QVector>
+
+#include "platform/Prompts.h"
+
+#include <functional>
 #include <optional>
 
 // The files the search window makes of its results and criteria: the
@@ -35,13 +40,42 @@ QString StagingFolder();
 // file held (a symbolic link to it counts as the file).
 void RefuseHeldFile(const QString &target, const QString &held);
 
-// Copies (or makes shortcuts to) the files of the Filename cells in folder
-// f. A copy replaces a file of the same name through a file beside it; a
-// row whose file is missing, embedded or none is skipped, and so is a row
-// whose target is the file itself. A shortcut is a symbolic link
-// f/name.lnk to the path with %NAME% references expanded, replacing one of
-// that name. The first failure raises, and what was done before it stays.
-void CopyFiles(const QStringList &cells, const QString &f, bool lnk, const QString &held);
+// One result row as the copy commands take it: the row named for a user
+// ("Artist - Track") and its Filename cell.
+struct CopyRow {
+    QString what;
+    QString cell;
+};
+
+// What a copy command has done so far: the rows whose file it copied (or
+// made a shortcut to), and for every other row it reached, its name and
+// why not; cancelled when the user stopped it at a question.
+struct CopyOutcome {
+    int done = 0;
+    QStringList notDone;
+    bool cancelled = false;
+};
+
+// Asks what to do about target, a file of the name already in the folder
+// that this command did not write, when source is to be copied there (or
+// linked to).
+using AskClash = std::function<ClashChoice(const QString &target, const QString &source)>;
+
+// Copies (or makes shortcuts to) the files of the rows in folder f, in row
+// order, and counts them in out. A row with no file, an embedded one, a
+// file that is missing, or whose target is the file itself is not copied;
+// neither is a second row of a file already copied. A file of the target's
+// name that the command did not write is replaced only when ask says so
+// (or its answer for all): Skip leaves it, Keep both gives the new file the
+// first free name "name (2).ext", "name (3).ext"...; Cancel ends the
+// command. A later row whose name this command has written already keeps
+// both without asking. Every file is written beside its target and renamed
+// to its name; a new name is never renamed over a file that came meanwhile.
+// A shortcut is a symbolic link f/name.lnk to the path with %NAME%
+// references expanded. The first failure raises, and what was done before
+// it stays and is counted in out.
+void CopyFiles(const QVector<CopyRow> &rows, const QString &f, bool lnk, const QString &held, const AskClash &ask,
+               CopyOutcome &out);
 
 // A saved search: the text criteria, the genre list index (0 none, n genre
 // n - 1) and Match case.

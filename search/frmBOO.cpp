@@ -39,9 +39,10 @@ frmBOO::frmBOO(frmMain &main) : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHin
     chkBOO->setGeometry(chkBOO->x(), std::min(chkBOO->y(), height() - need.height()),
                         std::max(chkBOO->width(), need.width()), std::max(chkBOO->height(), need.height()));
     Form_Load();
-    // The first selection, by mouse or arrow key, is the choice; the row
-    // the list makes current on taking the focus is not.
-    connect(lstBatches, &QListWidget::itemSelectionChanged, this, &frmBOO::lstBatches_Click);
+    // The keys move the highlight; a click, Return, Enter or Space picks the
+    // highlighted row (Space through the filter), Escape cancels.
+    connect(lstBatches, &QAbstractItemView::clicked, this, &frmBOO::lstBatches_Click);
+    connect(lstBatches, &QAbstractItemView::activated, this, &frmBOO::lstBatches_Click);
     lstBatches->installEventFilter(this);
 }
 
@@ -58,35 +59,21 @@ void frmBOO::Form_Load()
         lstBatches->addItem(cf.GetValue(QStringLiteral("BN") + bid) + QStringLiteral(" (")
                             + fmt::count(MainWindow.BatchCount(cf.GetValue(QStringLiteral("BC") + bid))) + QStringLiteral(")"));
     }
-    // The first row shows as the current one, selected by nothing yet.
-    lstBatches->setCurrentRow(lstBatches->count() > 0 ? 0 : -1, QItemSelectionModel::NoUpdate);
+    // The first row starts highlighted; nothing is picked yet.
+    if (lstBatches->count() > 0)
+        lstBatches->setCurrentRow(0);
     chkBOO->setChecked(MainWindow.BOO == 1);
 }
 
 bool frmBOO::eventFilter(QObject *watched, QEvent *event)
 {
-    // Before the choice the highlighted row is current but not selected: the
-    // list would move past it (Down) or do nothing (Up, Home, Return). Such
-    // a key picks the row the highlight shows.
-    if (watched == lstBatches && event->type() == QEvent::KeyPress && lstBatches->selectedItems().isEmpty()
-        && lstBatches->count() > 0) {
+    // Space picks as Return does; the list would only toggle the row.
+    if (watched == lstBatches && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-        switch (key->key()) {
-        case Qt::Key_Down:
-        case Qt::Key_Up:
-        case Qt::Key_Home:
-        case Qt::Key_PageUp:
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Space:
-        case Qt::Key_Select:
-            if (!plain)
-                break;
-            lstBatches->setCurrentRow(std::max(0, lstBatches->currentRow()), QItemSelectionModel::ClearAndSelect);
+        if ((key->key() == Qt::Key_Space || key->key() == Qt::Key_Select)
+            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            lstBatches_Click();
             return true;
-        default:
-            break;
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -94,10 +81,10 @@ bool frmBOO::eventFilter(QObject *watched, QEvent *event)
 
 void frmBOO::lstBatches_Click()
 {
-    const QList<QListWidgetItem *> picked = lstBatches->selectedItems();
-    if (picked.isEmpty() || m_unloaded)
+    const int row = lstBatches->currentRow();
+    if (row < 0 || m_unloaded)
         return;
-    MainWindow.BOOn = lstBatches->row(picked.first()) + 1;
+    MainWindow.BOOn = row + 1;
     accept();
 }
 

@@ -6,8 +6,10 @@ class QCheckBox;
 class QListWidget;
 
 // The batch chooser "Select Batch to Play": the batches with their track
-// counts; the first selection made is the choice (BOOn), and every close
-// writes the "Show when opening file" box to "BatchesOnOpen" and BOO.
+// counts. The keys move the highlight (the first row at first); a click,
+// Return, Enter or Space picks the highlighted batch (BOOn), Escape and the
+// close box pick none, and every close writes the "Show when opening file"
+// box to "BatchesOnOpen" and BOO.
 class frmBOO : public QDialog {
     Q_OBJECT
 public:
@@ -21,6 +23,7 @@ public:
     static constexpr int kWidth = 8292, kHeight = 6732;
 
     void Form_Load();
+    // The pick: the highlighted row is the choice; the chooser closes.
     void lstBatches_Click();
     void Form_Unload();
     void done(int result) override;

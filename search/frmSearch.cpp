@@ -21,6 +21,8 @@
 #include <QShortcut>
 #include <QToolBar>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kTwipsPerPixel = 15;
@@ -109,7 +111,13 @@ const frmSearch::Place frmSearch::kPlaces[] = {
     {nullptr, 0, 0, 0, 0},
 };
 
-frmSearch::frmSearch(frmMain &main) : QMainWindow(&main, Qt::Window), SearchCore(main), MainWindow(main)
+// Owned by the main window and kept above it by the window manager (it
+// stands over a main window whose commands it holds), yet sizable and
+// minimizable as a window of its own.
+frmSearch::frmSearch(frmMain &main)
+    : QMainWindow(&main, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                             | Qt::WindowCloseButtonHint),
+      SearchCore(main), MainWindow(main)
 {
     setObjectName(QStringLiteral("frmSearch"));
     setWindowTitle(Caption);
@@ -186,7 +194,8 @@ void frmSearch::buildControls()
     button(cmdSearch, "cmdSearch", "&Search");
     button(cmdReset, "cmdReset", "&Reset");
     button(cmdClose, "cmdClose", "Close");
-    for (QWidget *w : std::initializer_list<QWidget *>{txtTrack, txtDate, txtFilename, txtLyrics, txtNotes})
+    for (QWidget *w : std::initializer_list<QWidget *>{cmbBatch, cmbArtist, txtTrack, cmbGenre, txtDate, txtFilename,
+                                                      txtLyrics, txtNotes, chkCase, chkClear, chkRandom})
         w->installEventFilter(this);
     Label2->setBuddy(cmbBatch);
     Label1->setBuddy(cmbArtist);
@@ -204,6 +213,25 @@ void frmSearch::buildControls()
     for (const Place *p = kPlaces; p->name; ++p)
         if (auto *w = fraSearch->findChild<QWidget *>(QString::fromLatin1(p->name)))
             w->setGeometry(px(p->left), px(p->top), px(p->width), px(p->height));
+    // A caption wider than its place at the desktop's font gets the room it
+    // needs: its column of labels widens, and the boxes beside give it up.
+    for (QLabel *first : {Label2, lblLyrics}) {
+        QList<QLabel *> column;
+        int need = 0;
+        for (QLabel *l : fraSearch->findChildren<QLabel *>())
+            if (l->buddy() && l->x() == first->x()) {
+                column << l;
+                need = std::max(need, l->sizeHint().width());
+            }
+        const int extra = need - first->width();
+        if (extra <= 0)
+            continue;
+        for (QLabel *l : column) {
+            l->resize(need, l->height());
+            QWidget *b = l->buddy();
+            b->setGeometry(b->x() + extra, b->y(), b->width() - extra, b->height());
+        }
+    }
 
     tb1 = new QToolBar(client);
     tb1->setObjectName(QStringLiteral("tb1"));
@@ -333,19 +361,45 @@ void frmSearch::mnuSearchAdd_Click()
     m_picker->activateWindow();
 }
 
+namespace {
+// The keys a text box edits with; in a box they edit its text, elsewhere a
+// menu item with the same key runs.
+bool isEditingKey(const QKeyEvent *k)
+{
+    static constexpr QKeySequence::StandardKey keys[] = {
+        QKeySequence::SelectAll,        QKeySequence::Copy,           QKeySequence::Cut,
+        QKeySequence::Paste,            QKeySequence::Undo,           QKeySequence::Redo,
+        QKeySequence::MoveToNextWord,   QKeySequence::MoveToPreviousWord,
+        QKeySequence::SelectNextWord,   QKeySequence::SelectPreviousWord,
+        QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord,
+    };
+    return std::any_of(std::begin(keys), std::end(keys), [k](QKeySequence::StandardKey s) { return k->matches(s); });
+}
+} // namespace
+
 bool frmSearch::eventFilter(QObject *watched, QEvent *event)
 {
-    // The text boxes bind some of the window's keys (Ctrl+D, Ctrl+K, ...) to
-    // editing; the window's commands win.
+    // The text boxes bind other Ctrl keys of the window's (Ctrl+D, Ctrl+K,
+    // ...) to editing of their own; the window's commands win those.
     if (event->type() == QEvent::ShortcutOverride) {
         const auto *k = static_cast<QKeyEvent *>(event);
         const QKeySequence seq(k->keyCombination());
-        for (QAction *a : std::as_const(m_items))
-            if (!a->menu() && a->isEnabled() && a->shortcut() == seq
-                && (k->modifiers() & Qt::ControlModifier)) {
-                event->ignore();
-                return true;
-            }
+        if ((k->modifiers() & Qt::ControlModifier) && !isEditingKey(k))
+            for (QAction *a : std::as_const(m_items))
+                if (!a->menu() && a->isEnabled() && a->shortcut() == seq) {
+                    event->ignore();
+                    return true;
+                }
+    }
+    // Enter in a criterion searches, as the Search button does (Shift+Enter
+    // still breaks a line in the lyrics and notes boxes).
+    if (event->type() == QEvent::KeyPress) {
+        const auto *k = static_cast<QKeyEvent *>(event);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
+            && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            cmdSearch_Click();
+            return true;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

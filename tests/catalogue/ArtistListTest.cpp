@@ -98,12 +98,14 @@ TEST_F(ArtistList, RenameInPlace)
         const char *listName;    // the row's text afterwards
         const char *label;       // lblArtist afterwards
         const char *statsName;   // the open database's statistics row
+        bool changed;            // the database counts as changed
     } cases[] = {
-        {"QUEEN", false, Ans::OK, "QUEEN", "Queen", "Queen"},            // case only: nothing else changes
-        {"abba", true, Ans::No, "Queen", "Queen", "Queen"},
-        {"ABBA", true, Ans::Yes, "ABBA", "ABBA", "ABBA"},
-        {"Blur", false, Ans::OK, "Blur", "Blur", "Blur"},
-        {"Two\nLines", false, Ans::OK, "Two Lines", "Two Lines", "Two Lines"},
+        {"QUEEN", false, Ans::OK, "QUEEN", "Queen", "Queen", true},   // case only: nothing else changes
+        {"abba", true, Ans::No, "Queen", "Queen", "Queen", false},
+        {"ABBA", true, Ans::Yes, "ABBA", "ABBA", "ABBA", true},
+        {"Blur", false, Ans::OK, "Blur", "Blur", "Blur", true},
+        {"Two\nLines", false, Ans::OK, "Two Lines", "Two Lines", "Two Lines", true},
+        {"Queen", false, Ans::OK, "Queen", "Queen", "Queen", false},   // the same name: no rename
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
@@ -123,7 +125,7 @@ TEST_F(ArtistList, RenameInPlace)
         const int row = m.lvArtist.find(m.SIAID, queen);
         const bool kept = m.lvArtist_AfterLabelEdit(row, QString::fromLatin1(c.typed));
         EXPECT_EQ(kept, !c.asked || c.answer == Ans::Yes);
-        EXPECT_TRUE(m.Changed);
+        EXPECT_EQ(m.Changed, c.changed);
         if (c.asked) {
             EXPECT_EQ(prompts.last().title, QStringLiteral("Rename Artist"));
             EXPECT_EQ(prompts.last().text,
@@ -388,7 +390,42 @@ TEST_F(ArtistList, PictureRightClick)
 
 #include "platform/ScriptedMediaPlayer.h"
 
-class ArtistListWindow : public Headless {};
+// The in-place editor open on a list; nullptr when none is.
+static QLineEdit *openEditor(ListView *view);
+
+class ArtistListWindow : public Headless {
+protected:
+    // The window with the artist Queen and its track Song, shown and active.
+    void showQueenWithASong(frmMain &w)
+    {
+        w.TF = path(QStringLiteral("tf"));
+        w.CF.SetValue(QStringLiteral("NextAID"), QStringLiteral("2"));
+        w.Aid = QStringLiteral("1");
+        w.ArtistAdd(QStringLiteral("Queen"));
+        w.TrackAdd(QStringLiteral("1"), QStringLiteral("Song"), QString(), QString(), QStringLiteral("1"), QString(),
+                   QString(), QString(), QStringLiteral("2020/01/02 03:04:05"));
+        w.resize(800, 600);
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    }
+    // A first click selects the list's first row (the artist's shows its
+    // tracks), a slow second click opens its in-place editor; the database
+    // counts as unchanged in between. nullptr when no editor opened.
+    static QLineEdit *slowSecondClick(frmMain &w, ListView *view)
+    {
+        const QPoint at = view->visualRect(view->model()->index(0, 0)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        if (!QTest::qWaitFor([&] { return view->list()->isHighlighted(0); }, 3000))
+            return nullptr;
+        w.Changed = false;
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QLineEdit *editor = nullptr;
+        QTest::qWaitFor([&] { return (editor = openEditor(view)); }, 3000);
+        return editor;
+    }
+};
 
 TEST_F(ArtistListWindow, InPlaceEditGoesThroughTheRenameRules)
 {
@@ -418,13 +455,13 @@ TEST_F(ArtistListWindow, InPlaceEditGoesThroughTheRenameRules)
         if (c.answer != Ans::OK)
             prompts.answerMessage(c.answer);
         QTest::keyClick(editor, Qt::Key_Return);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return w.Changed; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !openEditor(w.lvArtistView); }, 5000));
         EXPECT_EQ(w.lvArtist.text(w.lvArtist.find(w.SIAID, QStringLiteral("2"))), QString::fromLatin1(c.name));
         if (c.answer != Ans::OK) {
             ASSERT_FALSE(prompts.records().isEmpty());
             EXPECT_EQ(prompts.last().title, QStringLiteral("Rename Artist"));
         }
-        EXPECT_TRUE(w.Changed);
+        EXPECT_EQ(w.Changed, c.answer != Ans::No) << "a rename refused changes nothing";
         prompts.clear();
     }
 }
@@ -465,16 +502,9 @@ TEST_F(ArtistListWindow, ABlankNameTypedInPlaceKeepsTheRowsName)
     services::setPlayers(&players);
     {
         frmMain w;
-        w.TF = path(QStringLiteral("tf"));
-        w.CF.SetValue(QStringLiteral("NextAID"), QStringLiteral("2"));
-        w.Aid = QStringLiteral("1");
-        w.ArtistAdd(QStringLiteral("Queen"));
-        w.TrackAdd(QStringLiteral("1"), QStringLiteral("Song"), QString(), QString(), QStringLiteral("1"), QString(),
-                   QString(), QString(), QStringLiteral("2020/01/02 03:04:05"));
-        w.resize(800, 600);
-        w.show();
-        w.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        showQueenWithASong(w);
+        if (HasFatalFailure())
+            return;
 
         struct Case {
             bool artist;
@@ -484,15 +514,8 @@ TEST_F(ArtistListWindow, ABlankNameTypedInPlaceKeepsTheRowsName)
             SCOPED_TRACE(std::string(c.artist ? "artist " : "track ") + (c.typed ? c.typed : "Space"));
             ListView *view = c.artist ? w.lvArtistView : w.lvTrackView;
             const QString name = c.artist ? QStringLiteral("Queen") : QStringLiteral("Song");
-            // The row selected by a first click (the artist's shows its tracks).
-            const QPoint at = view->visualRect(view->model()->index(0, 0)).center();
-            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return view->list()->isHighlighted(0); }, 3000));
-            w.Changed = false;
-            QTest::qWait(QApplication::doubleClickInterval() + 100);   // a slow second click
-            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-            QLineEdit *editor = nullptr;
-            ASSERT_TRUE(QTest::qWaitFor([&] { return (editor = openEditor(view)); }, 3000));
+            QLineEdit *editor = slowSecondClick(w, view);
+            ASSERT_NE(editor, nullptr);
             if (c.typed)
                 editor->setText(QString::fromUtf8(c.typed));
             else
@@ -503,6 +526,77 @@ TEST_F(ArtistListWindow, ABlankNameTypedInPlaceKeepsTheRowsName)
             EXPECT_EQ(w.CF.GetValue(QStringLiteral("1Track1")), QStringLiteral("Song"));
             EXPECT_FALSE(w.Changed);
             EXPECT_TRUE(prompts.records().isEmpty());
+        }
+        w.timWMP.stop();
+        w.StopPlayers();
+    }
+    services::setPlayers(nullptr);
+}
+
+// An in-place edit ended with the name unchanged (Enter, a click elsewhere,
+// or closing the window while the box is open) renames nothing: the
+// database does not count as changed and the end asks nothing. A new name
+// still in the box when the window closes counts, and the end asks.
+TEST_F(ArtistListWindow, TheSameNameAgainIsNoChange)
+{
+    ScriptedPlayerFactory players;
+    services::setPlayers(&players);
+    enum class End { Enter, ClickElsewhere, CloseWindow };
+    struct Case {
+        bool artist;
+        End end;
+        const char *typed;   // nullptr: the name left as it is
+    } cases[] = {
+        {true, End::Enter, nullptr},          {true, End::ClickElsewhere, nullptr},
+        {true, End::CloseWindow, nullptr},    {false, End::Enter, nullptr},
+        {false, End::ClickElsewhere, nullptr}, {false, End::CloseWindow, nullptr},
+        {true, End::CloseWindow, "Queens"},   {false, End::CloseWindow, "Songs"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.artist ? "artist " : "track ") + std::to_string(int(c.end)) + " "
+                     + (c.typed ? c.typed : "unchanged"));
+        prompts.clear();
+        frmMain w;
+        showQueenWithASong(w);
+        ASSERT_FALSE(HasFatalFailure());
+        if (!c.artist) {
+            // The artist's tracks show once it is clicked.
+            const QPoint a = w.lvArtistView->visualRect(w.lvArtist.index(0, 0)).center();
+            QTest::mouseClick(w.lvArtistView->viewport(), Qt::LeftButton, {}, a);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return w.lvTrack.count() == 1; }, 3000));
+        }
+        ListView *view = c.artist ? w.lvArtistView : w.lvTrackView;
+        const QString name = c.artist ? QStringLiteral("Queen") : QStringLiteral("Song");
+        QLineEdit *editor = slowSecondClick(w, view);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), name);
+        if (c.typed)
+            editor->setText(QString::fromUtf8(c.typed));
+        const QString expected = c.typed ? QString::fromUtf8(c.typed) : name;
+        switch (c.end) {
+        case End::Enter:
+            QTest::keyClick(editor, Qt::Key_Return);
+            break;
+        case End::ClickElsewhere:
+            QTest::mouseClick(w.txtQSearch, Qt::LeftButton);
+            break;
+        case End::CloseWindow:
+            if (c.typed)
+                prompts.answerMessage(Ans::No);
+            EXPECT_TRUE(w.close());
+            break;
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !openEditor(view); }, 3000));
+        EXPECT_EQ(view->list()->text(0), expected);
+        EXPECT_EQ(w.CF.GetValue(QStringLiteral("1Track1")), c.artist ? QStringLiteral("Song") : expected);
+        EXPECT_EQ(w.Changed, c.typed != nullptr);
+        if (c.typed) {
+            ASSERT_EQ(prompts.records().size(), 1);
+            EXPECT_EQ(prompts.last().title, QStringLiteral("File Has Changed"));
+        } else {
+            EXPECT_TRUE(prompts.records().isEmpty());
+            if (c.end != End::CloseWindow)
+                EXPECT_TRUE(w.close()) << "nothing to ask at the end";
         }
         w.timWMP.stop();
         w.StopPlayers();

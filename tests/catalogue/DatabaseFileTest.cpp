@@ -289,6 +289,54 @@ TEST_F(DatabaseFileTest, ACatalogueWithoutBatchCountersStartsThemAtOneAndZero)
     EXPECT_EQ(core.CF.GetValue(QStringLiteral("Batches")), QStringLiteral("1"));
 }
 
+TEST_F(DatabaseFileTest, ATrackCountGroupedByAnyMarkOpensWhole)
+{
+    // 1,000 tracks as a locale wrote the count: Swiss German, Adlam, and a
+    // mark no locale groups with, in the shape a count is written.
+    const struct {
+        const char *what;
+        QChar mark;
+    } cases[] = {{"right single quotation mark", QChar(0x2019)},
+                 {"reversed comma", QChar(0x2E41)},
+                 {"full-width comma", QChar(0xFF0C)}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ConfigFile text;
+        const QStringList lines{"Title=Grouped", "NextAID=2", "NextBID=1", "Batches=0", "Artists=1", "AID1=1",
+                                "Artist1=Ann", "Website1=", "Added1=2020/01/01 00:00:00", "Picture1=",
+                                "NextTID1=1001"};
+        for (const QString &l : lines)
+            text.SetValue(l.section(u'=', 0, 0), l.section(u'=', 1));
+        text.SetValue(QStringLiteral("Tracks1"), QStringLiteral("1") + c.mark + QStringLiteral("000"));
+        for (int n = 1; n <= 1000; ++n) {
+            text.SetValue(QStringLiteral("1TID%1").arg(n), QString::number(n));
+            text.SetValue(QStringLiteral("1Track%1").arg(n), QStringLiteral("Song %1").arg(n));
+        }
+        ::PWAD w;
+        w.SetLumpField(QByteArray("RAVELUNE"), 3, 1);
+        w.SetLumpField(text.GetText(), 5, 1);
+        const QString f = path(QStringLiteral("grouped.rld"));
+        QFile::remove(f);
+        w.WriteArchive(f);
+
+        auto c2 = another();
+        c2->OpenFile(f);
+        ASSERT_EQ(c2->CurFile, f);
+        EXPECT_EQ(c2->lvArtist.text(0, c2->SIATracks), fmt::count(1000));
+        c2->lvArtist.setCurrentRow(0);
+        c2->lvArtist_ItemClick();
+        ASSERT_EQ(c2->lvTrack.count(), 1000);
+        EXPECT_EQ(c2->lvTrack.text(999), QStringLiteral("Song 1000"));
+        // A new track goes after the thousandth, not over the second.
+        c2->TrackAdd(QStringLiteral("1"), QStringLiteral("New"), QString(), QString(), QStringLiteral("0"), QString(),
+                     QString(), QString(), QStringLiteral("2024/01/02 03:04:05"));
+        EXPECT_EQ(c2->lvArtist.text(0, c2->SIATracks), fmt::count(1001));
+        EXPECT_EQ(c2->CF.GetValue(QStringLiteral("1TID2")), QStringLiteral("2"));
+        EXPECT_EQ(c2->CF.GetValue(QStringLiteral("1TID1001")), QStringLiteral("1001"));
+        c2->HeldFile.release();
+    }
+}
+
 TEST_F(DatabaseFileTest, TrackWhoseIdDiffersFromItsPositionKeepsItsObjects)
 {
     fresh(core);
@@ -777,16 +825,20 @@ TEST_F(DatabaseFileTest, OpeningReconcilesTheStatistics)
     stats.OrigTitle = QStringLiteral("Previous");
     ReportList &s = stats.lvStats;
     s.clear();
-    auto row = [&](const QString &db, const QString &open, const QString &aid, const QString &tid) {
+    // Rows counted in the file f, but for the one open before and another file's.
+    auto row = [&](const QString &db, const QString &open, const QString &aid, const QString &tid,
+                   const QString &file) {
         s.addRow(QStringList{db, open, QStringLiteral("old artist"), QStringLiteral("old track"), aid, tid,
-                             QStringLiteral("1,234"), QStringLiteral("2024/05/06 07:08:09"), QString(), QString()});
+                             QStringLiteral("1,234"), QStringLiteral("2024/05/06 07:08:09"), QString(), QString()},
+                 file);
     };
-    row(QStringLiteral("Mine"), QString(), QStringLiteral("1"), QStringLiteral("2"));       // matches
-    row(QStringLiteral("Mine"), QString(), QStringLiteral("1"), QStringLiteral("9"));       // no such track
-    row(QStringLiteral("Mine"), QString(), QStringLiteral("7"), QStringLiteral("1"));       // no such artist
-    row(QStringLiteral("Else"), QStringLiteral("Y"), QStringLiteral("1"), QStringLiteral("1")); // was open
-    row(QStringLiteral("Mine"), QString(), QStringLiteral("1"), QStringLiteral("1"));       // matches
-    row(QStringLiteral("Third"), QString(), QStringLiteral("3"), QStringLiteral("3"));
+    const QString third = path(QStringLiteral("third.rld"));
+    row(QStringLiteral("Mine"), QString(), QStringLiteral("1"), QStringLiteral("2"), f);       // matches
+    row(QStringLiteral("Mine"), QString(), QStringLiteral("1"), QStringLiteral("9"), f);       // no such track
+    row(QStringLiteral("Mine"), QString(), QStringLiteral("7"), QStringLiteral("1"), f);       // no such artist
+    row(QStringLiteral("Else"), QStringLiteral("Y"), QStringLiteral("1"), QStringLiteral("1"), QString()); // was open
+    row(QStringLiteral("Mine"), QString(), QStringLiteral("1"), QStringLiteral("1"), f);       // matches
+    row(QStringLiteral("Third"), QString(), QStringLiteral("3"), QStringLiteral("3"), third);
 
     c->OpenFile(f);
     ASSERT_EQ(s.count(), 4);
@@ -897,6 +949,7 @@ TEST_F(DatabaseFileTest, AFailedOpenLeavesTheStatisticsOfTheDatabaseOpenBefore)
     EXPECT_EQ(prompts.last().title, QStringLiteral("Error Opening File"));
     EXPECT_TRUE(prompts.last().text.endsWith(QStringLiteral(", 70"))) << prompts.last().text.toStdString();
     EXPECT_EQ(stats.lvStats.cells(0).mid(0, 2), (QStringList{QStringLiteral("Mine"), QString()}));
+    EXPECT_EQ(stats.lvStats.key(0), path(QStringLiteral("mine.rld")));
     EXPECT_EQ(stats.lvStats.cells(1).mid(0, 2), (QStringList{QStringLiteral("Theirs"), QString()}));
     EXPECT_EQ(stats.OrigTitle, QStringLiteral("New Database 2"));
     EXPECT_EQ(core.Caption, QStringLiteral("New Database 2 - Ravelune"));

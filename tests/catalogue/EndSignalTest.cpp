@@ -52,11 +52,13 @@ protected:
             env.insert(QLatin1String(var), run(QLatin1String(sub)));
         }
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        // The utility library registered for the program, as for an installed one.
+        // The utility library registered for the program, as for an installed
+        // one: copied once, since a process started before may be reading it.
         const QString reg = run(QStringLiteral("config/Tamsor Velloy/automation-classes.ini"));
-        QDir().mkpath(QFileInfo(reg).absolutePath());
-        QFile::remove(reg);
-        QFile::copy(automation::registryFile(), reg);
+        if (!QFileInfo::exists(reg)) {
+            QDir().mkpath(QFileInfo(reg).absolutePath());
+            EXPECT_TRUE(QFile::copy(automation::registryFile(), reg));
+        }
         env.remove(QStringLiteral("RAVELUNE_DRIVER_MODE"));
         if (!mode.isEmpty())
             env.insert(QStringLiteral("RAVELUNE_DRIVER_MODE"), QString::fromLatin1(mode));

@@ -495,20 +495,6 @@ TEST_F(PlayTest, AClickWhileTheRandomPickYieldsWinsOverThePick)
 
 // ---- One track change at a time ---------------------------------------------
 
-// Prompts that run the watcher while a message box is up, as the event loop
-// of a real box would.
-class TickingPrompts : public ScriptedPrompts {
-public:
-    std::function<void()> duringBox;
-    MsgAnswer message(const QString &text, const QString &title, MsgIcon icon, MsgButtons buttons,
-                      int defaultButton) override
-    {
-        if (duringBox)
-            duringBox();
-        return ScriptedPrompts::message(text, title, icon, buttons, defaultButton);
-    }
-};
-
 TEST_F(PlayTest, NoTrackStartsUnderneathAMessageBoxOfATrackChange)
 {
     TickingPrompts ticking;

@@ -1,10 +1,23 @@
 // Start-up with its command line and settings defaults, and shut-down.
 #include "FileFixture.h"
 
+#include "catalogue/Program.h"
 #include "catalogue/frmMain.h"
 #include "catalogue/frmStats.h"
 
+#include "catalogue/store/FileOps.h"
+#include "platform/ScriptedMediaPlayer.h"
+
+#include "BuildInfo.h"
+
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QSlider>
+#include <QTest>
+
+#include <functional>
 
 class StartupTest : public FileTest {
 protected:
@@ -141,6 +154,68 @@ TEST_F(StartupTest, CommandLines)
     QDir::setCurrent(startedIn);
 }
 
+// "--help" and "--version", each an argument of its own, are asked of the
+// terminal; nothing else is, so "./--help" names a file.
+TEST_F(StartupTest, HelpAndVersionAreAskedOfTheTerminal)
+{
+    const struct {
+        QStringList args;
+        TerminalAsk ask;
+    } cases[] = {
+        {{"--help"}, TerminalAsk::Help},
+        {{"--version"}, TerminalAsk::Version},
+        {{"/dev", "--help"}, TerminalAsk::Help},
+        {{"music.rld", "--version"}, TerminalAsk::Version},
+        {{"./--help"}, TerminalAsk::None},
+        {{"my --help.rld"}, TerminalAsk::None},
+        {{"--helpful.rld"}, TerminalAsk::None},
+        {{"-h"}, TerminalAsk::None},
+        {{"/dev"}, TerminalAsk::None},
+        {{}, TerminalAsk::None},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.join(u'|').toStdString());
+        EXPECT_EQ(terminalAsk(c.args), c.ask);
+    }
+    EXPECT_TRUE(terminalText(TerminalAsk::Help).startsWith(QStringLiteral("Usage: Ravelune [DATABASE] [/dev]\n")));
+    EXPECT_EQ(terminalText(TerminalAsk::Version), QStringLiteral("Ravelune " RAVELUNE_VERSION "\n"));
+    EXPECT_EQ(terminalText(TerminalAsk::None), QString());
+
+    // A file of that name opens given with its folder.
+    const QString dashed = saved(QStringLiteral("--help"), QStringLiteral("Dashed"));
+    const QString startedIn = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(scratch.path()));
+    FileCore fc;
+    fc.Form_Load(QStringLiteral("./--help"));
+    EXPECT_EQ(QFileInfo(fc.CurFile).canonicalFilePath(), QFileInfo(dashed).canonicalFilePath());
+    fc.HeldFile.release();
+    QDir::setCurrent(startedIn);
+}
+
+// The program answers them on the terminal and ends, without a display:
+// with none to be had, making a window would end it with an error.
+TEST_F(StartupTest, TheProgramPrintsHelpAndVersionWithoutADisplay)
+{
+    for (const TerminalAsk ask : {TerminalAsk::Help, TerminalAsk::Version}) {
+        const QString arg = ask == TerminalAsk::Help ? QStringLiteral("--help") : QStringLiteral("--version");
+        SCOPED_TRACE(arg.toStdString());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(RAVELUNE_PROGRAM), {arg});
+        ASSERT_TRUE(p.waitForFinished(60000)) << p.errorString().toStdString();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        EXPECT_EQ(QString::fromLocal8Bit(p.readAllStandardOutput()), terminalText(ask));
+        EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("config"))));
+    }
+}
+
 TEST_F(StartupTest, StatisticsLoadFromTheDataFolder)
 {
     writeFile(statsFile(), "DB1=Mine\nLines=1\nSIAAdded1=a\nSIAID1=1\nSILP1=2024/01/01 00:00:00\nSIPC1=1,234\n"
@@ -214,17 +289,51 @@ TEST_F(StartupTest, ShutDownForgetsTheLastDatabaseUnlessAsked)
     struct Case {
         QString openSame;
         bool withFile;
-        QString lastDB; // empty: removed
+        bool newAfter;   // a new database made after the file
+        QString lastDB;  // empty: removed
     };
-    for (const Case &c : {Case{QStringLiteral("0"), true, {}}, Case{QStringLiteral("1"), false, {}},
-                          Case{QStringLiteral("1"), true, f}}) {
-        SCOPED_TRACE(c.openSame.toStdString() + (c.withFile ? " with file" : " new"));
+    // An instance that never had a file leaves the last one as it found it.
+    for (const Case &c : {Case{QStringLiteral("0"), true, false, {}}, Case{QStringLiteral("1"), false, false, QStringLiteral("/x")},
+                          Case{QStringLiteral("1"), true, false, f}, Case{QStringLiteral("1"), true, true, {}},
+                          Case{QStringLiteral("0"), false, false, {}}}) {
+        SCOPED_TRACE(c.openSame.toStdString() + (c.withFile ? " with file" : " new") + (c.newAfter ? " then new" : ""));
         settings.values = {{QStringLiteral("OpenSame"), c.openSame}, {QStringLiteral("LastDB"), QStringLiteral("/x")}};
         FileCore fc;
         fc.Form_Load(c.withFile ? f : QString());
+        if (c.newAfter)
+            fc.mnuNew_Click();
         EXPECT_TRUE(fc.Form_Unload());
         EXPECT_EQ(settings.contains(QStringLiteral("LastDB")), !c.lastDB.isEmpty());
         EXPECT_EQ(settings.get(QStringLiteral("LastDB")), c.lastDB);
+    }
+}
+
+// Statistics that cannot be written are reported by a message where the
+// shut-down may ask, else (a signal, the session's end) on the error output.
+TEST_F(StartupTest, AShutDownThatCannotWriteTheStatisticsSaysSo)
+{
+    for (bool ask : {true, false}) {
+        SCOPED_TRACE(ask ? "asking" : "quiet");
+        FileCore fc;
+        fc.Stats = &stats;
+        fc.Form_Load(QString());
+        QString gone = path(QStringLiteral("gone/"));
+        stats.LoadCF(gone);
+        stats.lvStats.addRow(QStringList{QStringLiteral("Mine"), QString(), QStringLiteral("Someone"),
+                                         QStringLiteral("Song"), QStringLiteral("1"), QStringLiteral("1"),
+                                         QStringLiteral("1")});
+        const int asked = int(prompts.records().size());
+        if (ask)
+            prompts.answerMessage(MsgAnswer::Cancel);
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(fc.Form_Unload(ask));
+        const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
+        ASSERT_EQ(int(prompts.records().size()) - asked, ask ? 1 : 0);
+        const QString said = ask ? prompts.last().text : err;
+        EXPECT_TRUE(said.startsWith(QStringLiteral("The play statistics could not be saved to the file '") + gone +
+                                    QStringLiteral("Stats.dat'.  ")))
+            << said.toStdString();
+        EXPECT_TRUE(fc.Unloaded);
     }
 }
 
@@ -287,4 +396,171 @@ TEST_F(StartupTest, APrivateFolderThatCannotBeMadeIsReportedOnce)
     EXPECT_TRUE(QDir(elsewhere).isEmpty());
     core.Form_Unload();
     qputenv("TMPDIR", oldTmp);
+}
+
+// A second instance started on the database another one holds: behind the
+// "in use" message it shows the new database it falls back to, never what
+// it read of the busy file, and its end leaves "LastDB" for the next start.
+TEST_F(StartupTest, AFileInUseElsewhereIsNeitherShownNorForgotten)
+{
+    const QString f = saved(QStringLiteral("busy.rld"), QStringLiteral("Busy"));
+    FileLock other;   // the instance that has the file open
+    other.hold(f);
+    settings.values = {{QStringLiteral("OpenSame"), QStringLiteral("1")}, {QStringLiteral("LastDB"), f}};
+
+    TickingPrompts watching;
+    struct Window : frmMain {
+        int newWindows = 0;
+        void ShowNewDatabaseWindow() override { ++newWindows; }
+    };
+    services::setPrompts(&watching);
+    {
+        Window w;
+        QString caption;
+        int artists = -1, newWindows = -1;
+        // What the window shows while the message is up.
+        watching.duringBox = [&] {
+            caption = w.windowTitle();
+            artists = w.lvArtistView->model()->rowCount();
+            newWindows = w.newWindows;
+        };
+        watching.answerMessage(MsgAnswer::OK);
+        w.Form_Load(QString());
+        ASSERT_EQ(watching.records().size(), 1);
+        EXPECT_EQ(watching.last().title, QStringLiteral("Error Opening File"));
+        EXPECT_TRUE(watching.last().text.contains(QStringLiteral("in use"))) << watching.last().text.toStdString();
+        EXPECT_EQ(caption, QStringLiteral("New Database 1 - Ravelune"));
+        EXPECT_EQ(artists, 0);
+        EXPECT_EQ(newWindows, 0) << "the new-database window comes after the message";
+        EXPECT_EQ(w.newWindows, 1);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(w.CurFile.isEmpty());
+        EXPECT_TRUE(w.close());
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(watching.unexpected().isEmpty()) << watching.unexpected().join(u'\n').toStdString();
+    services::setPrompts(&prompts);
+    EXPECT_EQ(settings.get(QStringLiteral("LastDB")), f);
+}
+
+// The main window's size, place and maximised state and the players' volume
+// come back at the next start as the user left them; a place the screens
+// there are now cannot show comes back inside the screen's available area.
+TEST_F(StartupTest, TheWindowAndTheVolumeComeBackAsTheyWereLeft)
+{
+    ScriptedPlayerFactory players;
+    services::setPlayers(&players);
+    const QString f = path(QStringLiteral("played.rld"));
+    {
+        auto c = another();
+        fresh(*c);
+        addTrack(*c, addArtist(*c, QStringLiteral("Someone")), QStringLiteral("Song"), QByteArray("music"));
+        c->SaveFile(f);
+    }
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_GE(area.width(), 400);
+    ASSERT_GE(area.height(), 300);
+
+    // The first track played by clicking its artist and then it.
+    auto play = [](frmMain &w) {
+        for (ListView *v : {w.lvArtistView, w.lvTrackView}) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return v->list()->count() > 0; }, 3000));
+            QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(0, 0)).center());
+        }
+        ASSERT_TRUE(w.WMP.made());
+        ASSERT_FALSE(w.WMP[w.cwmp].url().isEmpty());
+    };
+    auto slider = [](frmMain &w) { return w.WMPView[w.cwmp]->sldVolume; };
+    auto keys = [&](frmMain &w, Qt::Key key, int times) {
+        for (int i = 0; i < times; ++i)
+            QTest::keyClick(slider(w), key);
+    };
+
+    struct Case {
+        const char *name;
+        std::function<void(frmMain &)> firstRun;   // what the user does before closing the window
+        QMap<QString, QString> written;           // or the settings as a run on other screens left them
+        QRect place;        // the normal place at the next start (frame place, window size); none: the first size
+        bool cutToWidth;    // the window's frame cut to the screen's width
+        bool maximized;
+        int volume;
+    };
+    const QPoint corner = area.topLeft() + QPoint(30, 20);
+    const std::vector<Case> cases{
+        {"sized and moved, volume set before anything played",
+         [&](frmMain &w) {
+             w.resize(area.width() * 3 / 4, area.height() * 3 / 4);
+             w.move(corner);
+             keys(w, Qt::Key_PageDown, 3);
+         },
+         {}, QRect(corner, QSize(area.width() * 3 / 4, area.height() * 3 / 4)), false, false, 70},
+        {"maximised, volume set while a track played",
+         [&](frmMain &w) {
+             w.resize(area.width() / 2, area.height() / 2);
+             w.move(corner);
+             play(w);
+             keys(w, Qt::Key_Left, 4);
+             w.showMaximized();
+         },
+         {}, QRect(corner, QSize(area.width() / 2, area.height() / 2)), false, true, 80},
+        {"on a screen no longer there, wider than the one there is",
+         nullptr,
+         {{QStringLiteral("WindowLeft"), QString::number(area.right() + 300)},
+          {QStringLiteral("WindowTop"), QString::number(area.top() + 10)},
+          {QStringLiteral("WindowWidth"), QString::number(area.width() + 200)},
+          {QStringLiteral("WindowHeight"), QString::number(area.height() / 2)},
+          {QStringLiteral("Volume"), QStringLiteral("35")}},
+         QRect(area.left(), area.top() + 10, area.width(), area.height() / 2), true, false, 35},
+        {"no place a window can have",
+         nullptr,
+         {{QStringLiteral("WindowLeft"), QStringLiteral("10")},
+          {QStringLiteral("WindowTop"), QStringLiteral("10")},
+          {QStringLiteral("WindowWidth"), QStringLiteral("0")},
+          {QStringLiteral("WindowHeight"), QStringLiteral("tall")},
+          {QStringLiteral("Volume"), QStringLiteral("loud")}},
+         QRect(), false, false, 100},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.values.clear();
+        if (c.firstRun) {
+            frmMain w;
+            w.Form_Load(QStringLiteral("\"") + f + u'"');
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+            c.firstRun(w);
+            EXPECT_TRUE(w.close());
+            w.timWMP.stop();
+            w.timRedVol.stop();
+        } else {
+            for (auto it = c.written.cbegin(); it != c.written.cend(); ++it)
+                settings.set(it.key(), it.value());
+        }
+        QCoreApplication::processEvents();
+
+        frmMain w;
+        w.Form_Load(QStringLiteral("\"") + f + u'"');
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        EXPECT_EQ(w.isMaximized(), c.maximized);
+        if (c.place.isNull()) {
+            EXPECT_EQ(w.size(), QSize(800, 600));
+        } else if (c.maximized) {
+            EXPECT_EQ(w.normalGeometry().size(), c.place.size());
+        } else {
+            QRect want = c.place;
+            if (c.cutToWidth)
+                want.setWidth(want.width() - (w.frameGeometry().width() - w.width()));
+            EXPECT_EQ(QRect(w.pos(), w.size()), want);
+            EXPECT_TRUE(area.contains(w.frameGeometry())) << "inside the screen's available area";
+        }
+        EXPECT_EQ(slider(w)->value(), c.volume) << "the volume the players will have shows";
+        play(w);
+        EXPECT_EQ(w.WMP[w.cwmp].volume(), c.volume);
+        EXPECT_EQ(slider(w)->value(), c.volume);
+        EXPECT_TRUE(w.close());
+        w.timWMP.stop();
+        w.timRedVol.stop();
+        w.StopPlayers();
+        QCoreApplication::processEvents();
+    }
+    services::setPlayers(nullptr);
 }

@@ -3,11 +3,17 @@
 #include "platform/Format.h"
 
 #include "support/Headless.h"
+#include "support/OddFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <csignal>
+#include <functional>
+#include <iostream>
+#include <memory>
 #include <optional>
+#include <sys/resource.h>
 
 class StatsTableTest : public Headless {
 protected:
@@ -70,7 +76,7 @@ TEST_F(StatsTableTest, LoadAndWriteBack)
     EXPECT_EQ(out.GetValue(QStringLiteral("Lines")), QStringLiteral("2"));
     EXPECT_EQ(out.GetValue(QStringLiteral("DB1")), QStringLiteral("Mine"));
     EXPECT_EQ(out.GetValue(QStringLiteral("SIPC2")), QStringLiteral("1,235"));
-    EXPECT_EQ(out.Count(), 1 + 2 * 9) << "the Open column is not stored";
+    EXPECT_EQ(out.Count(), 1 + 2 * 9 + 1) << "the Open column is not stored; the open row's file is";
     EXPECT_EQ(QDir(scratch.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("Stats.dat")}) << "no file is left beside it";
 }
@@ -276,6 +282,118 @@ TEST_F(SharedStatsTest, AFileGoneOrDamagedSinceTheLoadTakesThisInstancesTable)
         EXPECT_EQ(fileRows(), QStringList{QStringLiteral("Mine|Who|Track 1|1|1|6|2024/03/01 10:00:00")});
         if (c.now) {
             EXPECT_EQ(readFile(file() + QStringLiteral(".bad")), *c.now);
+        }
+    }
+}
+
+// Another instance writes the file while this one merges (it could not wait
+// for the lock, or took it for stale).
+class WrittenMeanwhile : public StatsCore {
+public:
+    QString file;
+    QByteArray theirs;
+    int calls = 0;
+
+protected:
+    void beforeReplace() override
+    {
+        if (calls++ == 0)
+            writeFile(file, theirs);
+    }
+};
+
+TEST_F(SharedStatsTest, AWriteNeverReplacesAFileNewerThanItsMerge)
+{
+    writeRows({cells(QStringLiteral("Mine"), QStringLiteral("Who"), QStringLiteral("1"), QStringLiteral("1"),
+                     QStringLiteral("5"))});
+    WrittenMeanwhile a;
+    a.file = file();
+    load(a);
+    // The other instance counted three plays and a track of its own.
+    QString theirs = QStringLiteral("Lines=2\n") + row(1, QStringLiteral("Mine"), QStringLiteral("8")) +
+                     row(2, QStringLiteral("Theirs"), QStringLiteral("1")) + QStringLiteral("DBFile1=\nDBFile2=\n");
+    a.theirs = theirs.replace(QStringLiteral("Artist 1"), QStringLiteral("Who")).toUtf8();
+    play(a, 0, QStringLiteral("2024/03/01 10:00:00"));
+    ASSERT_TRUE(a.Form_Unload()) << a.writeProblem().toStdString();
+    EXPECT_EQ(a.calls, 2) << "the file was read again and merged once more";
+    EXPECT_EQ(fileRows(), (QStringList{QStringLiteral("Mine|Who|Track 1|1|1|9|2024/03/01 10:00:00"),
+                                       QStringLiteral("Theirs|Artist 2|Track 2|2|2|1|2024/01/02 10:00:00")}));
+    EXPECT_EQ(QDir(scratch.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Stats.dat")});
+}
+
+// A close that cannot write the file says what and why, keeps the file as
+// it was and the plays in the table, so that a later try writes them.
+TEST_F(SharedStatsTest, ACloseThatCannotWriteSaysSo)
+{
+    // A long name, so that the file is larger than the size limit below
+    // while the lock beside it is not.
+    const QString name(400, u'n');
+    struct rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    struct Fault {
+        const char *name;
+        std::function<std::shared_ptr<void>(const QString &folder)> on;   // null: cannot be made here
+    };
+    const std::vector<Fault> faults{
+        {"the disk is full",
+         [&](const QString &) {
+             const auto handler = ::signal(SIGXFSZ, SIG_IGN);
+             struct rlimit small = old;
+             small.rlim_cur = 300;
+             EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+             return std::shared_ptr<void>(new int(0), [&old, handler](void *p) {
+                 ::setrlimit(RLIMIT_FSIZE, &old);
+                 ::signal(SIGXFSZ, handler);
+                 delete static_cast<int *>(p);
+             });
+         }},
+        {"the folder is read-only",
+         [](const QString &folder) {
+             auto ro = std::make_shared<ReadOnlyPath>(folder);
+             return ro->ok() ? std::shared_ptr<void>(ro) : std::shared_ptr<void>();
+         }},
+    };
+    for (const Fault &f : faults) {
+        for (bool mayAsk : {true, false}) {
+            SCOPED_TRACE(std::string(f.name) + (mayAsk ? ", asking" : ", at a signal"));
+            writeRows({cells(QStringLiteral("Mine"), name, QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("5"))});
+            const QByteArray before = readFile(file());
+            StatsCore s;
+            load(s);
+            play(s, 0, QStringLiteral("2024/03/01 10:00:00"));
+            {
+                const std::shared_ptr<void> fault = f.on(scratch.path());
+                if (!fault) {
+                    std::cerr << f.name << ": cannot be made here\n";
+                    continue;
+                }
+                const int asked = int(prompts.records().size());
+                testing::internal::CaptureStderr();
+                if (mayAsk) {
+                    // Retry tries again (and fails again); Cancel gives up.
+                    prompts.answerMessage(MsgAnswer::Retry);
+                    prompts.answerMessage(MsgAnswer::Cancel);
+                }
+                s.UnloadAndReport(mayAsk);
+                const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
+                ASSERT_EQ(int(prompts.records().size()) - asked, mayAsk ? 2 : 0);
+                const QString said = mayAsk ? prompts.last().text : err;
+                if (mayAsk) {
+                    EXPECT_EQ(prompts.last().title, QStringLiteral("Ravelune Statistics"));
+                    EXPECT_EQ(prompts.last().icon, MsgIcon::Exclamation);
+                    EXPECT_EQ(prompts.last().buttons, MsgButtons::RetryCancel);
+                }
+                EXPECT_TRUE(said.startsWith(QStringLiteral("The play statistics could not be saved to the file '") +
+                                            file() + QStringLiteral("'.  ") + s.writeProblem()))
+                    << said.toStdString();
+                EXPECT_FALSE(s.writeProblem().isEmpty());
+                EXPECT_EQ(readFile(file()), before);
+                EXPECT_EQ(QDir(scratch.path()).entryList(QDir::Files | QDir::Hidden),
+                          QStringList{QStringLiteral("Stats.dat")});
+            }
+            s.UnloadAndReport(true);
+            EXPECT_EQ(fileRows(), QStringList{QStringLiteral("Mine|") + name +
+                                              QStringLiteral("|Track 1|1|1|6|2024/03/01 10:00:00")});
         }
     }
 }

@@ -46,11 +46,13 @@ TEST_F(TrackEdit, RenameInPlace)
         const char *stored;   // the store's name afterwards
         const char *label;    // lblTrack afterwards
         const char *stats;    // the open database's statistics row
+        bool changed;         // the database counts as changed
     } cases[] = {
-        {"TWO", false, Ans::OK, "TWO", "Two", "Two"},   // case only: label and statistics keep the old case
-        {"one", true, Ans::No, "Two", "Two", "Two"},
-        {"ONE", true, Ans::Yes, "ONE", "ONE", "ONE"},
-        {"Deux", false, Ans::OK, "Deux", "Deux", "Deux"},
+        {"TWO", false, Ans::OK, "TWO", "Two", "Two", true},   // case only: label and statistics keep the old case
+        {"one", true, Ans::No, "Two", "Two", "Two", false},
+        {"ONE", true, Ans::Yes, "ONE", "ONE", "ONE", true},
+        {"Deux", false, Ans::OK, "Deux", "Deux", "Deux", true},
+        {"Two", false, Ans::OK, "Two", "Two", "Two", false},   // the same name: no rename
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
@@ -78,7 +80,7 @@ TEST_F(TrackEdit, RenameInPlace)
         }
         EXPECT_EQ(m.CF.GetValue(key), QString::fromLatin1(c.stored));
         EXPECT_EQ(m.lvTrack.text(m.lvTrack.find(m.SITID, t2)), QString::fromLatin1(c.stored));
-        EXPECT_EQ(m.Changed, !c.asked || c.answer == Ans::Yes);
+        EXPECT_EQ(m.Changed, c.changed);
         EXPECT_EQ(m.lblTrackCaption, QString::fromLatin1(c.label));
         EXPECT_EQ(m.stats.text(0, 3), QString::fromLatin1(c.stats));
         EXPECT_EQ(m.stats.text(1, 3), QStringLiteral("Two"));

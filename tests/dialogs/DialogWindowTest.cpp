@@ -96,6 +96,11 @@ TEST_F(DialogWindow, EveryDialogTidyAtItsDesignSize)
     {
         frmTag dlg(*w);
         check(dlg);
+        // The tag's six labels and no other: the file box stands alone.
+        QStringList labels;
+        for (const QLabel *l : dlg.findChildren<QLabel *>())
+            labels << l->text();
+        EXPECT_EQ(labels, (QStringList{"&Title:", "A&rtist:", "A&lbum:", "&Year:", "&Comments:", "&Genre:"}));
     }
 }
 

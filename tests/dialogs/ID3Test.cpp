@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <functional>
 
 namespace {
 
@@ -144,20 +147,78 @@ TEST_F(ID3Test, FoldersAndFifosAreNoTag)
     EXPECT_FALSE(id3.isActive);
 }
 
+// While one lives, the process may open no file: an open fails for every
+// user, root included.
+class NoFileHandles {
+public:
+    NoFileHandles()
+    {
+        ::getrlimit(RLIMIT_NOFILE, &m_old);
+        struct rlimit none = m_old;
+        none.rlim_cur = 0;
+        m_set = ::setrlimit(RLIMIT_NOFILE, &none) == 0;
+    }
+    ~NoFileHandles()
+    {
+        if (m_set)
+            ::setrlimit(RLIMIT_NOFILE, &m_old);
+    }
+    bool set() const { return m_set; }
+
+private:
+    struct rlimit m_old {};
+    bool m_set = false;
+};
+
 TEST_F(ID3Test, AFileThatCannotBeOpenedIsNoTag)
 {
-    clsID3 id3;
-
+    Tag old;
+    old.title = "Old";
+    writeFile(path("old.mp3"), musicBytes(&old));
     Tag t;
     t.title = "Song";
     writeFile(path("locked.mp3"), musicBytes(&t));
-    QFile::setPermissions(path("locked.mp3"), QFileDevice::Permissions());
-    QFile probe(path("locked.mp3"));
-    if (probe.open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "permissions do not bind this user";
-    id3.setFilename(path("locked.mp3"));
-    EXPECT_FALSE(id3.isActive);
-    EXPECT_EQ(id3.Title(), QString());
+    {
+        clsID3 id3;   // the file itself holds a tag a read finds
+        id3.setFilename(path("locked.mp3"));
+        ASSERT_EQ(id3.Title(), "Song");
+    }
+
+    const struct {
+        const char *what;
+        std::function<bool(clsID3 &)> readBlocked;   // false: the block does not bind here
+    } cases[] = {
+        {"no file handle left",
+         [&](clsID3 &id3) {
+             NoFileHandles none;
+             EXPECT_TRUE(none.set());   // lowering one's own limit is always allowed
+             id3.setFilename(path("locked.mp3"));
+             return true;
+         }},
+        {"no permission",
+         [&](clsID3 &id3) {
+             QFile::setPermissions(path("locked.mp3"), QFileDevice::Permissions());
+             QFile probe(path("locked.mp3"));
+             const bool binds = !probe.open(QIODevice::ReadOnly);   // permissions do not bind root
+             if (binds)
+                 id3.setFilename(path("locked.mp3"));
+             QFile::setPermissions(path("locked.mp3"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+             return binds;
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        clsID3 id3;
+        id3.setFilename(path("old.mp3"));
+        ASSERT_EQ(id3.Title(), "Old");
+        if (!c.readBlocked(id3))
+            continue;
+        // Nothing of the earlier read answers either.
+        EXPECT_FALSE(id3.isActive);
+        EXPECT_EQ(id3.Filename(), QString());
+        EXPECT_EQ(id3.Title(), QString());
+        EXPECT_EQ(id3.genre(), 0);
+    }
 }
 
 TEST_F(ID3Test, SettersPadInMemoryOnlyWhileTheFileExists)

@@ -37,8 +37,12 @@ void fuzzSeeds(const QString &dir)
         {QStringLiteral("Other"), QStringLiteral("N"), QStringLiteral("Caf\u00e9"), QStringLiteral("Line\nbreak"),
          QStringLiteral("2"), QStringLiteral("7"), QStringLiteral("1,234"), QString(), QString(), QString()},
     };
-    for (const QStringList &r : rows)
-        stats.lvStats.addRow(r);
+    // The open row is stored with its database's file, the other as a row
+    // stored before files were recorded.
+    stats.OrigTitle = QStringLiteral("My Music");
+    stats.OrigFile = QStringLiteral("/home/someone/My Music.rld");
+    stats.lvStats.addRow(rows[0]);
+    stats.lvStats.addRow(rows[1], StatsCore::ByTitle);
     stats.Form_Unload();
     QFile f(stats.statsFile());
     f.open(QIODevice::ReadOnly);

@@ -85,11 +85,56 @@ TEST(Format, ParseCountIsLenient)
         {QStringLiteral("-1,234"), -1234},
         {QStringLiteral("007"), 7},
         {QStringLiteral("12-3"), 12},
+        {QStringLiteral("1") + QChar(0x2019) + QStringLiteral("234"), 1234},         // de_CH
+        {QStringLiteral("1") + QChar(0x2E41) + QStringLiteral("234"), 1234},         // ff-Adlam
+        // A mark no locale groups with still reads in the written shape, and only there.
+        {QStringLiteral("1") + QChar(0xFF0C) + QStringLiteral("234") + QChar(0xFF0C) + QStringLiteral("567"), 1234567},
+        {QStringLiteral("1") + QChar(0xFFFD) + QStringLiteral("000"), 1000},
+        {QStringLiteral("12") + QChar(0xFF0C) + QStringLiteral("34"), 12},
+        {QStringLiteral("1") + QChar(0xFF0C) + QStringLiteral("234") + QChar(0xFFFD) + QStringLiteral("567"), 1},
+        {QStringLiteral("1234") + QChar(0xFF0C) + QStringLiteral("567"), 1234},
+        {QStringLiteral("1-234"), 1},
+        {QStringLiteral("1x234"), 1},
         {QStringLiteral("99999999999999999999999"), Q_INT64_C(9223372036854775807)},
         {QStringLiteral("-99999999999999999999999"), -Q_INT64_C(9223372036854775807) - 1},
     };
     for (const auto &c : cases)
         EXPECT_EQ(fmt::parseCount(c.text), c.value) << c.text.toStdString();
+}
+
+TEST(Format, ACountWrittenUnderAnyLocaleReadsBackUnderAnyLocale)
+{
+    const QList<QLocale> locales =
+        QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    ASSERT_FALSE(locales.isEmpty());
+    struct Written {
+        QString locale;
+        qint64 n;
+        QString text;
+    };
+    std::vector<Written> written;
+    for (const QLocale &l : locales) {
+        LocaleScope scope(l);
+        for (qint64 n : {Q_INT64_C(0), Q_INT64_C(999), Q_INT64_C(1000), Q_INT64_C(2147483647)})
+            written.push_back({l.name(), n, fmt::count(n)});
+    }
+    // Each text that reads wrong is named once, with the first locale it reads wrong under.
+    QStringList wrong;
+    std::vector<bool> named(written.size(), false);
+    for (const QLocale &l : locales) {
+        LocaleScope scope(l);
+        for (size_t i = 0; i < written.size(); ++i) {
+            const Written &w = written[i];
+            if (named[i] || fmt::parseCount(w.text) == w.n)
+                continue;
+            named[i] = true;
+            wrong << QStringLiteral("%1 written under %2 reads %3 under %4")
+                         .arg(w.text, w.locale)
+                         .arg(fmt::parseCount(w.text))
+                         .arg(l.name());
+        }
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
 }
 
 TEST(Format, TimeStampForm)

@@ -13,7 +13,9 @@
 #include <QMainWindow>
 #include <QPalette>
 #include <QPushButton>
+#include <QCheckBox>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -275,6 +277,46 @@ TEST(QtPromptsMessage, AnswerOfEachButton)
     };
     for (const auto &c : cases)
         EXPECT_EQ(qtprompt::answerOf(c.button, c.set), c.answer) << int(c.button);
+}
+
+// The question about a file of that name: each button gives its answer,
+// "Apply to all" goes with it, and closing the box cancels.
+TEST(QtPromptsFileClash, EachButtonAnswersAndApplyToAllGoesWithIt)
+{
+    const struct {
+        const char *button;   // nullptr: the box is closed with Escape
+        bool all;
+        ClashAnswer answer;
+    } cases[] = {
+        {"&Replace", false, ClashAnswer::Replace}, {"&Skip", true, ClashAnswer::Skip},
+        {"&Keep Both", true, ClashAnswer::KeepBoth}, {"&Skip", false, ClashAnswer::Skip},
+        {nullptr, false, ClashAnswer::Cancel},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button ? c.button : "Escape");
+        QString text, title;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            text = box->text();
+            title = box->windowTitle();
+            box->checkBox()->setChecked(c.all);
+            if (!c.button) {
+                box->reject();
+                return;
+            }
+            for (QAbstractButton *b : box->buttons())
+                if (b->text() == QLatin1String(c.button))
+                    b->click();
+        });
+        const ClashChoice got = QtPrompts().fileClash(QStringLiteral("A file named 'a.mp3' is there."),
+                                                      QStringLiteral("Copy Files"));
+        EXPECT_EQ(text, QStringLiteral("A file named 'a.mp3' is there."));
+        EXPECT_EQ(title, QStringLiteral("Copy Files"));
+        EXPECT_EQ(got.answer, c.answer);
+        EXPECT_EQ(got.forAll, c.all);
+    }
 }
 
 TEST(QtPromptsColour, NumbersAreBlueGreenRed)

@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <vector>
+
 namespace {
 
 class PickerWindowTest : public Headless {
@@ -205,14 +207,14 @@ TEST_F(PickerWindowTest, ChooserEntriesPickAndSetting)
         EXPECT_TRUE(c.chkBOO->isChecked());
         c.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&c));
-        // Taking the focus picks nothing; the first arrow key does.
+        // Taking the focus picks nothing; Return picks the highlighted row.
         c.lstBatches->setFocus();
         QApplication::processEvents();
         EXPECT_EQ(w->BOOn, 0);
         EXPECT_TRUE(c.isVisible());
-        QTest::keyClick(c.lstBatches, Qt::Key_Down);
+        QTest::keyClick(c.lstBatches, Qt::Key_Return);
         EXPECT_FALSE(c.isVisible());
-        EXPECT_GE(w->BOOn, 1);
+        EXPECT_EQ(w->BOOn, 1);
         EXPECT_EQ(settings.get(QStringLiteral("BatchesOnOpen")), QStringLiteral("1"));
     }
     // Closed unticked with nothing chosen.
@@ -226,30 +228,88 @@ TEST_F(PickerWindowTest, ChooserEntriesPickAndSetting)
     EXPECT_EQ(settings.get(QStringLiteral("BatchesOnOpen")), QStringLiteral("0"));
 }
 
-// The first row shows highlighted: a key that reaches it or confirms it
-// picks it; End picks the last.
-TEST_F(PickerWindowTest, ChooserKeysPickTheRowTheHighlightShows)
+// The first row starts highlighted; the arrows, Home, End and the page keys
+// move the highlight over every batch and pick nothing; Return, Enter and
+// Space pick the highlighted batch; Escape picks none.
+TEST_F(PickerWindowTest, ChooserKeysMoveTheHighlightAndPickIt)
 {
+    using K = Qt::Key;
     const struct {
-        Qt::Key key;
-        int picked;
-    } cases[] = {{Qt::Key_Down, 1}, {Qt::Key_Up, 1},     {Qt::Key_Home, 1}, {Qt::Key_Return, 1},
-                 {Qt::Key_Enter, 1}, {Qt::Key_Space, 1}, {Qt::Key_End, 3}};
+        std::vector<K> moves;   // the chooser stays open through these
+        K last;
+        int picked;             // BOOn after the last key; 0: none
+    } cases[] = {
+        {{}, Qt::Key_Return, 1},
+        {{}, Qt::Key_Enter, 1},
+        {{}, Qt::Key_Space, 1},
+        {{Qt::Key_Down}, Qt::Key_Return, 2},
+        {{Qt::Key_Down, Qt::Key_Down}, Qt::Key_Enter, 3},
+        {{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}, Qt::Key_Space, 2},
+        {{Qt::Key_Up}, Qt::Key_Return, 1},
+        {{Qt::Key_End}, Qt::Key_Return, 3},
+        {{Qt::Key_End, Qt::Key_Home}, Qt::Key_Return, 1},
+        {{Qt::Key_PageDown}, Qt::Key_Return, 3},
+        {{Qt::Key_End, Qt::Key_PageUp}, Qt::Key_Space, 1},
+        {{Qt::Key_Down}, Qt::Key_Escape, 0},
+        {{}, Qt::Key_Escape, 0},
+    };
     for (const auto &c : cases) {
-        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
+        QStringList keys;
+        for (K k : c.moves)
+            keys << QKeySequence(k).toString();
+        keys << QKeySequence(c.last).toString();
+        SCOPED_TRACE(keys.join(u' ').toStdString());
         w->BOOn = 0;
+        w->BOO = 1;
         frmBOO d(*w);
         d.show();
         d.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
-        d.lstBatches->setFocus();
-        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), d.lstBatches);
         EXPECT_EQ(d.lstBatches->currentRow(), 0);
-        EXPECT_TRUE(d.lstBatches->selectedItems().isEmpty());
-        EXPECT_EQ(w->BOOn, 0);
-        QTest::keyClick(d.lstBatches, c.key);
+        EXPECT_TRUE(d.lstBatches->item(0)->isSelected());
+        for (K k : c.moves) {
+            QTest::keyClick(d.lstBatches, k);
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(w->BOOn, 0);
+            // The highlight is the one row shown selected.
+            EXPECT_EQ(d.lstBatches->selectedItems(), QList<QListWidgetItem *>{d.lstBatches->currentItem()});
+        }
+        QTest::keyClick(d.lstBatches, c.last);
         EXPECT_FALSE(d.isVisible());
         EXPECT_EQ(w->BOOn, c.picked);
+        EXPECT_EQ(d.result(), c.picked ? QDialog::Accepted : QDialog::Rejected);
+        // Every way out keeps the box's setting.
+        EXPECT_EQ(settings.get(QStringLiteral("BatchesOnOpen")), QStringLiteral("1"));
+    }
+}
+
+// A click or a double click on a row picks that row; a click below the rows
+// picks nothing.
+TEST_F(PickerWindowTest, ChooserClicksPickTheRowClicked)
+{
+    const struct {
+        int row;   // -1: below the last row
+        bool twice;
+        int picked;
+    } cases[] = {{1, false, 2}, {2, true, 3}, {0, false, 1}, {-1, false, 0}, {-1, true, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.row * 10 + c.twice);
+        w->BOOn = 0;
+        frmBOO d(*w);
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        QListWidget *l = d.lstBatches;
+        const QRect last = l->visualItemRect(l->item(l->count() - 1));
+        const QPoint at = c.row >= 0 ? l->visualItemRect(l->item(c.row)).center()
+                                     : QPoint(last.center().x(), last.bottom() + 20);
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, at);
+        if (c.twice) {   // the rest of a double click
+            QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseRelease(l->viewport(), Qt::LeftButton, {}, at);
+        }
+        EXPECT_EQ(w->BOOn, c.picked);
+        EXPECT_EQ(d.isVisible(), c.picked == 0);
     }
 }
 
@@ -279,7 +339,8 @@ TEST_F(PickerWindowTest, ChooserButtonSelectsThePlayBatchByPosition)
     QTimer::singleShot(0, [] {
         auto *c = qobject_cast<frmBOO *>(QApplication::activeModalWidget());
         ASSERT_TRUE(c);
-        c->lstBatches->setCurrentRow(2);
+        QTest::mouseClick(c->lstBatches->viewport(), Qt::LeftButton, {},
+                          c->lstBatches->visualItemRect(c->lstBatches->item(2)).center());
     });
     w->cmdBOO_Click();
     EXPECT_EQ(w->cmbPlayBatch->currentIndex(), 3);

@@ -6,6 +6,7 @@
 #include "support/OddFiles.h"
 
 #include <QDir>
+#include <QMap>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -29,6 +30,7 @@ protected:
         int t = 0;
         for (const QString &f : files) {
             QStringList row = s.ResultRow(a1, QString::number(++t));
+            row[s.SITrack] = QStringLiteral("Track %1").arg(t);
             row[s.SIFilename] = f;
             r << row;
         }
@@ -39,6 +41,14 @@ protected:
         const QString d = path(QString::fromLatin1(name));
         QDir().mkpath(d);
         return d;
+    }
+    // Every file in folder d with its bytes.
+    static QMap<QString, QByteArray> contents(const QString &d)
+    {
+        QMap<QString, QByteArray> m;
+        for (const QString &n : QDir(d).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            m.insert(n, readFile(d + u'/' + n));
+        return m;
     }
     void expectMessage(const QString &text, const QString &title, MsgIcon icon)
     {
@@ -261,25 +271,31 @@ TEST_F(SearchFilesTest, BadSavedSearchChangesNothing)
     EXPECT_EQ(s.Crit.genre, 3);
 }
 
-TEST_F(SearchFilesTest, CopyFilesSkipsWhatCannotBeCopiedAndTheLaterRowWins)
+TEST_F(SearchFilesTest, CopyFilesNamesWhatItDidNotCopyAndKeepsBothOfOneName)
 {
     const QString one = dir("one"), two = dir("two"), to = dir("to");
     writeFile(one + QStringLiteral("/song.mp3"), "first");
     writeFile(two + QStringLiteral("/song.mp3"), "second");
     writeFile(one + QStringLiteral("/solo.wma"), "solo");
     cells({one + QStringLiteral("/song.mp3"), QStringLiteral("(Embedded file)"), path(QStringLiteral("gone.mp3")),
-           two + QStringLiteral("/song.mp3"), one + QStringLiteral("/solo.wma"), QString()});
+           two + QStringLiteral("/song.mp3"), one + QStringLiteral("/solo.wma"), QString(), one + QStringLiteral("/song.mp3")});
+    const QString notCopied = QStringLiteral("\r\n\r\nNot copied:\r\nAlpha - Track 2: its file is embedded in the database"
+                                             "\r\nAlpha - Track 3: file not found: '")
+        + path(QStringLiteral("gone.mp3")) + QStringLiteral("'\r\nAlpha - Track 6: it has no file");
     prompts.answerFolder(to);
     prompts.answerMessage(MsgAnswer::OK);
     s.mnuFileCopyfiles_Click();
     EXPECT_EQ(prompts.records().at(0).title, QStringLiteral("&Choose folder to copy files to:"));
-    expectMessage(QStringLiteral("File list successfully copied to '") + to + u'\'', QStringLiteral("Copy Files"),
-                  MsgIcon::Information);
-    EXPECT_EQ(readFile(to + QStringLiteral("/song.mp3")), QByteArray("second"));
-    EXPECT_EQ(readFile(to + QStringLiteral("/solo.wma")), QByteArray("solo"));
-    EXPECT_EQ(QDir(to).entryList(QDir::Files).size(), 2);
+    expectMessage(QStringLiteral("3 of 7 files copied to '") + to + QStringLiteral("'.") + notCopied
+                      + QStringLiteral("\r\nAlpha - Track 7: the same file as another result"),
+                  QStringLiteral("Copy Files"), MsgIcon::Exclamation);
+    // Two files of one name are both kept; one file listed twice is copied once.
+    EXPECT_EQ(contents(to), (QMap<QString, QByteArray>{{QStringLiteral("song.mp3"), "first"},
+                                                       {QStringLiteral("song (2).mp3"), "second"},
+                                                       {QStringLiteral("solo.wma"), "solo"}}));
 
-    // Into the files' own folder: the sources stay whole, the very files.
+    // Into the files' own folder: the sources stay whole, the very files,
+    // and a file of another folder with the name of one there is kept beside it.
     const auto inode = [](const QString &p) {
         struct stat st {};
         ::stat(QFile::encodeName(p).constData(), &st);
@@ -289,10 +305,96 @@ TEST_F(SearchFilesTest, CopyFilesSkipsWhatCannotBeCopiedAndTheLaterRowWins)
     prompts.answerFolder(one);
     prompts.answerMessage(MsgAnswer::OK);
     s.mnuFileCopyfiles_Click();
-    EXPECT_EQ(readFile(one + QStringLiteral("/solo.wma")), QByteArray("solo"));
+    EXPECT_TRUE(prompts.last().text.startsWith(QStringLiteral("1 of 7 files copied to '") + one + QStringLiteral("'.")))
+        << prompts.last().text.toStdString();
+    EXPECT_TRUE(prompts.last().text.contains(QStringLiteral("Alpha - Track 5: it is already in that folder")));
     EXPECT_EQ(inode(one + QStringLiteral("/solo.wma")), soloInode);
-    EXPECT_EQ(readFile(one + QStringLiteral("/song.mp3")), QByteArray("second"));
+    EXPECT_EQ(contents(one), (QMap<QString, QByteArray>{{QStringLiteral("song.mp3"), "first"},
+                                                        {QStringLiteral("song (2).mp3"), "second"},
+                                                        {QStringLiteral("solo.wma"), "solo"}}));
     EXPECT_EQ(readFile(two + QStringLiteral("/song.mp3")), QByteArray("second"));
+
+    // Nothing to copy is no success.
+    s.lvResults.clear();
+    cells({QStringLiteral("(Embedded file)"), path(QStringLiteral("gone.mp3")), QString()});
+    prompts.answerFolder(to);
+    prompts.answerMessage(MsgAnswer::OK);
+    s.mnuFileCopyfiles_Click();
+    expectMessage(QStringLiteral("No files were copied to '") + to + QStringLiteral("'.\r\n\r\nNot copied:\r\n"
+                                                                              "Alpha - Track 1: its file is embedded in the database"
+                                                                              "\r\nAlpha - Track 2: file not found: '")
+                      + path(QStringLiteral("gone.mp3")) + QStringLiteral("'\r\nAlpha - Track 3: it has no file"),
+                  QStringLiteral("Copy Files"), MsgIcon::Exclamation);
+}
+
+// A file of the name already in the folder is replaced, left or kept
+// beside the copy only as the user answers, one file or all at once.
+TEST_F(SearchFilesTest, AFileAlreadyInTheFolderIsReplacedOnlyWhenTheUserSaysSo)
+{
+    const QString from = dir("from");
+    writeFile(from + QStringLiteral("/song.mp3"), "new song");
+    writeFile(from + QStringLiteral("/solo.wma"), "new solo");
+    cells({from + QStringLiteral("/song.mp3"), from + QStringLiteral("/solo.wma")});
+    using Files = QMap<QString, QByteArray>;
+    const Files mine{{QStringLiteral("song.mp3"), "my song"}, {QStringLiteral("solo.wma"), "my solo"}};
+    const struct {
+        const char *name;
+        std::vector<std::pair<ClashAnswer, bool>> answers;
+        Files others;   // in the folder as well, before and after
+        Files after;
+        const char *message;   // its start, %1 the folder
+        MsgIcon icon;
+    } cases[] = {
+        {"skip", {{ClashAnswer::Skip, false}, {ClashAnswer::Skip, false}}, {}, mine,
+         "No files were copied to '%1'.\r\n\r\nNot copied:\r\nAlpha - Track 1: a file of that name is already in the "
+         "folder (skipped)\r\nAlpha - Track 2: a file",
+         MsgIcon::Exclamation},
+        {"replace one, skip one",
+         {{ClashAnswer::Replace, false}, {ClashAnswer::Skip, false}},
+         {},
+         {{QStringLiteral("song.mp3"), "new song"}, {QStringLiteral("solo.wma"), "my solo"}},
+         "1 of 2 files copied to '%1'.\r\n\r\nNot copied:\r\nAlpha - Track 2: a file of that name",
+         MsgIcon::Exclamation},
+        {"replace all",
+         {{ClashAnswer::Replace, true}},
+         {},
+         {{QStringLiteral("song.mp3"), "new song"}, {QStringLiteral("solo.wma"), "new solo"}},
+         "File list successfully copied to '%1'\r\n\r\n2 of 2 files copied to '%1'.",
+         MsgIcon::Information},
+        {"keep both, all",
+         {{ClashAnswer::KeepBoth, true}},
+         {{QStringLiteral("song (2).mp3"), "taken"}},   // the first free number is the next
+         {{QStringLiteral("song.mp3"), "my song"}, {QStringLiteral("solo.wma"), "my solo"},
+          {QStringLiteral("song (3).mp3"), "new song"}, {QStringLiteral("solo (2).wma"), "new solo"}},
+         "File list successfully copied to '%1'",
+         MsgIcon::Information},
+        {"cancel", {{ClashAnswer::Cancel, false}}, {}, mine, "Copying was cancelled.  0 of 2 files copied to '%1'.",
+         MsgIcon::Exclamation},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString to = dir(c.name);
+        Files before = mine;
+        before.insert(c.others);
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            writeFile(to + u'/' + it.key(), it.value());
+        prompts.clear();
+        prompts.answerFolder(to);
+        for (const auto &[a, all] : c.answers)
+            prompts.answerFileClash(a, all);
+        prompts.answerMessage(MsgAnswer::OK);
+        s.mnuFileCopyfiles_Click();
+        ASSERT_GE(prompts.records().size(), 2);
+        EXPECT_EQ(prompts.records().at(1).kind, ScriptedPrompts::Kind::FileClash);
+        EXPECT_TRUE(prompts.records().at(1).text.contains(QStringLiteral("'song.mp3'")));
+        EXPECT_TRUE(prompts.last().text.startsWith(QString::fromUtf8(c.message).arg(to))) << prompts.last().text.toStdString();
+        EXPECT_EQ(prompts.last().icon, c.icon);
+        Files after = c.after;
+        after.insert(c.others);
+        EXPECT_EQ(contents(to), after);
+        EXPECT_TRUE(prompts.unexpected().isEmpty()) << prompts.unexpected().join(u'\n').toStdString();
+        EXPECT_EQ(prompts.pending(), 0);
+    }
 }
 
 TEST_F(SearchFilesTest, CopyFailures)
@@ -320,8 +422,8 @@ TEST_F(SearchFilesTest, CopyFailures)
     prompts.answerFolder(one);
     prompts.answerMessage(MsgAnswer::OK);
     s.mnuFileCopyfiles_Click();
-    expectMessage(QStringLiteral("An error has occurred: Permission denied, 70"), QStringLiteral("File Copying Error"),
-                  MsgIcon::Critical);
+    expectMessage(QStringLiteral("An error has occurred: Permission denied, 70\r\n\r\nFiles copied before it: 0 of 1."),
+                  QStringLiteral("File Copying Error"), MsgIcon::Critical);
     EXPECT_EQ(readFile(one + QStringLiteral("/held.rld")), QByteArray("db"));
     m.HeldFile.release();
 
@@ -351,8 +453,9 @@ TEST_F(SearchFilesTest, APipeIsRefusedAtOnce)
     prompts.answerFolder(to);
     prompts.answerMessage(MsgAnswer::OK);
     s.mnuFileCopyfiles_Click();
-    expectMessage(QStringLiteral("An error has occurred: ") + notRegular, QStringLiteral("File Copying Error"),
-                  MsgIcon::Critical);
+    expectMessage(QStringLiteral("An error has occurred: ") + notRegular
+                      + QStringLiteral("\r\n\r\nFiles copied before it: 0 of 1."),
+                  QStringLiteral("File Copying Error"), MsgIcon::Critical);
     EXPECT_TRUE(QDir(to).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
 }
 
@@ -360,17 +463,46 @@ TEST_F(SearchFilesTest, Shortcuts)
 {
     const QString to = dir("links");
     qputenv("RV_SONGS", path(QStringLiteral("songs")).toLocal8Bit());
+    dir("songs");
+    writeFile(path(QStringLiteral("songs/a.mp3")), "a");
+    writeFile(path(QStringLiteral("b.wma")), "b");
     writeFile(to + QStringLiteral("/a.mp3.lnk"), "an older file of that name");
-    cells({QStringLiteral("%RV_SONGS%/a.mp3"), QStringLiteral("(Embedded file)"), QString(), QStringLiteral("/m/b.wma")});
+    cells({QStringLiteral("%RV_SONGS%/a.mp3"), QStringLiteral("(Embedded file)"), QString(), path(QStringLiteral("b.wma")),
+           path(QStringLiteral("gone.mp3")), path(QStringLiteral("b.wma"))});
+    const QString notMade = QStringLiteral("\r\n\r\nNo shortcut made for:\r\nAlpha - Track 2: its file is embedded in "
+                                           "the database\r\nAlpha - Track 3: it has no file\r\nAlpha - Track 5: file not "
+                                           "found: '")
+        + path(QStringLiteral("gone.mp3")) + QStringLiteral("'\r\nAlpha - Track 6: the same file as another result");
     prompts.answerFolder(to);
+    prompts.answerFileClash(ClashAnswer::Replace);
     prompts.answerMessage(MsgAnswer::OK);
     s.mnuFileCreateshortcuts_Click();
     EXPECT_EQ(prompts.records().at(0).title, QStringLiteral("Choose folder to create shortcuts in:"));
-    expectMessage(QStringLiteral("Shortcuts successfully created in '") + to + u'\'', QStringLiteral("Copy Files"),
-                  MsgIcon::Information);
+    EXPECT_TRUE(prompts.records().at(1).text.contains(QStringLiteral("'a.mp3.lnk'")));
+    expectMessage(QStringLiteral("2 of 6 shortcuts created in '") + to + QStringLiteral("'.") + notMade,
+                  QStringLiteral("Copy Files"), MsgIcon::Exclamation);
     EXPECT_EQ(QFileInfo(to + QStringLiteral("/a.mp3.lnk")).symLinkTarget(), path(QStringLiteral("songs/a.mp3")));
-    EXPECT_EQ(QFileInfo(to + QStringLiteral("/b.wma.lnk")).symLinkTarget(), QStringLiteral("/m/b.wma"));
-    EXPECT_EQ(QDir(to).entryList(QDir::Files | QDir::System).size(), 2);
+    EXPECT_EQ(QFileInfo(to + QStringLiteral("/b.wma.lnk")).symLinkTarget(), path(QStringLiteral("b.wma")));
+    EXPECT_EQ(QDir(to).entryList(QDir::Files | QDir::System),
+              (QStringList{QStringLiteral("a.mp3.lnk"), QStringLiteral("b.wma.lnk")}));
+
+    // Shortcuts that are there already are not asked about again.
+    prompts.answerFolder(to);
+    prompts.answerMessage(MsgAnswer::OK);
+    s.mnuFileCreateshortcuts_Click();
+    expectMessage(QStringLiteral("2 of 6 shortcuts created in '") + to + QStringLiteral("'.") + notMade,
+                  QStringLiteral("Copy Files"), MsgIcon::Exclamation);
+
+    // Every row linked: the success message, and the count.
+    s.lvResults.clear();
+    cells({path(QStringLiteral("b.wma"))});
+    const QString fresh = dir("fresh");
+    prompts.answerFolder(fresh);
+    prompts.answerMessage(MsgAnswer::OK);
+    s.mnuFileCreateshortcuts_Click();
+    expectMessage(QStringLiteral("Shortcuts successfully created in '") + fresh + QStringLiteral("'\r\n\r\n1 of 1 shortcuts created in '")
+                      + fresh + QStringLiteral("'."),
+                  QStringLiteral("Copy Files"), MsgIcon::Information);
     qunsetenv("RV_SONGS");
 }
 
@@ -399,8 +531,9 @@ TEST_F(SearchFilesTest, StagingFolder)
     cells({path(QStringLiteral("burn.mp3"))});
     prompts.answerMessage(MsgAnswer::OK);
     s.mnuFileCD_Click();
-    expectMessage(QStringLiteral("File list successfully copied to '") + own + u'\'', QStringLiteral("Copy Files"),
-                  MsgIcon::Information);
+    expectMessage(QStringLiteral("File list successfully copied to '") + own + QStringLiteral("'\r\n\r\n1 of 1 files copied to '")
+                      + own + QStringLiteral("'."),
+                  QStringLiteral("Copy Files"), MsgIcon::Information);
     EXPECT_EQ(readFile(own + QStringLiteral("/burn.mp3")), QByteArray("b"));
     QFile::remove(own + QStringLiteral("/burn.mp3"));
     if (!saved.isNull())

@@ -28,6 +28,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <functional>
+
 namespace {
 
 class SearchWindowTest : public Headless {
@@ -236,6 +238,158 @@ TEST_F(SearchWindowTest, EscClosesAndTheMainWindowComesBack)
     EXPECT_FALSE(w->SearchLoaded());
 }
 
+// In a text box the editing keys edit its text, Ctrl+A (a menu key of the
+// window too) among them; with the focus elsewhere the menu's key runs.
+TEST_F(SearchWindowTest, EditingKeysEditTheBoxAndTheMenuKeyRunsElsewhere)
+{
+    frmSearch *f = open();
+    ASSERT_TRUE(f);
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    auto text = [](QWidget *box) {
+        if (auto *l = qobject_cast<QLineEdit *>(box))
+            return l->text();
+        return static_cast<QPlainTextEdit *>(box)->toPlainText();
+    };
+    auto selected = [](QWidget *box) {
+        if (auto *l = qobject_cast<QLineEdit *>(box))
+            return l->selectedText();
+        return static_cast<QPlainTextEdit *>(box)->textCursor().selectedText();
+    };
+    for (QWidget *box : std::initializer_list<QWidget *>{f->txtTrack, f->txtDate, f->txtFilename, f->txtLyrics,
+                                                         f->txtNotes}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        box->setFocus();
+        QTest::keyClicks(box, QStringLiteral("one two"));
+        // Select all, cut, paste twice, undo the second paste, then a word
+        // back from the end and a word typed there.
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(selected(box), QStringLiteral("one two"));
+        QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+        EXPECT_EQ(text(box), QString());
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(text(box), QStringLiteral("one twoone two"));
+        QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(text(box), QStringLiteral("one two"));
+        QTest::keyClick(box, Qt::Key_Left, Qt::ControlModifier);
+        QTest::keyClicks(box, QStringLiteral("and "));
+        EXPECT_EQ(text(box), QStringLiteral("one and two"));
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Delete);
+    }
+    EXPECT_EQ(f->cmbBatch->count(), 2);
+
+    // With a result highlighted, Ctrl+A in the list or in a combo makes a
+    // new batch of it.
+    f->txtTrack->setText(QStringLiteral("love"));
+    f->cmdSearch->click();
+    ASSERT_EQ(f->lvResults.count(), 1);
+    f->lvResults.setCurrentRow(0);
+    w->Changed = false;
+    for (QWidget *where : std::initializer_list<QWidget *>{f->lvResultsView, f->cmbArtist}) {
+        SCOPED_TRACE(where->objectName().toStdString());
+        const int batches = f->cmbBatch->count();
+        where->setFocus();
+        prompts.answerInput(QStringLiteral("Mine"));
+        QTest::keyClick(where, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(f->cmbBatch->count(), batches + 1);
+        EXPECT_TRUE(w->Changed);
+    }
+}
+
+// Enter (Return or the keypad's) in any criterion searches, as the Search
+// button does; Shift+Enter breaks a line in the lyrics and notes boxes.
+TEST_F(SearchWindowTest, EnterInACriterionSearches)
+{
+    frmSearch *f = open();
+    ASSERT_TRUE(f);
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    const QList<QWidget *> criteria = {f->cmbBatch, f->cmbArtist, f->txtTrack, f->cmbGenre, f->txtDate,
+                                       f->txtFilename, f->txtLyrics, f->txtNotes, f->chkCase, f->chkClear,
+                                       f->chkRandom};
+    for (const Qt::KeyboardModifiers pad : {Qt::KeyboardModifiers{}, Qt::KeyboardModifiers{Qt::KeypadModifier}}) {
+        for (QWidget *c : criteria) {
+            SCOPED_TRACE(c->objectName().toStdString() + (pad ? " keypad" : ""));
+            f->txtTrack->setText(QStringLiteral("love"));
+            f->lvResults.clear();
+            f->setWindowTitle(QStringLiteral("Search Database"));
+            c->setFocus();
+            QTest::keyClick(c, pad ? Qt::Key_Enter : Qt::Key_Return, pad);
+            EXPECT_EQ(f->lvResults.count(), 1);
+            EXPECT_EQ(f->windowTitle(), QStringLiteral("Search Database (1 result(s), 0 removed)"));
+            EXPECT_EQ(f->txtLyrics->toPlainText(), QString());
+            EXPECT_EQ(f->txtNotes->toPlainText(), QString());
+            EXPECT_FALSE(f->chkCase->isChecked());
+            EXPECT_TRUE(f->chkClear->isChecked());
+        }
+    }
+    for (QPlainTextEdit *box : {f->txtLyrics, f->txtNotes}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        f->lvResults.clear();
+        box->setFocus();
+        QTest::keyClicks(box, QStringLiteral("one"));
+        QTest::keyClick(box, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(box, QStringLiteral("two"));
+        EXPECT_EQ(box->toPlainText(), QStringLiteral("one\ntwo"));
+        EXPECT_EQ(f->lvResults.count(), 0);
+        box->clear();
+    }
+}
+
+// With the search window open, the main window's quick-search box and its
+// play-batch list work on it: the text or the batch is searched with the
+// window's other criteria, as when they open it.
+TEST_F(SearchWindowTest, QuickSearchAndPlayBatchWorkOnTheOpenWindow)
+{
+    frmSearch *f = open();
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(w->txtQSearch->isEnabled());
+    EXPECT_TRUE(w->cmbPlayBatch->isEnabled());
+    w->Changed = false;
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    w->txtQSearch->setFocus();
+    QTest::keyClicks(w->txtQSearch, QStringLiteral("love"));
+    QTest::keyClick(w->txtQSearch, Qt::Key_Return);
+    EXPECT_EQ(w->findChildren<frmSearch *>().size(), 1);
+    EXPECT_EQ(f->txtTrack->text(), QStringLiteral("love"));
+    ASSERT_EQ(f->lvResults.count(), 1);
+    EXPECT_EQ(f->lvResults.text(0, f->SITrack), QStringLiteral("Love Song"));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+
+    // The batch (its one track: Other) joins the track criterion's match.
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    w->cmbPlayBatch->setFocus();
+    QTest::keyClick(w->cmbPlayBatch, Qt::Key_Down);
+    EXPECT_EQ(f->cmbBatch->currentIndex(), 1);
+    EXPECT_EQ(f->txtTrack->text(), QStringLiteral("love"));
+    QStringList tracks;
+    for (int r = 0; r < f->lvResults.count(); ++r)
+        tracks << f->lvResults.text(r, f->SITrack);
+    EXPECT_EQ(tracks, (QStringList{QStringLiteral("Other"), QStringLiteral("Love Song")}));
+    EXPECT_FALSE(w->Changed);
+    EXPECT_TRUE(w->SearchLocked);
+}
+
+// Every caption of the criteria frame shows whole, none over its box.
+TEST_F(SearchWindowTest, EveryCaptionOfTheFrameShowsWhole)
+{
+    frmSearch *f = open();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->lblTrack->text(), QStringLiteral("&Track name:"));
+    for (QWidget *c : f->fraSearch->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!qobject_cast<QLabel *>(c) && !qobject_cast<QCheckBox *>(c) && !qobject_cast<QPushButton *>(c))
+            continue;
+        SCOPED_TRACE(c->objectName().toStdString());
+        EXPECT_GE(c->width(), c->sizeHint().width());
+        if (auto *l = qobject_cast<QLabel *>(c); l && l->buddy())
+            EXPECT_LE(l->geometry().right(), l->buddy()->x());
+    }
+}
+
 TEST_F(SearchWindowTest, PlayingAResultKeepsTheMainWindowLocked)
 {
     frmSearch *f = open();
@@ -422,6 +576,28 @@ TEST_F(SearchWindowTest, WindowsOpenCentredOnTheirOpenerAndWholeOnTheScreen)
         f->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// Esc puts the statistics and help windows away, as it closes the dialogs.
+TEST_F(SearchWindowTest, EscPutsTheStatisticsAndHelpWindowsAway)
+{
+    const std::pair<const char *, std::function<QWidget *()>> windows[] = {
+        {"statistics", [this] { w->mnuToolsStats_Click(); return static_cast<QWidget *>(w->StatsWindow); }},
+        {"help", [this] { w->mnuContents_Click(); return static_cast<QWidget *>(frmHelp::current()); }},
+    };
+    for (const auto &[name, open] : windows) {
+        SCOPED_TRACE(name);
+        QWidget *win = open();
+        ASSERT_TRUE(win);
+        ASSERT_TRUE(QTest::qWaitFor([win] { return QApplication::activeWindow() == win; }));
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus && focus->window() == win ? focus : win, Qt::Key_Escape);
+        EXPECT_FALSE(win->isVisible());
+    }
+    // The statistics window is only hidden: its table lives on.
+    EXPECT_TRUE(w->StatsWindow);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(frmHelp::current());
 }
 
 // The genre box's first item (no genre) and its last genre are written to a

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
+
 // A test with scripted prompts and settings installed, and a scratch folder.
 // At the end every queued answer must have been used and no prompt may have
 // come unexpected.
@@ -34,6 +36,20 @@ protected:
     ScriptedPrompts prompts;
     ScriptedSettings settings;
     QTemporaryDir scratch;
+};
+
+// Scripted prompts that run duringBox while a message box is up, as the
+// event loop of a real box would run what comes meanwhile.
+class TickingPrompts : public ScriptedPrompts {
+public:
+    std::function<void()> duringBox;
+    MsgAnswer message(const QString &text, const QString &title, MsgIcon icon, MsgButtons buttons,
+                      int defaultButton) override
+    {
+        if (duringBox)
+            duringBox();
+        return ScriptedPrompts::message(text, title, icon, buttons, defaultButton);
+    }
 };
 
 // Test data helpers.

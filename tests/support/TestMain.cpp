@@ -1,7 +1,7 @@
-// One QApplication on the offscreen platform for every test program. Before
-// it starts, the process gets its own home, settings, data and temporary
-// folders, so no test touches the user's real settings, statistics or
-// temporary files.
+// One QApplication on the offscreen platform (on X for the tests that ask
+// for it) for every test program. Before it starts, the process gets its own
+// home, settings, data and temporary folders, so no test touches the user's
+// real settings, statistics or temporary files.
 #include <gtest/gtest.h>
 
 #include "VelloyOcxPath.h"
@@ -17,7 +17,8 @@
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Only the tests of windows on an X display run on one.
+    qputenv("QT_QPA_PLATFORM", qgetenv("RAVELUNE_TEST_DISPLAY") == "x11" ? "xcb" : "offscreen");
     const QByteArray base = QDir::tempPath().toLocal8Bit() + "/ravelune-test-XXXXXX";
     QByteArray tmpl = base;
     char *root = ::mkdtemp(tmpl.data());
