@@ -63,7 +63,6 @@ protected:
         const char *name;
         const char *file;
         std::function<void(const QString &target)> write;
-        bool silent = false;   // a failure is shown nowhere (the program is ending)
         QByteArray old = kOld; // the file's content before
     };
 
@@ -88,9 +87,10 @@ protected:
                  QString folder = QFileInfo(target).absolutePath() + u'/';
                  m.statsTable.LoadCF(folder);
                  m.statsTable.lvStats.addRow({QString(), QString(), QStringLiteral("Alpha"), QStringLiteral("Lovely Day")});
-                 m.statsTable.Form_Unload();
+                 if (!m.statsTable.Form_Unload())
+                     throw std::runtime_error(m.statsTable.writeProblem().toStdString());
              },
-             true, emptyStats()},
+             emptyStats()},
             {"an exported resource", "notes.txt",
              [this](const QString &target) {
                  prompts.answerSaveFile(target);
@@ -159,7 +159,7 @@ TEST_F(WrittenFilesTest, WritersKeepTheOwnerGroupAndModeOfTheFile)
                         said = e.text();
                         return 1;
                     } catch (const std::exception &e) {
-                        said = QString::fromStdString(e.what()); // the message a command showed
+                        said = QString::fromStdString(e.what()); // what a command showed or noted
                         return 1;
                     }
                     return 0;
@@ -173,10 +173,9 @@ TEST_F(WrittenFilesTest, WritersKeepTheOwnerGroupAndModeOfTheFile)
                 EXPECT_EQ(end.rc, 0) << end.said.toStdString();
                 EXPECT_NE(readFile(target), w.old);
             } else {
-                EXPECT_EQ(end.rc, w.silent ? 0 : 1);
-                EXPECT_TRUE(w.silent
-                            || (end.said.contains(QStringLiteral("Cannot give the new file the group of"))
-                                && end.said.contains(QStringLiteral(", 70"))))
+                EXPECT_EQ(end.rc, 1);
+                EXPECT_TRUE(end.said.contains(QStringLiteral("Cannot give the new file the group of"))
+                            && end.said.contains(QStringLiteral(", 70")))
                     << end.said.toStdString();
                 EXPECT_EQ(readFile(target), w.old);
             }
