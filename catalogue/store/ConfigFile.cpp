@@ -1,10 +1,10 @@
 #include "catalogue/store/ConfigFile.h"
+#include "catalogue/store/FileOps.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"
 
 #include <QFile>
 #include <QSet>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QVarLengthArray>
 
@@ -1020,13 +1020,7 @@ void ConfigFile::SaveToFile(const QString &path) const
 {
     // Written beside the file and put in its place only when complete, so a
     // failed write (a full disk) never leaves half a file behind.
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        throw RvError(f.error() == QFileDevice::PermissionsError ? RvError::PermissionDenied : RvError::PathFileAccess,
-                      QStringLiteral("Cannot write the file '%1': %2").arg(path, f.errorString()));
-    const QByteArray t = GetText();
-    if (f.write(t) != t.size() || !f.commit())
-        throw RvError(RvError::DeviceIO, QStringLiteral("Cannot write the file '%1': %2").arg(path, f.errorString()));
+    fileops::writeAtomically(path, GetText());
 }
 
 void ConfigFile::LoadFromFile(const QString &path)

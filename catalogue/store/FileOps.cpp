@@ -139,6 +139,26 @@ mode_t newFileMode()
     return 0666 & ~mask;
 }
 
+// What of another file's owner and group a new file was given.
+enum class Owned { Both, GroupOnly, Neither };
+
+// Gives the new file open as fd the owner and group of old where they
+// differ. Only root may give a file away, so a member of old's group who
+// does not own it gets the group alone; Neither leaves errno saying why.
+Owned giveOwnerAndGroup(int fd, const struct stat &old)
+{
+    struct stat made {};
+    if (::fstat(fd, &made) != 0)
+        return Owned::Neither;
+    const uid_t owner = made.st_uid == old.st_uid ? uid_t(-1) : old.st_uid;
+    const gid_t group = made.st_gid == old.st_gid ? gid_t(-1) : old.st_gid;
+    if ((owner == uid_t(-1) && group == gid_t(-1)) || ::fchown(fd, owner, group) == 0)
+        return Owned::Both;
+    if (group != gid_t(-1) && ::fchown(fd, uid_t(-1), group) != 0)
+        return Owned::Neither;
+    return Owned::GroupOnly;
+}
+
 
 // The file a copy writes, made or emptied. A copy that fails takes back
 // what it wrote: a file it made goes, one that was there is left empty, so
@@ -349,9 +369,19 @@ void releaseCached(const QString &path)
 
 void replaceWith(const QString &tmp, const QString &target)
 {
+    Fd f(::open(native(tmp).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (f.fd < 0)
+        throw sysError(errno, QStringLiteral("Cannot read the file"), tmp);
     struct stat st {};
-    const mode_t mode = ::stat(native(target).constData(), &st) == 0 ? st.st_mode & 07777 : newFileMode();
-    ::chmod(native(tmp).constData(), mode);
+    mode_t mode = newFileMode();
+    if (::stat(native(target).constData(), &st) == 0) {
+        // The mode after the owner: a change of owner drops the set-id bits.
+        if (giveOwnerAndGroup(f.fd, st) == Owned::Neither)
+            throw sysError(errno, QStringLiteral("Cannot give the new file the group of"), target);
+        mode = st.st_mode & 07777;
+    }
+    if (::fchmod(f.fd, mode) != 0)
+        throw sysError(errno, QStringLiteral("Cannot give the new file the mode of"), target);
     if (::rename(native(tmp).constData(), native(target).constData()) != 0)
         throw sysError(errno, QStringLiteral("Cannot replace the file"), target);
     syncFolderOf(target);
@@ -496,16 +526,11 @@ bool FileReplace::makeBeside(FileLock &lock, QString &tmp)
             return false;
         throw;
     }
-    struct stat made {};
-    if (exists && ::fstat(lock.m_fd, &made) == 0) {
-        const uid_t owner = made.st_uid == old.st_uid ? uid_t(-1) : old.st_uid;
-        const gid_t group = made.st_gid == old.st_gid ? gid_t(-1) : old.st_gid;
-        if ((owner != uid_t(-1) || group != gid_t(-1)) && ::fchown(lock.m_fd, owner, group) != 0) {
-            removeIfSame(lock.m_fd, tmp);
-            lock.release();
-            tmp.clear();
-            return false;
-        }
+    if (exists && giveOwnerAndGroup(lock.m_fd, old) != Owned::Both) {
+        removeIfSame(lock.m_fd, tmp);
+        lock.release();
+        tmp.clear();
+        return false;
     }
     reached(Step::Made);
     return true;

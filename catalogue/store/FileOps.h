@@ -58,8 +58,10 @@ void syncFile(const QString &path);
 // Lets the page cache drop what it holds of the file (clean pages only; a
 // hint: errors are ignored). The content does not change.
 void releaseCached(const QString &path);
-// Gives tmp the permissions of target (or the usual ones for a new file),
-// then renames tmp over target and flushes the folder entry.
+// Gives tmp the owner, group and mode of target (or the usual mode for a
+// new file), then renames tmp over target and flushes the folder entry. The
+// owner is kept where the user may give it, as FileReplace keeps it; a group
+// that cannot be kept is an error (70) that leaves target as it was.
 void replaceWith(const QString &tmp, const QString &target);
 // Writes target through a file beside it: fill writes that file, which is
 // then flushed and renamed over target. A failure removes it and leaves

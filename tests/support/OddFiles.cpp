@@ -141,3 +141,16 @@ OtherUser thisUser()
                 u.groups.push_back(g);
     return u;
 }
+
+Kept keptOf(const QString &p)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(p).constData(), &st);
+    return {st.st_uid, st.st_gid, st.st_mode & 07777, st.st_ino};
+}
+
+void give(const QString &p, uid_t uid, gid_t gid, mode_t mode)
+{
+    ::chown(QFile::encodeName(p).constData(), uid, gid);
+    ::chmod(QFile::encodeName(p).constData(), mode);
+}

@@ -82,3 +82,16 @@ void openToOthers(const QString &path);
 
 // The ids of this process's user, its group and its other groups.
 OtherUser thisUser();
+
+// What a write over a file must keep of it: its owner, group and mode, and
+// the file itself (its inode) where it is written in place.
+struct Kept {
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+    ino_t ino;
+};
+Kept keptOf(const QString &p);
+// Gives p the owner, group and mode (a test running as root; otherwise
+// what the process may give).
+void give(const QString &p, uid_t uid, gid_t gid, mode_t mode);

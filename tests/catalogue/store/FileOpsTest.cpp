@@ -281,26 +281,6 @@ namespace {
 constexpr uid_t kOwner = 4241, kMember = 4242, kThird = 4244;
 constexpr gid_t kGroup = 4243;
 
-struct Kept {
-    uid_t uid;
-    gid_t gid;
-    mode_t mode;
-    ino_t ino;
-};
-
-Kept keptOf(const QString &p)
-{
-    struct stat st {};
-    ::stat(QFile::encodeName(p).constData(), &st);
-    return {st.st_uid, st.st_gid, st.st_mode & 07777, st.st_ino};
-}
-
-void give(const QString &p, uid_t uid, gid_t gid, mode_t mode)
-{
-    ::chown(QFile::encodeName(p).constData(), uid, gid);
-    ::chmod(QFile::encodeName(p).constData(), mode);
-}
-
 const QByteArray kOld = QByteArray("RVLD the old content ") + QByteArray(3000, 'o');
 const QByteArray kNew = QByteArray("RVLD the new content ") + QByteArray(9000, 'n');
 
