@@ -7,6 +7,7 @@
 #include "catalogue/MainCore.h"
 #include "catalogue/store/ConfigFile.h"
 #include "catalogue/store/ObjectRef.h"
+#include "catalogue/store/Schema.h"
 #include "catalogue/ReportList.h"
 #include "catalogue/frmAbout.h"
 #include "catalogue/modGenres.h"
@@ -19,10 +20,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <string_view>
-#include <unordered_map>
+#include <deque>
 #include <vector>
 
 #include <sys/mman.h>
@@ -171,180 +174,189 @@ const char kLyricsBox[] =
     "<p><div style=\"border-style: solid; border-width: 1; padding-left: 4; padding-right: 4; padding-top: 1; "
     "padding-bottom: 1\">";
 
-// The fields of a track's keys (artist id, field, track id), as the store names them.
-enum TrackField { TID, Track, Added, Filename, Genre, Date, Lyrics, Notes, Picture };
-constexpr QByteArrayView kFieldNames[] = {"TID", "Track", "Added", "Filename", "Genre",
-                                          "Date", "Lyrics", "Notes", "Picture"};
+// The fields of a track's keys (artist id, field, track id); TID is the
+// artist's list of track ids (artist id & "TID" & n).
+enum TrackField { TID, Track, Added, Filename, Genre, Date, Lyrics, Notes, Picture, kFields };
 
-// The field of wanted whose name starts p[0..n), or -1.
-int fieldAt(const char *p, qsizetype n, unsigned wanted)
+// Each field's word in the keys, as the store names it.
+const std::array<QByteArray, kFields> &fieldNames()
 {
-    int f;
-    switch (*p) {
-    case 'T': f = n > 1 && p[1] == 'I' ? TID : Track; break;
-    case 'A': f = Added; break;
-    case 'F': f = Filename; break;
-    case 'G': f = Genre; break;
-    case 'D': f = Date; break;
-    case 'L': f = Lyrics; break;
-    case 'N': f = Notes; break;
-    case 'P': f = Picture; break;
-    default: return -1;
-    }
-    const QByteArrayView name = kFieldNames[f];
-    return (wanted >> f & 1u) && n >= name.size() && memcmp(p, name.data(), size_t(name.size())) == 0 ? f : -1;
+    static const std::array<QByteArray, kFields> names = [] {
+        using schema::TrackField;
+        const auto w = [](TrackField f) { return QByteArray(schema::word(f)); };
+        return std::array<QByteArray, kFields>{schema::trackList(QString()).toUtf8(), w(TrackField::Name),
+                                               w(TrackField::Added), w(TrackField::Filename), w(TrackField::Genre),
+                                               w(TrackField::Date), w(TrackField::Lyrics), w(TrackField::Notes),
+                                               w(TrackField::Picture)};
+    }();
+    return names;
 }
 
+// The field whose word starts rest, or -1. No word begins another.
+int fieldAt(QByteArrayView rest)
+{
+    const auto &names = fieldNames();
+    for (int f = 0; f < kFields; ++f)
+        if (rest.startsWith(names[size_t(f)]))
+            return f;
+    return -1;
+}
+
+// Whether an id keeps its place among the store's keys as they are written:
+// nothing in it is escaped there.
+bool unescaped(QByteArrayView id)
+{
+    for (const char c : id)
+        if (c == '\\' || c == '\n' || c == '\r' || c == '=')
+            return false;
+    return true;
+}
+
+std::string_view sv(QByteArrayView v) { return std::string_view(v.data(), size_t(v.size())); }
 
 } // namespace
 
-// The values of the artists' track keys (artist id & field & track id),
-// found in one walk of the store in key order, read where the store's text
-// holds them. Looking each key up on its
-// own reads the store's index and text at random, which costs more per
-// track the further the catalogue outgrows the processor's caches.
+// One artist's track keys (artist id & field & id), read by walks of their
+// neighbouring keys: the store holds each field's keys of an artist in one
+// run, and the fields one after the other. Reading each key on its own
+// reads the store's index at random; a pass over the whole store reads
+// every other key too.
 class ReportWriter::TrackValues {
 public:
-    // aids: the artist id of each row, as UTF-8; wanted: a bit for each
-    // TrackField to keep.
-    TrackValues(const ConfigFile &CF, const std::vector<QByteArray> &aids, unsigned wanted)
+    // wanted: a bit for each TrackField that will be asked for.
+    TrackValues(const ConfigFile &CF, unsigned wanted) : m_CF(CF), m_wanted(wanted | 1u << TID | 1u << Track) {}
+
+    // Reads the keys of aid (UTF-8), whose list holds count track ids;
+    // what no walk reaches is looked up key by key.
+    void load(const QByteArray &aid, qint64 count)
     {
-        std::unordered_map<std::string_view, int> artistOf;
-        m_artistOfRow.reserve(aids.size());
-        for (const QByteArray &a : aids) {
-            const auto [it, isNew] = artistOf.try_emplace(std::string_view(a.constData(), size_t(a.size())),
-                                                          int(m_artists.size()));
-            if (isNew)
-                m_artists.emplace_back();
-            m_artistOfRow.push_back(it->second);
+        m_aid = aid;
+        m_copies.clear();
+        for (std::vector<Entry> &f : m_values)
+            f.clear();
+        m_walked = 0;
+        if (count <= 0)
+            return;
+        const std::array<int, kFields> &order = keyOrder();
+        const auto rank = [&](int f) { return int(std::find(order.begin(), order.end(), f) - order.begin()); };
+        // From the list on to the artist's last field.
+        if (!walk(key(TID, "1"), std::nullopt))
+            return;
+        for (int k = rank(TID); k < kFields; ++k)
+            m_walked |= 1u << order[size_t(k)];
+        sortRuns();
+        // The least id of the list begins the run of each field before it.
+        QByteArrayView least;
+        char digits[24];
+        for (qint64 n = 1; n <= count; ++n) {
+            const char *end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+            const QByteArrayView id = find(TID, QByteArrayView(digits, end - digits)).value_or(notFound());
+            if (!unescaped(id))
+                return;
+            if (n == 1 || sv(id) < sv(least))
+                least = id;
         }
-        m_entries.reserve(size_t(CF.Count()));
-        m_fields.reserve(size_t(CF.Count()));
-        // Any artist id followed by a field name may begin a key: an id is
-        // any text, so every such split of the key is kept. The keys of one
-        // artist come in a run, so its id is looked up once for the run.
-        std::string_view lastAid;
-        int lastArtist = -1;
-        CF.ForEach([&](QByteArrayView key, QByteArrayView value) {
-            const char *k = key.data();
-            for (qsizetype p = 0; p < key.size(); ++p) {
-                const int f = fieldAt(k + p, key.size() - p, wanted);
-                if (f < 0)
-                    continue;
-                const std::string_view aid(k, size_t(p));
-                if (lastArtist < 0 || aid != lastAid) {
-                    const auto it = artistOf.find(aid);
-                    if (it == artistOf.end())
-                        continue;
-                    lastAid = it->first;
-                    lastArtist = it->second;
-                }
-                add(CF, lastArtist, TrackField(f), key, p + kFieldNames[f].size(), value);
+        // A walk from one field goes on through the later ones.
+        for (int k = 0; k < rank(TID); ++k) {
+            const int f = order[size_t(k)];
+            if ((m_wanted >> f & 1u) && walk(key(f, least), TID)) {
+                for (; k < rank(TID); ++k)
+                    m_walked |= 1u << order[size_t(k)];
+                break;
             }
-        });
-        for (Artist &a : m_artists)
-            group(a);
+        }
+        sortRuns();
     }
 
-    // The value of the key of row's artist id & field & id, or none.
-    std::optional<QByteArrayView> find(int row, TrackField field, QByteArrayView id) const
+    // The value of aid & field & id, or none.
+    std::optional<QByteArrayView> find(TrackField field, QByteArrayView id)
     {
-        const Artist &a = m_artists[size_t(m_artistOfRow[size_t(row)])];
-        quint32 lo = a.group[field][0], hi = a.group[field][1];
-        while (lo < hi) {
-            const quint32 mid = lo + (hi - lo) / 2;
-            const size_t e = a.entry(mid);
-            const int c = compareShort(idOf(e), id);
-            if (c == 0)
-                return QByteArrayView(m_entries[e].id + m_entries[e].idLen + 1, m_entries[e].valueLen);
-            if (c < 0)
-                lo = mid + 1;
-            else
-                hi = mid;
+        if (m_walked >> field & 1u) {
+            const std::vector<Entry> &entries = m_values[field];
+            const auto it = std::lower_bound(entries.begin(), entries.end(), sv(id),
+                                             [](const Entry &e, std::string_view k) { return e.id < k; });
+            if (it == entries.end() || it->id != sv(id))
+                return std::nullopt;
+            return QByteArrayView(it->value.data(), qsizetype(it->value.size()));
         }
-        return std::nullopt;
+        QByteArray scratch;
+        const std::optional<QByteArrayView> v = m_CF.FindBytes(key(field, id), scratch);
+        if (!v)
+            return std::nullopt;
+        return m_CF.InText(*v) ? *v : QByteArrayView(m_copies.emplace_back(v->toByteArray()));
     }
 
 private:
-    // A key's track id, followed by one byte and the value: a line of the
-    // store's text, or a copy made alike.
     struct Entry {
-        const char *id;
-        quint32 idLen, valueLen;
-    };
-    // An artist's entries: begin .. end while they lie together, else the
-    // list of them (another id may begin with this one). Key order puts each
-    // field's entries together, in order of their ids: group holds where
-    // each field's lie.
-    struct Artist {
-        size_t begin = 0, end = 0;
-        std::vector<size_t> spread;
-        quint32 group[Picture + 1][2] = {};
-
-        size_t count() const { return spread.empty() ? end - begin : spread.size(); }
-        size_t entry(size_t k) const { return spread.empty() ? begin + k : spread[k]; }
+        std::string_view id, value;
+        bool operator<(const Entry &o) const { return id < o.id; }
     };
 
-    static int compareShort(QByteArrayView a, QByteArrayView b)
+    // The key of the artist's field and id.
+    QByteArray key(int field, QByteArrayView id) const
     {
-        const qsizetype n = std::min(a.size(), b.size());
-        for (qsizetype i = 0; i < n; ++i)
-            if (a[i] != b[i])
-                return uchar(a[i]) < uchar(b[i]) ? -1 : 1;
-        return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+        const QByteArray &name = fieldNames()[size_t(field)];
+        QByteArray k;
+        k.reserve(m_aid.size() + name.size() + id.size());
+        return k.append(m_aid).append(name).append(id);
     }
 
-    QByteArrayView idOf(size_t e) const { return QByteArrayView(m_entries[e].id, m_entries[e].idLen); }
-
-    // The value of key, whose track id starts at idFrom.
-    void add(const ConfigFile &CF, int artist, TrackField field, QByteArrayView key, qsizetype idFrom,
-             QByteArrayView value)
+    // Ids in byte order, as a key with an escaped id may not come.
+    void sortRuns()
     {
-        const size_t i = m_entries.size();
-        const QByteArrayView id = key.sliced(idFrom);
-        if (CF.InText(key) && CF.InText(value) && value.data() == key.data() + key.size() + 1) {
-            m_entries.push_back({id.data(), quint32(id.size()), quint32(value.size())});
-        } else {
-            // Escaped or changed since the load: kept in the same form.
-            QByteArray copy;
-            copy.reserve(id.size() + 1 + value.size());
-            copy.append(id).append('=').append(value);
-            m_copies.push_back(std::move(copy));
-            m_entries.push_back({m_copies.back().constData(), quint32(id.size()), quint32(value.size())});
-        }
-        m_fields.push_back(quint8(field));
-        Artist &a = m_artists[size_t(artist)];
-        if (a.begin == a.end) {
-            a.begin = i;
-            a.end = i + 1;
-        } else if (a.spread.empty() && a.end == i) {
-            a.end = i + 1;
-        } else {
-            if (a.spread.empty())
-                for (size_t j = a.begin; j < a.end; ++j)
-                    a.spread.push_back(j);
-            a.spread.push_back(i);
-        }
+        for (std::vector<Entry> &entries : m_values)
+            if (!std::is_sorted(entries.begin(), entries.end()))
+                std::sort(entries.begin(), entries.end());
     }
 
-    // Where each field's entries lie.
-    void group(Artist &a)
+    // The fields in the order of their keys.
+    static const std::array<int, kFields> &keyOrder()
     {
-        const size_t n = a.count();
-        for (size_t k = 0; k < n;) {
-            const quint8 f = m_fields[a.entry(k)];
-            a.group[f][0] = quint32(k);
-            while (k < n && m_fields[a.entry(k)] == f)
-                ++k;
-            a.group[f][1] = quint32(k);
-        }
+        static const std::array<int, kFields> order = [] {
+            std::array<int, kFields> o;
+            for (int f = 0; f < kFields; ++f)
+                o[size_t(f)] = f;
+            std::sort(o.begin(), o.end(), [](int a, int b) { return fieldNames()[size_t(a)] < fieldNames()[size_t(b)]; });
+            return o;
+        }();
+        return order;
     }
 
-    std::vector<int> m_artistOfRow;
-    std::vector<Artist> m_artists;
-    std::vector<Entry> m_entries;
-    std::vector<quint8> m_fields;   // the TrackField of each entry
-    std::vector<QByteArray> m_copies;
+    // Walks the artist's keys from first on, up to the run of until (to the
+    // end of the artist's fields without), keeping the values of the wanted
+    // fields not read yet; false when the store cannot walk from there.
+    bool walk(const QByteArray &first, std::optional<TrackField> until)
+    {
+        const QByteArrayView aid = m_aid;
+        const QByteArray &last = fieldNames()[size_t(keyOrder().back())];
+        return m_CF.WalkFrom(first, [&](QByteArrayView key, QByteArrayView value) {
+            if (!key.startsWith(aid))
+                return false;
+            const QByteArrayView rest = key.sliced(aid.size());
+            if (until ? sv(rest) >= sv(fieldNames()[*until]) : sv(rest) > sv(last) && !rest.startsWith(last))
+                return false;
+            const int f = fieldAt(rest);
+            if (f < 0 || !(m_wanted >> f & 1u) || (m_walked >> f & 1u))
+                return true;
+            const QByteArrayView id = rest.sliced(fieldNames()[size_t(f)].size());
+            if (m_CF.InText(id) && m_CF.InText(value)) {
+                m_values[size_t(f)].push_back({sv(id), sv(value)});
+            } else {
+                // Escaped or changed since the load: a copy of both.
+                const QByteArray &copy = m_copies.emplace_back(id.toByteArray() + value.toByteArray());
+                m_values[size_t(f)].push_back({std::string_view(copy.constData(), size_t(id.size())),
+                                               std::string_view(copy.constData() + id.size(), size_t(value.size()))});
+            }
+            return true;
+        });
+    }
+
+    const ConfigFile &m_CF;
+    const unsigned m_wanted;
+    QByteArray m_aid;
+    unsigned m_walked = 0;
+    std::array<std::vector<Entry>, kFields> m_values;
+    std::deque<QByteArray> m_copies;
 };
 
 QString ColNumToHex(QString &ColNum)
@@ -537,18 +549,13 @@ void ReportWriter::artists(QByteArray &doc)
 
     std::optional<TrackValues> values;
     if (m_opt.ATracks) {
-        std::vector<QByteArray> aids;
-        aids.reserve(size_t(lv.count()));
-        for (int r = 0; r < lv.count(); ++r)
-            aids.push_back(lv.text(r, aidCol).toUtf8());
         const std::pair<bool, TrackField> fields[] = {
-            {true, TID},        {true, Track},     {m_opt.TAdded, Added}, {m_opt.TPicture, Picture},
-            {m_opt.Filename || m_opt.PL, Filename}, {m_opt.Genre, Genre},  {m_opt.Date, Date},
-            {m_opt.Lyrics, Lyrics}, {m_opt.Notes, Notes}};
+            {m_opt.TAdded, Added}, {m_opt.TPicture, Picture}, {m_opt.Filename || m_opt.PL, Filename},
+            {m_opt.Genre, Genre},  {m_opt.Date, Date},        {m_opt.Lyrics, Lyrics}, {m_opt.Notes, Notes}};
         unsigned wanted = 0;
         for (const auto &[ticked, f] : fields)
             wanted |= ticked ? 1u << f : 0u;
-        values.emplace(CF, aids, wanted);
+        values.emplace(CF, wanted);
     }
 
     if (m_opt.ATracks && m_opt.PL) {
@@ -557,10 +564,11 @@ void ReportWriter::artists(QByteArray &doc)
         char digits[24];
         for (int r = 0; r < lv.count(); ++r) {
             const qint64 count = fmt::parseCount(lv.text(r, m_core.SIATracks));
+            values->load(lv.text(r, aidCol).toUtf8(), count);
             for (qint64 n = 1; n <= count; ++n) {
                 const char *end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-                const QByteArrayView tid = values->find(r, TID, QByteArrayView(digits, end - digits)).value_or(notFound());
-                refs += ConfigFile::FromBytes(values->find(r, Filename, tid).value_or(notFound()));
+                const QByteArrayView tid = values->find(TID, QByteArrayView(digits, end - digits)).value_or(notFound());
+                refs += ConfigFile::FromBytes(values->find(Filename, tid).value_or(notFound()));
             }
         }
         m_lengths = num2timeRefs(refs, m_core.CurTFile);
@@ -604,21 +612,22 @@ void ReportWriter::artists(QByteArray &doc)
             put(doc, "<p>Number of tracks for this artist: ");
             putEsc(doc, cell);
             put(doc, "</p>");
-            tracks(doc, *values, r, fmt::parseCount(cell));
+            const qint64 count = fmt::parseCount(cell);
+            values->load(aid.toUtf8(), count);
+            tracks(doc, *values, aid, count);
         }
         put(doc, "<hr>\r\n");
     }
     put(doc, "<p><a href=\"#top\">Go to Top</a></p>\r\n");
 }
 
-void ReportWriter::tracks(QByteArray &doc, const TrackValues &values, int row, qint64 count)
+void ReportWriter::tracks(QByteArray &doc, TrackValues &values, const QString &aid, qint64 count)
 {
-    const QString aid = m_opt.TPicture ? m_core.lvArtist.text(row, m_core.SIAID) : QString();
     char digits[24];
     for (qint64 n = 1; n <= count; ++n) {
         const char *end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-        const QByteArrayView tid = values.find(row, TID, QByteArrayView(digits, end - digits)).value_or(notFound());
-        const auto K = [&](TrackField field) { return values.find(row, field, tid).value_or(notFound()); };
+        const QByteArrayView tid = values.find(TID, QByteArrayView(digits, end - digits)).value_or(notFound());
+        const auto K = [&](TrackField field) { return values.find(field, tid).value_or(notFound()); };
         put(doc, "<p><b>");
         putEsc(doc, tid);
         put(doc, ": ");

@@ -85,7 +85,7 @@ private:
 
     void head(QByteArray &doc);
     void artists(QByteArray &doc);
-    void tracks(QByteArray &doc, const TrackValues &values, int row, qint64 count);
+    void tracks(QByteArray &doc, TrackValues &values, const QString &aid, qint64 count);
     void batches(QByteArray &doc);
     void statistics(QByteArray &doc);
     void footer(QByteArray &doc);

@@ -255,6 +255,12 @@ TEST_F(ReportTest, TrackValuesReadAsTheirOwnKeys)
     core.CF.SetValue(QStringLiteral("1Track1"), QStringLiteral("renamed"));
     core.CF.SetValue(QStringLiteral("1TrackDate2"), QStringLiteral("new\\date"));
     core.CF.DeleteKey(QStringLiteral("1BDate2"));
+    // Values changed or removed since the load, no key added yet.
+    const QByteArray edited = writer(o).build(path(QStringLiteral("r.htm")));
+    expectOwnLookUps(edited);
+    EXPECT_TRUE(edited.contains("<p><b>1: renamed</b></p>"));
+    EXPECT_TRUE(edited.contains("<p>Date: new\\date</p>"));
+    EXPECT_TRUE(edited.contains("<p>Date: [NOT FOUND]</p>"));
     core.TrackAdd(QStringLiteral("1B"), QStringLiteral("third"), QString(), QString(), QStringLiteral("1"),
                   QStringLiteral("1B-3"), QString(), QString(), QStringLiteral("2021/01/03 10:00:00"));
     const QByteArray changed = writer(o).build(path(QStringLiteral("r.htm")));
