@@ -69,34 +69,79 @@ bool plainText(const QString &text, bool brs)
     return plainText(reinterpret_cast<const char16_t *>(text.constData()), text.size(), brs);
 }
 
-// Bytes appended to the document: the many short pieces of a report cost
-// less this way than through QByteArray's general insert.
-void put(QByteArray &doc, QByteArrayView bytes)
+} // namespace
+
+// The document as it grows: the many short pieces of a report are copied
+// to a cursor in room taken ahead, and the array learns its size once at
+// the end, which costs less than growing it piece by piece.
+class ReportWriter::Doc {
+public:
+    explicit Doc(qsizetype room)
+    {
+        m_bytes.resize(room);
+        m_at = m_bytes.data();
+        // A big document is written into memory the system has just handed
+        // over, page by page: in large pages it is taken in far fewer steps.
+        constexpr quintptr kLarge = quintptr(2) << 20;
+        const quintptr from = (quintptr(m_at) + kLarge - 1) & ~(kLarge - 1);
+        const quintptr to = (quintptr(m_at) + quintptr(room)) & ~(kLarge - 1);
+        if (to > from)
+            ::madvise(reinterpret_cast<void *>(from), size_t(to - from), MADV_HUGEPAGE);
+    }
+
+    // Room for n more bytes at the cursor, which moves past them.
+    char *take(qsizetype n)
+    {
+        if (m_used + n > m_bytes.size()) {
+            m_bytes.resize(std::max(m_bytes.size() * 2, m_used + n));
+            m_at = m_bytes.data();
+        }
+        char *at = m_at + m_used;
+        m_used += n;
+        return at;
+    }
+    qsizetype size() const { return m_used; }
+    // The bytes from offset at on.
+    QByteArrayView from(qsizetype at) const { return QByteArrayView(m_at + at, m_used - at); }
+    void chop(qsizetype n) { m_used -= std::min(n, m_used); }
+    QByteArray finish()
+    {
+        m_bytes.resize(m_used);
+        return std::move(m_bytes);
+    }
+
+private:
+    QByteArray m_bytes;
+    char *m_at = nullptr;
+    qsizetype m_used = 0;
+};
+
+namespace {
+
+using Doc = ReportWriter::Doc;
+
+void put(Doc &doc, QByteArrayView bytes)
 {
-    const qsizetype at = doc.size();
-    doc.resize(at + bytes.size());
-    memcpy(doc.data() + at, bytes.data(), size_t(bytes.size()));
+    memcpy(doc.take(bytes.size()), bytes.data(), size_t(bytes.size()));
 }
 
 template <size_t N>
-void put(QByteArray &doc, const char (&text)[N])
+void put(Doc &doc, const char (&text)[N])
 {
     put(doc, QByteArrayView(text, qsizetype(N - 1)));
 }
 
 // Text appended to the document as UTF-8; most of it is ASCII, copied as it is.
-void appendUtf8(QByteArray &doc, const QString &text)
+void appendUtf8(Doc &doc, const QString &text)
 {
     const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i)
         if (p[i] >= 0x80) {
-            doc += text.toUtf8();
+            put(doc, text.toUtf8());
             return;
         }
-    const qsizetype at = doc.size();
-    doc.resize(at + n);
-    char *out = doc.data() + at;
+    char *out = doc.take(n);
     for (qsizetype i = 0; i < n; ++i)
         out[i] = char(p[i]);
 }
@@ -192,13 +237,29 @@ const std::array<QByteArray, kFields> &fieldNames()
     return names;
 }
 
-// The field whose word starts rest, or -1. No word begins another.
+// The field whose word starts rest, or -1. No word begins another; the
+// words are told apart by their first byte, then at most two remain.
 int fieldAt(QByteArrayView rest)
 {
-    const auto &names = fieldNames();
-    for (int f = 0; f < kFields; ++f)
-        if (rest.startsWith(names[size_t(f)]))
+    static const auto byFirst = [] {
+        std::array<std::array<qint8, 2>, 256> t;
+        for (auto &c : t)
+            c = {-1, -1};
+        for (int f = 0; f < kFields; ++f) {
+            auto &c = t[uchar(fieldNames()[size_t(f)][0])];
+            c[c[0] < 0 ? 0 : 1] = qint8(f);
+        }
+        return t;
+    }();
+    if (rest.isEmpty())
+        return -1;
+    for (const qint8 f : byFirst[uchar(rest[0])]) {
+        if (f < 0)
+            break;
+        const QByteArray &name = fieldNames()[size_t(f)];
+        if (rest.size() >= name.size() && memcmp(rest.data(), name.constData(), size_t(name.size())) == 0)
             return f;
+    }
     return -1;
 }
 
@@ -238,7 +299,6 @@ public:
         if (count <= 0)
             return;
         const std::array<int, kFields> &order = keyOrder();
-        const auto rank = [&](int f) { return int(std::find(order.begin(), order.end(), f) - order.begin()); };
         // From the list on to the artist's last field.
         if (!walk(key(TID, "1"), std::nullopt))
             return;
@@ -273,10 +333,14 @@ public:
     {
         if (m_walked >> field & 1u) {
             const std::vector<Entry> &entries = m_values[field];
+            // The fields of a track mostly lie at the same place of their runs.
+            if (m_hint < entries.size() && entries[m_hint].id == sv(id))
+                return QByteArrayView(entries[m_hint].value.data(), qsizetype(entries[m_hint].value.size()));
             const auto it = std::lower_bound(entries.begin(), entries.end(), sv(id),
                                              [](const Entry &e, std::string_view k) { return e.id < k; });
             if (it == entries.end() || it->id != sv(id))
                 return std::nullopt;
+            m_hint = size_t(it - entries.begin());
             return QByteArrayView(it->value.data(), qsizetype(it->value.size()));
         }
         QByteArray scratch;
@@ -322,6 +386,18 @@ private:
         return order;
     }
 
+    // A field's place in key order.
+    static int rank(int field)
+    {
+        static const std::array<int, kFields> ranks = [] {
+            std::array<int, kFields> r;
+            for (int k = 0; k < kFields; ++k)
+                r[size_t(keyOrder()[size_t(k)])] = k;
+            return r;
+        }();
+        return ranks[size_t(field)];
+    }
+
     // Walks the artist's keys from first on, up to the run of until (to the
     // end of the artist's fields without), keeping the values of the wanted
     // fields not read yet; false when the store cannot walk from there.
@@ -330,13 +406,15 @@ private:
         const QByteArrayView aid = m_aid;
         const QByteArray &last = fieldNames()[size_t(keyOrder().back())];
         return m_CF.WalkFrom(first, [&](QByteArrayView key, QByteArrayView value) {
-            if (!key.startsWith(aid))
+            if (key.size() < aid.size() || memcmp(key.data(), aid.data(), size_t(aid.size())) != 0)
                 return false;
             const QByteArrayView rest = key.sliced(aid.size());
-            if (until ? sv(rest) >= sv(fieldNames()[*until]) : sv(rest) > sv(last) && !rest.startsWith(last))
-                return false;
             const int f = fieldAt(rest);
-            if (f < 0 || !(m_wanted >> f & 1u) || (m_walked >> f & 1u))
+            if (f < 0)   // the end, or a key of another artist inside the run
+                return until ? sv(rest) < sv(fieldNames()[*until]) : sv(rest) < sv(last) || rest.startsWith(last);
+            if (until && rank(f) >= rank(*until))
+                return false;
+            if (!(m_wanted >> f & 1u) || (m_walked >> f & 1u))
                 return true;
             const QByteArrayView id = rest.sliced(fieldNames()[size_t(f)].size());
             if (m_CF.InText(id) && m_CF.InText(value)) {
@@ -355,6 +433,7 @@ private:
     const unsigned m_wanted;
     QByteArray m_aid;
     unsigned m_walked = 0;
+    size_t m_hint = 0;   // where the last value found lay in its run
     std::array<std::vector<Entry>, kFields> m_values;
     std::deque<QByteArray> m_copies;
 };
@@ -392,7 +471,7 @@ QString ReportWriter::escBR(const QString &text) const
     return m_escaper(t, true);
 }
 
-void ReportWriter::putEsc(QByteArray &doc, QByteArrayView text, bool brs) const
+void ReportWriter::putEsc(Doc &doc, QByteArrayView text, bool brs) const
 {
     if (plainText(reinterpret_cast<const uchar *>(text.data()), text.size(), brs)) {
         put(doc, text);
@@ -402,7 +481,7 @@ void ReportWriter::putEsc(QByteArray &doc, QByteArrayView text, bool brs) const
     appendUtf8(doc, m_escaper(t, brs));
 }
 
-void ReportWriter::putEsc(QByteArray &doc, const QString &text, bool brs) const
+void ReportWriter::putEsc(Doc &doc, const QString &text, bool brs) const
 {
     appendUtf8(doc, brs ? escBR(text) : esc(text));
 }
@@ -478,17 +557,8 @@ QByteArray ReportWriter::build(const QString &path)
 
     // The document is made in UTF-8, reserved once for about what it comes
     // to: the catalogue's own text and its tags dominate.
-    QByteArray doc;
     const qsizetype text = m_core.CF.TextSize();
-    doc.reserve(qsizetype(4096) + text + text / 2
-                + (m_stats ? m_stats->count() * 300 : 0));
-    // A big document is written into memory the system has just handed
-    // over, page by page: in large pages it is taken in far fewer steps.
-    constexpr quintptr kLarge = quintptr(2) << 20;
-    const quintptr from = (quintptr(doc.data()) + kLarge - 1) & ~(kLarge - 1);
-    const quintptr to = (quintptr(doc.data()) + quintptr(doc.capacity())) & ~(kLarge - 1);
-    if (to > from)
-        ::madvise(reinterpret_cast<void *>(from), size_t(to - from), MADV_HUGEPAGE);
+    Doc doc(qsizetype(4096) + text + text / 2 + (m_stats ? m_stats->count() * 300 : 0));
     head(doc);
     if (m_opt.Artist)
         artists(doc);
@@ -497,10 +567,10 @@ QByteArray ReportWriter::build(const QString &path)
     if (m_opt.RLS && m_stats && m_stats->count() > 0)
         statistics(doc);
     footer(doc);
-    return doc;
+    return doc.finish();
 }
 
-void ReportWriter::head(QByteArray &out)
+void ReportWriter::head(Doc &out)
 {
     QString doc;
     const QString T = esc(m_core.CF.GetValue(QStringLiteral("Title")));
@@ -541,7 +611,7 @@ void ReportWriter::head(QByteArray &out)
     appendUtf8(out, doc);
 }
 
-void ReportWriter::artists(QByteArray &doc)
+void ReportWriter::artists(Doc &doc)
 {
     const ReportList &lv = m_core.lvArtist;
     const ConfigFile &CF = m_core.CF;
@@ -584,7 +654,7 @@ void ReportWriter::artists(QByteArray &doc)
         put(doc, ": ");
         const qsizetype nameAt = doc.size();
         putEsc(doc, lv.text(r));
-        const QByteArray N = m_opt.APicture ? doc.mid(nameAt) : QByteArray();
+        const QByteArray N = m_opt.APicture ? doc.from(nameAt).toByteArray() : QByteArray();
         put(doc, "</h4>\r\n");
         if (m_opt.AAdded) {
             put(doc, "<p>Artist added to database: ");
@@ -621,7 +691,7 @@ void ReportWriter::artists(QByteArray &doc)
     put(doc, "<p><a href=\"#top\">Go to Top</a></p>\r\n");
 }
 
-void ReportWriter::tracks(QByteArray &doc, TrackValues &values, const QString &aid, qint64 count)
+void ReportWriter::tracks(Doc &doc, TrackValues &values, const QString &aid, qint64 count)
 {
     char digits[24];
     for (qint64 n = 1; n <= count; ++n) {
@@ -633,7 +703,7 @@ void ReportWriter::tracks(QByteArray &doc, TrackValues &values, const QString &a
         put(doc, ": ");
         const qsizetype nameAt = doc.size();
         putEsc(doc, K(Track));
-        const QByteArray name = m_opt.TPicture ? doc.mid(nameAt) : QByteArray();
+        const QByteArray name = m_opt.TPicture ? doc.from(nameAt).toByteArray() : QByteArray();
         put(doc, "</b></p>\r\n");
         if (m_opt.TAdded) {
             put(doc, "<p>Track added to database: ");
@@ -668,10 +738,8 @@ void ReportWriter::tracks(QByteArray &doc, TrackValues &values, const QString &a
                 if (m_genres.size() <= *g)
                     m_genres.resize(*g + 1);
                 QByteArray &text = m_genres[*g];
-                if (text.isNull()) {
-                    text = QByteArray("");
-                    putEsc(text, GenreName(*g));
-                }
+                if (text.isNull())
+                    text = QByteArray("").append(esc(GenreName(*g)).toUtf8());
                 put(doc, text);
             } else {
                 putEsc(doc, g ? GenreName(*g) : QString());
@@ -705,7 +773,7 @@ void ReportWriter::tracks(QByteArray &doc, TrackValues &values, const QString &a
 
 QString ReportWriter::lyricsNotes(const QString &ref) { return crlfBreaks(m_core.GetLyricsNotes(ref)); }
 
-void ReportWriter::picture(QByteArray &doc, const QString &ref, const QString &name, QByteArrayView title)
+void ReportWriter::picture(Doc &doc, const QString &ref, const QString &name, QByteArrayView title)
 {
     const ObjectRef r = ObjectRef::parse(ref);
     if (r.kind == ObjectRef::None)   // "[NOT FOUND]" or a value of no known kind
@@ -737,7 +805,7 @@ void ReportWriter::picture(QByteArray &doc, const QString &ref, const QString &n
     put(doc, "\">\r\n");
 }
 
-void ReportWriter::batches(QByteArray &doc)
+void ReportWriter::batches(Doc &doc)
 {
     const ConfigFile &CF = m_core.CF;
     const ReportList &lv = m_core.lvArtist;
@@ -795,7 +863,7 @@ void ReportWriter::batches(QByteArray &doc)
     put(doc, "<p><a href=\"#top\">Go to Top</a></p>\r\n");
 }
 
-void ReportWriter::statistics(QByteArray &doc)
+void ReportWriter::statistics(Doc &doc)
 {
     const ReportList &lv = *m_stats;
     put(doc, "<h2><a name=\"rls\">Ravelune Statistics</a></h2>\r\n"
@@ -828,7 +896,7 @@ void ReportWriter::statistics(QByteArray &doc)
     put(doc, "</table>\r\n<p><a href=\"#top\">Go to Top</a></p>\r\n<hr>\r\n");
 }
 
-void ReportWriter::footer(QByteArray &out)
+void ReportWriter::footer(Doc &out)
 {
     QString doc;
     const QString web = QStringLiteral(RAVELUNE_MAKER_WEB);
