@@ -299,33 +299,66 @@ public:
         if (count <= 0)
             return;
         const std::array<int, kFields> &order = keyOrder();
-        // From the list on to the artist's last field.
-        if (!walk(key(TID, "1"), std::nullopt))
+        const auto mark = [&](int fromRank, int toRank, bool read) {
+            for (int k = fromRank; k < toRank; ++k) {
+                const unsigned bit = 1u << order[size_t(k)];
+                m_walked = read ? m_walked | bit : m_walked & ~bit;
+                if (!read)
+                    m_values[size_t(order[size_t(k)])].clear();
+            }
+        };
+        // The first wanted field before the list.
+        int first = TID;
+        for (int k = 0; k < rank(TID); ++k)
+            if (m_wanted >> order[size_t(k)] & 1u) {
+                first = order[size_t(k)];
+                break;
+            }
+        // An artist's least track id is mostly "1": one walk from there
+        // reads every field; else the list first, and from its least id on.
+        const QByteArrayView one("1");
+        if (first != TID && walk(key(first, one), std::nullopt)) {
+            mark(rank(first), kFields, true);
+        } else if (walk(key(TID, one), std::nullopt)) {
+            mark(rank(TID), kFields, true);
+        } else {
             return;
-        for (int k = rank(TID); k < kFields; ++k)
-            m_walked |= 1u << order[size_t(k)];
+        }
         sortRuns();
-        // The least id of the list begins the run of each field before it.
+        if (first == TID)
+            return;
+        const std::optional<QByteArrayView> least = leastId(count);
+        if ((m_walked >> first & 1u) && least && sv(*least) >= sv(one))
+            return;
+        mark(0, rank(TID), false);
+        if (!least)
+            return;
+        // A walk from one field goes on through the later ones.
+        for (int k = 0; k < rank(TID); ++k) {
+            const int f = order[size_t(k)];
+            if ((m_wanted >> f & 1u) && walk(key(f, *least), TID)) {
+                mark(k, rank(TID), true);
+                break;
+            }
+        }
+        sortRuns();
+    }
+
+    // The least id of the list in byte order; none when an id is escaped in
+    // the store, which may put its keys elsewhere.
+    std::optional<QByteArrayView> leastId(qint64 count)
+    {
         QByteArrayView least;
         char digits[24];
         for (qint64 n = 1; n <= count; ++n) {
             const char *end = std::to_chars(digits, digits + sizeof digits, n).ptr;
             const QByteArrayView id = find(TID, QByteArrayView(digits, end - digits)).value_or(notFound());
             if (!unescaped(id))
-                return;
+                return std::nullopt;
             if (n == 1 || sv(id) < sv(least))
                 least = id;
         }
-        // A walk from one field goes on through the later ones.
-        for (int k = 0; k < rank(TID); ++k) {
-            const int f = order[size_t(k)];
-            if ((m_wanted >> f & 1u) && walk(key(f, least), TID)) {
-                for (; k < rank(TID); ++k)
-                    m_walked |= 1u << order[size_t(k)];
-                break;
-            }
-        }
-        sortRuns();
+        return least;
     }
 
     // The value of aid & field & id, or none.
