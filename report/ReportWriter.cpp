@@ -237,6 +237,25 @@ const std::array<QByteArray, kFields> &fieldNames()
     return names;
 }
 
+std::string_view sv(QByteArrayView v) { return std::string_view(v.data(), size_t(v.size())); }
+
+// Byte order of two short texts (ids, the start of a key), without a
+// library call each time.
+inline int compareShort(std::string_view a, std::string_view b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return uchar(a[i]) < uchar(b[i]) ? -1 : 1;
+    return a.size() < b.size() ? -1 : int(a.size() > b.size());
+}
+
+inline bool startsWith(std::string_view text, std::string_view start)
+{
+    return text.size() >= start.size() && compareShort(text.substr(0, start.size()), start) == 0;
+}
+
+
 // The field whose word starts rest, or -1. No word begins another; the
 // words are told apart by their first byte, then at most two remain.
 int fieldAt(QByteArrayView rest)
@@ -257,7 +276,7 @@ int fieldAt(QByteArrayView rest)
         if (f < 0)
             break;
         const QByteArray &name = fieldNames()[size_t(f)];
-        if (rest.size() >= name.size() && memcmp(rest.data(), name.constData(), size_t(name.size())) == 0)
+        if (startsWith(sv(rest), sv(name)))
             return f;
     }
     return -1;
@@ -272,8 +291,6 @@ bool unescaped(QByteArrayView id)
             return false;
     return true;
 }
-
-std::string_view sv(QByteArrayView v) { return std::string_view(v.data(), size_t(v.size())); }
 
 } // namespace
 
@@ -355,7 +372,7 @@ public:
             const QByteArrayView id = find(TID, QByteArrayView(digits, end - digits)).value_or(notFound());
             if (!unescaped(id))
                 return std::nullopt;
-            if (n == 1 || sv(id) < sv(least))
+            if (n == 1 || compareShort(sv(id), sv(least)) < 0)
                 least = id;
         }
         return least;
@@ -367,11 +384,11 @@ public:
         if (m_walked >> field & 1u) {
             const std::vector<Entry> &entries = m_values[field];
             // The fields of a track mostly lie at the same place of their runs.
-            if (m_hint < entries.size() && entries[m_hint].id == sv(id))
+            if (m_hint < entries.size() && compareShort(entries[m_hint].id, sv(id)) == 0)
                 return QByteArrayView(entries[m_hint].value.data(), qsizetype(entries[m_hint].value.size()));
             const auto it = std::lower_bound(entries.begin(), entries.end(), sv(id),
-                                             [](const Entry &e, std::string_view k) { return e.id < k; });
-            if (it == entries.end() || it->id != sv(id))
+                                             [](const Entry &e, std::string_view k) { return compareShort(e.id, k) < 0; });
+            if (it == entries.end() || compareShort(it->id, sv(id)) != 0)
                 return std::nullopt;
             m_hint = size_t(it - entries.begin());
             return QByteArrayView(it->value.data(), qsizetype(it->value.size()));
@@ -386,7 +403,7 @@ public:
 private:
     struct Entry {
         std::string_view id, value;
-        bool operator<(const Entry &o) const { return id < o.id; }
+        bool operator<(const Entry &o) const { return compareShort(id, o.id) < 0; }
     };
 
     // The key of the artist's field and id.
@@ -439,7 +456,7 @@ private:
         const QByteArrayView aid = m_aid;
         const QByteArray &last = fieldNames()[size_t(keyOrder().back())];
         return m_CF.WalkFrom(first, [&](QByteArrayView key, QByteArrayView value) {
-            if (key.size() < aid.size() || memcmp(key.data(), aid.data(), size_t(aid.size())) != 0)
+            if (!startsWith(sv(key), sv(aid)))
                 return false;
             const QByteArrayView rest = key.sliced(aid.size());
             const int f = fieldAt(rest);
