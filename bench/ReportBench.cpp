@@ -4,7 +4,8 @@
 //   5,000, 50,000, 200,000 and 1,000,000 tracks opened from their files,
 //   against writing the same bytes once with fsync (x_write_synced, want
 //   under 5); x_per_track_vs_50k and x_per_track_vs_200k are the cost per
-//   track against the 50,000 and 200,000 runs'.
+//   track against the 50,000 and 200,000 runs'; x_memory_vs_file is the
+//   memory the first report took at its peak against its file (want under 2).
 // - BM_Report_PlayLengths: 2,000 embedded MP3 tracks with play lengths on,
 //   against the report without them plus the play lengths of the same
 //   references measured on their own (x_apart, want under 1.5).
@@ -95,6 +96,27 @@ Opened &catalogue(int tracks)
     return *o;
 }
 
+// A field of /proc/self/status ("VmRSS", "VmHWM") in bytes; 0 where the
+// system does not tell.
+double statusBytes(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray name = QByteArray(field) + ':';
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(name))
+            return line.mid(name.size()).trimmed().split(' ').value(0).toDouble() * 1024;
+    return 0;
+}
+
+// Starts the peak of the process's memory anew from what it holds now.
+bool resetPeakMemory()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
+
 // The bytes written once and flushed to disk, in seconds.
 double writeSynced(const QByteArray &bytes, const QString &path)
 {
@@ -124,9 +146,15 @@ void BM_Report_Catalogue(benchmark::State &state)
     const int tracks = int(state.range(0));
     Opened &o = catalogue(tracks);
     const ReportOptions opt = noPicturesNoLengths();
+    const bool peakReset = resetPeakMemory();
+    const double held = statusBytes("VmRSS");
     writer(o.core, o.stats, opt).write(o.out);
+    const double peak = statusBytes("VmHWM");
     QFile written(o.out);
     const QByteArray bytes = written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+    // What one report took beyond the open catalogue, against its file.
+    if (peakReset && held > 0 && !bytes.isEmpty())
+        state.counters["x_memory_vs_file"] = (peak - held) / double(bytes.size());
     const QString copy = o.dir.filePath(QStringLiteral("Copy.htm"));
     double total = 0, floor = 0;
     for (auto _ : state) {

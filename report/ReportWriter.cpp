@@ -7,6 +7,7 @@
 #include "catalogue/MainCore.h"
 #include "catalogue/store/ConfigFile.h"
 #include "catalogue/store/ObjectRef.h"
+#include "catalogue/store/Schema.h"
 #include "catalogue/ReportList.h"
 #include "catalogue/frmAbout.h"
 #include "catalogue/modGenres.h"
@@ -19,10 +20,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <string_view>
-#include <unordered_map>
+#include <deque>
 #include <vector>
 
 #include <sys/mman.h>
@@ -66,34 +69,79 @@ bool plainText(const QString &text, bool brs)
     return plainText(reinterpret_cast<const char16_t *>(text.constData()), text.size(), brs);
 }
 
-// Bytes appended to the document: the many short pieces of a report cost
-// less this way than through QByteArray's general insert.
-void put(QByteArray &doc, QByteArrayView bytes)
+} // namespace
+
+// The document as it grows: the many short pieces of a report are copied
+// to a cursor in room taken ahead, and the array learns its size once at
+// the end, which costs less than growing it piece by piece.
+class ReportWriter::Doc {
+public:
+    explicit Doc(qsizetype room)
+    {
+        m_bytes.resize(room);
+        m_at = m_bytes.data();
+        // A big document is written into memory the system has just handed
+        // over, page by page: in large pages it is taken in far fewer steps.
+        constexpr quintptr kLarge = quintptr(2) << 20;
+        const quintptr from = (quintptr(m_at) + kLarge - 1) & ~(kLarge - 1);
+        const quintptr to = (quintptr(m_at) + quintptr(room)) & ~(kLarge - 1);
+        if (to > from)
+            ::madvise(reinterpret_cast<void *>(from), size_t(to - from), MADV_HUGEPAGE);
+    }
+
+    // Room for n more bytes at the cursor, which moves past them.
+    char *take(qsizetype n)
+    {
+        if (m_used + n > m_bytes.size()) {
+            m_bytes.resize(std::max(m_bytes.size() * 2, m_used + n));
+            m_at = m_bytes.data();
+        }
+        char *at = m_at + m_used;
+        m_used += n;
+        return at;
+    }
+    qsizetype size() const { return m_used; }
+    // The bytes from offset at on.
+    QByteArrayView from(qsizetype at) const { return QByteArrayView(m_at + at, m_used - at); }
+    void chop(qsizetype n) { m_used -= std::min(n, m_used); }
+    QByteArray finish()
+    {
+        m_bytes.resize(m_used);
+        return std::move(m_bytes);
+    }
+
+private:
+    QByteArray m_bytes;
+    char *m_at = nullptr;
+    qsizetype m_used = 0;
+};
+
+namespace {
+
+using Doc = ReportWriter::Doc;
+
+void put(Doc &doc, QByteArrayView bytes)
 {
-    const qsizetype at = doc.size();
-    doc.resize(at + bytes.size());
-    memcpy(doc.data() + at, bytes.data(), size_t(bytes.size()));
+    memcpy(doc.take(bytes.size()), bytes.data(), size_t(bytes.size()));
 }
 
 template <size_t N>
-void put(QByteArray &doc, const char (&text)[N])
+void put(Doc &doc, const char (&text)[N])
 {
     put(doc, QByteArrayView(text, qsizetype(N - 1)));
 }
 
 // Text appended to the document as UTF-8; most of it is ASCII, copied as it is.
-void appendUtf8(QByteArray &doc, const QString &text)
+void appendUtf8(Doc &doc, const QString &text)
 {
     const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i)
         if (p[i] >= 0x80) {
-            doc += text.toUtf8();
+            put(doc, text.toUtf8());
             return;
         }
-    const qsizetype at = doc.size();
-    doc.resize(at + n);
-    char *out = doc.data() + at;
+    char *out = doc.take(n);
     for (qsizetype i = 0; i < n; ++i)
         out[i] = char(p[i]);
 }
@@ -171,180 +219,273 @@ const char kLyricsBox[] =
     "<p><div style=\"border-style: solid; border-width: 1; padding-left: 4; padding-right: 4; padding-top: 1; "
     "padding-bottom: 1\">";
 
-// The fields of a track's keys (artist id, field, track id), as the store names them.
-enum TrackField { TID, Track, Added, Filename, Genre, Date, Lyrics, Notes, Picture };
-constexpr QByteArrayView kFieldNames[] = {"TID", "Track", "Added", "Filename", "Genre",
-                                          "Date", "Lyrics", "Notes", "Picture"};
+// The fields of a track's keys (artist id, field, track id); TID is the
+// artist's list of track ids (artist id & "TID" & n).
+enum TrackField { TID, Track, Added, Filename, Genre, Date, Lyrics, Notes, Picture, kFields };
 
-// The field of wanted whose name starts p[0..n), or -1.
-int fieldAt(const char *p, qsizetype n, unsigned wanted)
+// Each field's word in the keys, as the store names it.
+const std::array<QByteArray, kFields> &fieldNames()
 {
-    int f;
-    switch (*p) {
-    case 'T': f = n > 1 && p[1] == 'I' ? TID : Track; break;
-    case 'A': f = Added; break;
-    case 'F': f = Filename; break;
-    case 'G': f = Genre; break;
-    case 'D': f = Date; break;
-    case 'L': f = Lyrics; break;
-    case 'N': f = Notes; break;
-    case 'P': f = Picture; break;
-    default: return -1;
-    }
-    const QByteArrayView name = kFieldNames[f];
-    return (wanted >> f & 1u) && n >= name.size() && memcmp(p, name.data(), size_t(name.size())) == 0 ? f : -1;
+    static const std::array<QByteArray, kFields> names = [] {
+        using schema::TrackField;
+        const auto w = [](TrackField f) { return QByteArray(schema::word(f)); };
+        return std::array<QByteArray, kFields>{schema::trackList(QString()).toUtf8(), w(TrackField::Name),
+                                               w(TrackField::Added), w(TrackField::Filename), w(TrackField::Genre),
+                                               w(TrackField::Date), w(TrackField::Lyrics), w(TrackField::Notes),
+                                               w(TrackField::Picture)};
+    }();
+    return names;
+}
+
+std::string_view sv(QByteArrayView v) { return std::string_view(v.data(), size_t(v.size())); }
+
+// Byte order of two short texts (ids, the start of a key), without a
+// library call each time.
+inline int compareShort(std::string_view a, std::string_view b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return uchar(a[i]) < uchar(b[i]) ? -1 : 1;
+    return a.size() < b.size() ? -1 : int(a.size() > b.size());
+}
+
+inline bool startsWith(std::string_view text, std::string_view start)
+{
+    return text.size() >= start.size() && compareShort(text.substr(0, start.size()), start) == 0;
 }
 
 
+// The field whose word starts rest, or -1. No word begins another; the
+// words are told apart by their first byte, then at most two remain.
+int fieldAt(QByteArrayView rest)
+{
+    static const auto byFirst = [] {
+        std::array<std::array<qint8, 2>, 256> t;
+        for (auto &c : t)
+            c = {-1, -1};
+        for (int f = 0; f < kFields; ++f) {
+            auto &c = t[uchar(fieldNames()[size_t(f)][0])];
+            c[c[0] < 0 ? 0 : 1] = qint8(f);
+        }
+        return t;
+    }();
+    if (rest.isEmpty())
+        return -1;
+    for (const qint8 f : byFirst[uchar(rest[0])]) {
+        if (f < 0)
+            break;
+        const QByteArray &name = fieldNames()[size_t(f)];
+        if (startsWith(sv(rest), sv(name)))
+            return f;
+    }
+    return -1;
+}
+
+// Whether an id keeps its place among the store's keys as they are written:
+// nothing in it is escaped there.
+bool unescaped(QByteArrayView id)
+{
+    for (const char c : id)
+        if (c == '\\' || c == '\n' || c == '\r' || c == '=')
+            return false;
+    return true;
+}
+
 } // namespace
 
-// The values of the artists' track keys (artist id & field & track id),
-// found in one walk of the store in key order, read where the store's text
-// holds them. Looking each key up on its
-// own reads the store's index and text at random, which costs more per
-// track the further the catalogue outgrows the processor's caches.
+// One artist's track keys (artist id & field & id), read by walks of their
+// neighbouring keys: the store holds each field's keys of an artist in one
+// run, and the fields one after the other. Reading each key on its own
+// reads the store's index at random; a pass over the whole store reads
+// every other key too.
 class ReportWriter::TrackValues {
 public:
-    // aids: the artist id of each row, as UTF-8; wanted: a bit for each
-    // TrackField to keep.
-    TrackValues(const ConfigFile &CF, const std::vector<QByteArray> &aids, unsigned wanted)
+    // wanted: a bit for each TrackField that will be asked for.
+    TrackValues(const ConfigFile &CF, unsigned wanted) : m_CF(CF), m_wanted(wanted | 1u << TID | 1u << Track) {}
+
+    // Reads the keys of aid (UTF-8), whose list holds count track ids;
+    // what no walk reaches is looked up key by key.
+    void load(const QByteArray &aid, qint64 count)
     {
-        std::unordered_map<std::string_view, int> artistOf;
-        m_artistOfRow.reserve(aids.size());
-        for (const QByteArray &a : aids) {
-            const auto [it, isNew] = artistOf.try_emplace(std::string_view(a.constData(), size_t(a.size())),
-                                                          int(m_artists.size()));
-            if (isNew)
-                m_artists.emplace_back();
-            m_artistOfRow.push_back(it->second);
-        }
-        m_entries.reserve(size_t(CF.Count()));
-        m_fields.reserve(size_t(CF.Count()));
-        // Any artist id followed by a field name may begin a key: an id is
-        // any text, so every such split of the key is kept. The keys of one
-        // artist come in a run, so its id is looked up once for the run.
-        std::string_view lastAid;
-        int lastArtist = -1;
-        CF.ForEach([&](QByteArrayView key, QByteArrayView value) {
-            const char *k = key.data();
-            for (qsizetype p = 0; p < key.size(); ++p) {
-                const int f = fieldAt(k + p, key.size() - p, wanted);
-                if (f < 0)
-                    continue;
-                const std::string_view aid(k, size_t(p));
-                if (lastArtist < 0 || aid != lastAid) {
-                    const auto it = artistOf.find(aid);
-                    if (it == artistOf.end())
-                        continue;
-                    lastAid = it->first;
-                    lastArtist = it->second;
-                }
-                add(CF, lastArtist, TrackField(f), key, p + kFieldNames[f].size(), value);
+        m_aid = aid;
+        m_copies.clear();
+        for (std::vector<Entry> &f : m_values)
+            f.clear();
+        m_walked = 0;
+        if (count <= 0)
+            return;
+        const std::array<int, kFields> &order = keyOrder();
+        const auto mark = [&](int fromRank, int toRank, bool read) {
+            for (int k = fromRank; k < toRank; ++k) {
+                const unsigned bit = 1u << order[size_t(k)];
+                m_walked = read ? m_walked | bit : m_walked & ~bit;
+                if (!read)
+                    m_values[size_t(order[size_t(k)])].clear();
             }
-        });
-        for (Artist &a : m_artists)
-            group(a);
+        };
+        // The first wanted field before the list.
+        int first = TID;
+        for (int k = 0; k < rank(TID); ++k)
+            if (m_wanted >> order[size_t(k)] & 1u) {
+                first = order[size_t(k)];
+                break;
+            }
+        // An artist's least track id is mostly "1": one walk from there
+        // reads every field; else the list first, and from its least id on.
+        const QByteArrayView one("1");
+        if (first != TID && walk(key(first, one), std::nullopt)) {
+            mark(rank(first), kFields, true);
+        } else if (walk(key(TID, one), std::nullopt)) {
+            mark(rank(TID), kFields, true);
+        } else {
+            return;
+        }
+        sortRuns();
+        if (first == TID)
+            return;
+        const std::optional<QByteArrayView> least = leastId(count);
+        if ((m_walked >> first & 1u) && least && sv(*least) >= sv(one))
+            return;
+        mark(0, rank(TID), false);
+        if (!least)
+            return;
+        // A walk from one field goes on through the later ones.
+        for (int k = 0; k < rank(TID); ++k) {
+            const int f = order[size_t(k)];
+            if ((m_wanted >> f & 1u) && walk(key(f, *least), TID)) {
+                mark(k, rank(TID), true);
+                break;
+            }
+        }
+        sortRuns();
     }
 
-    // The value of the key of row's artist id & field & id, or none.
-    std::optional<QByteArrayView> find(int row, TrackField field, QByteArrayView id) const
+    // The least id of the list in byte order; none when an id is escaped in
+    // the store, which may put its keys elsewhere.
+    std::optional<QByteArrayView> leastId(qint64 count)
     {
-        const Artist &a = m_artists[size_t(m_artistOfRow[size_t(row)])];
-        quint32 lo = a.group[field][0], hi = a.group[field][1];
-        while (lo < hi) {
-            const quint32 mid = lo + (hi - lo) / 2;
-            const size_t e = a.entry(mid);
-            const int c = compareShort(idOf(e), id);
-            if (c == 0)
-                return QByteArrayView(m_entries[e].id + m_entries[e].idLen + 1, m_entries[e].valueLen);
-            if (c < 0)
-                lo = mid + 1;
-            else
-                hi = mid;
+        QByteArrayView least;
+        char digits[24];
+        for (qint64 n = 1; n <= count; ++n) {
+            const char *end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+            const QByteArrayView id = find(TID, QByteArrayView(digits, end - digits)).value_or(notFound());
+            if (!unescaped(id))
+                return std::nullopt;
+            if (n == 1 || compareShort(sv(id), sv(least)) < 0)
+                least = id;
         }
-        return std::nullopt;
+        return least;
+    }
+
+    // The value of aid & field & id, or none.
+    std::optional<QByteArrayView> find(TrackField field, QByteArrayView id)
+    {
+        if (m_walked >> field & 1u) {
+            const std::vector<Entry> &entries = m_values[field];
+            // The fields of a track mostly lie at the same place of their runs.
+            if (m_hint < entries.size() && compareShort(entries[m_hint].id, sv(id)) == 0)
+                return QByteArrayView(entries[m_hint].value.data(), qsizetype(entries[m_hint].value.size()));
+            const auto it = std::lower_bound(entries.begin(), entries.end(), sv(id),
+                                             [](const Entry &e, std::string_view k) { return compareShort(e.id, k) < 0; });
+            if (it == entries.end() || compareShort(it->id, sv(id)) != 0)
+                return std::nullopt;
+            m_hint = size_t(it - entries.begin());
+            return QByteArrayView(it->value.data(), qsizetype(it->value.size()));
+        }
+        QByteArray scratch;
+        const std::optional<QByteArrayView> v = m_CF.FindBytes(key(field, id), scratch);
+        if (!v)
+            return std::nullopt;
+        return m_CF.InText(*v) ? *v : QByteArrayView(m_copies.emplace_back(v->toByteArray()));
     }
 
 private:
-    // A key's track id, followed by one byte and the value: a line of the
-    // store's text, or a copy made alike.
     struct Entry {
-        const char *id;
-        quint32 idLen, valueLen;
-    };
-    // An artist's entries: begin .. end while they lie together, else the
-    // list of them (another id may begin with this one). Key order puts each
-    // field's entries together, in order of their ids: group holds where
-    // each field's lie.
-    struct Artist {
-        size_t begin = 0, end = 0;
-        std::vector<size_t> spread;
-        quint32 group[Picture + 1][2] = {};
-
-        size_t count() const { return spread.empty() ? end - begin : spread.size(); }
-        size_t entry(size_t k) const { return spread.empty() ? begin + k : spread[k]; }
+        std::string_view id, value;
+        bool operator<(const Entry &o) const { return compareShort(id, o.id) < 0; }
     };
 
-    static int compareShort(QByteArrayView a, QByteArrayView b)
+    // The key of the artist's field and id.
+    QByteArray key(int field, QByteArrayView id) const
     {
-        const qsizetype n = std::min(a.size(), b.size());
-        for (qsizetype i = 0; i < n; ++i)
-            if (a[i] != b[i])
-                return uchar(a[i]) < uchar(b[i]) ? -1 : 1;
-        return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+        const QByteArray &name = fieldNames()[size_t(field)];
+        QByteArray k;
+        k.reserve(m_aid.size() + name.size() + id.size());
+        return k.append(m_aid).append(name).append(id);
     }
 
-    QByteArrayView idOf(size_t e) const { return QByteArrayView(m_entries[e].id, m_entries[e].idLen); }
-
-    // The value of key, whose track id starts at idFrom.
-    void add(const ConfigFile &CF, int artist, TrackField field, QByteArrayView key, qsizetype idFrom,
-             QByteArrayView value)
+    // Ids in byte order, as a key with an escaped id may not come.
+    void sortRuns()
     {
-        const size_t i = m_entries.size();
-        const QByteArrayView id = key.sliced(idFrom);
-        if (CF.InText(key) && CF.InText(value) && value.data() == key.data() + key.size() + 1) {
-            m_entries.push_back({id.data(), quint32(id.size()), quint32(value.size())});
-        } else {
-            // Escaped or changed since the load: kept in the same form.
-            QByteArray copy;
-            copy.reserve(id.size() + 1 + value.size());
-            copy.append(id).append('=').append(value);
-            m_copies.push_back(std::move(copy));
-            m_entries.push_back({m_copies.back().constData(), quint32(id.size()), quint32(value.size())});
-        }
-        m_fields.push_back(quint8(field));
-        Artist &a = m_artists[size_t(artist)];
-        if (a.begin == a.end) {
-            a.begin = i;
-            a.end = i + 1;
-        } else if (a.spread.empty() && a.end == i) {
-            a.end = i + 1;
-        } else {
-            if (a.spread.empty())
-                for (size_t j = a.begin; j < a.end; ++j)
-                    a.spread.push_back(j);
-            a.spread.push_back(i);
-        }
+        for (std::vector<Entry> &entries : m_values)
+            if (!std::is_sorted(entries.begin(), entries.end()))
+                std::sort(entries.begin(), entries.end());
     }
 
-    // Where each field's entries lie.
-    void group(Artist &a)
+    // The fields in the order of their keys.
+    static const std::array<int, kFields> &keyOrder()
     {
-        const size_t n = a.count();
-        for (size_t k = 0; k < n;) {
-            const quint8 f = m_fields[a.entry(k)];
-            a.group[f][0] = quint32(k);
-            while (k < n && m_fields[a.entry(k)] == f)
-                ++k;
-            a.group[f][1] = quint32(k);
-        }
+        static const std::array<int, kFields> order = [] {
+            std::array<int, kFields> o;
+            for (int f = 0; f < kFields; ++f)
+                o[size_t(f)] = f;
+            std::sort(o.begin(), o.end(), [](int a, int b) { return fieldNames()[size_t(a)] < fieldNames()[size_t(b)]; });
+            return o;
+        }();
+        return order;
     }
 
-    std::vector<int> m_artistOfRow;
-    std::vector<Artist> m_artists;
-    std::vector<Entry> m_entries;
-    std::vector<quint8> m_fields;   // the TrackField of each entry
-    std::vector<QByteArray> m_copies;
+    // A field's place in key order.
+    static int rank(int field)
+    {
+        static const std::array<int, kFields> ranks = [] {
+            std::array<int, kFields> r;
+            for (int k = 0; k < kFields; ++k)
+                r[size_t(keyOrder()[size_t(k)])] = k;
+            return r;
+        }();
+        return ranks[size_t(field)];
+    }
+
+    // Walks the artist's keys from first on, up to the run of until (to the
+    // end of the artist's fields without), keeping the values of the wanted
+    // fields not read yet; false when the store cannot walk from there.
+    bool walk(const QByteArray &first, std::optional<TrackField> until)
+    {
+        const QByteArrayView aid = m_aid;
+        const QByteArray &last = fieldNames()[size_t(keyOrder().back())];
+        return m_CF.WalkFrom(first, [&](QByteArrayView key, QByteArrayView value) {
+            if (!startsWith(sv(key), sv(aid)))
+                return false;
+            const QByteArrayView rest = key.sliced(aid.size());
+            const int f = fieldAt(rest);
+            if (f < 0)   // the end, or a key of another artist inside the run
+                return until ? sv(rest) < sv(fieldNames()[*until]) : sv(rest) < sv(last) || rest.startsWith(last);
+            if (until && rank(f) >= rank(*until))
+                return false;
+            if (!(m_wanted >> f & 1u) || (m_walked >> f & 1u))
+                return true;
+            const QByteArrayView id = rest.sliced(fieldNames()[size_t(f)].size());
+            if (m_CF.InText(id) && m_CF.InText(value)) {
+                m_values[size_t(f)].push_back({sv(id), sv(value)});
+            } else {
+                // Escaped or changed since the load: a copy of both.
+                const QByteArray &copy = m_copies.emplace_back(id.toByteArray() + value.toByteArray());
+                m_values[size_t(f)].push_back({std::string_view(copy.constData(), size_t(id.size())),
+                                               std::string_view(copy.constData() + id.size(), size_t(value.size()))});
+            }
+            return true;
+        });
+    }
+
+    const ConfigFile &m_CF;
+    const unsigned m_wanted;
+    QByteArray m_aid;
+    unsigned m_walked = 0;
+    size_t m_hint = 0;   // where the last value found lay in its run
+    std::array<std::vector<Entry>, kFields> m_values;
+    std::deque<QByteArray> m_copies;
 };
 
 QString ColNumToHex(QString &ColNum)
@@ -380,7 +521,7 @@ QString ReportWriter::escBR(const QString &text) const
     return m_escaper(t, true);
 }
 
-void ReportWriter::putEsc(QByteArray &doc, QByteArrayView text, bool brs) const
+void ReportWriter::putEsc(Doc &doc, QByteArrayView text, bool brs) const
 {
     if (plainText(reinterpret_cast<const uchar *>(text.data()), text.size(), brs)) {
         put(doc, text);
@@ -390,7 +531,7 @@ void ReportWriter::putEsc(QByteArray &doc, QByteArrayView text, bool brs) const
     appendUtf8(doc, m_escaper(t, brs));
 }
 
-void ReportWriter::putEsc(QByteArray &doc, const QString &text, bool brs) const
+void ReportWriter::putEsc(Doc &doc, const QString &text, bool brs) const
 {
     appendUtf8(doc, brs ? escBR(text) : esc(text));
 }
@@ -466,17 +607,8 @@ QByteArray ReportWriter::build(const QString &path)
 
     // The document is made in UTF-8, reserved once for about what it comes
     // to: the catalogue's own text and its tags dominate.
-    QByteArray doc;
     const qsizetype text = m_core.CF.TextSize();
-    doc.reserve(qsizetype(4096) + text + text / 2
-                + (m_stats ? m_stats->count() * 300 : 0));
-    // A big document is written into memory the system has just handed
-    // over, page by page: in large pages it is taken in far fewer steps.
-    constexpr quintptr kLarge = quintptr(2) << 20;
-    const quintptr from = (quintptr(doc.data()) + kLarge - 1) & ~(kLarge - 1);
-    const quintptr to = (quintptr(doc.data()) + quintptr(doc.capacity())) & ~(kLarge - 1);
-    if (to > from)
-        ::madvise(reinterpret_cast<void *>(from), size_t(to - from), MADV_HUGEPAGE);
+    Doc doc(qsizetype(4096) + text + text / 2 + (m_stats ? m_stats->count() * 300 : 0));
     head(doc);
     if (m_opt.Artist)
         artists(doc);
@@ -485,10 +617,10 @@ QByteArray ReportWriter::build(const QString &path)
     if (m_opt.RLS && m_stats && m_stats->count() > 0)
         statistics(doc);
     footer(doc);
-    return doc;
+    return doc.finish();
 }
 
-void ReportWriter::head(QByteArray &out)
+void ReportWriter::head(Doc &out)
 {
     QString doc;
     const QString T = esc(m_core.CF.GetValue(QStringLiteral("Title")));
@@ -529,7 +661,7 @@ void ReportWriter::head(QByteArray &out)
     appendUtf8(out, doc);
 }
 
-void ReportWriter::artists(QByteArray &doc)
+void ReportWriter::artists(Doc &doc)
 {
     const ReportList &lv = m_core.lvArtist;
     const ConfigFile &CF = m_core.CF;
@@ -537,18 +669,13 @@ void ReportWriter::artists(QByteArray &doc)
 
     std::optional<TrackValues> values;
     if (m_opt.ATracks) {
-        std::vector<QByteArray> aids;
-        aids.reserve(size_t(lv.count()));
-        for (int r = 0; r < lv.count(); ++r)
-            aids.push_back(lv.text(r, aidCol).toUtf8());
         const std::pair<bool, TrackField> fields[] = {
-            {true, TID},        {true, Track},     {m_opt.TAdded, Added}, {m_opt.TPicture, Picture},
-            {m_opt.Filename || m_opt.PL, Filename}, {m_opt.Genre, Genre},  {m_opt.Date, Date},
-            {m_opt.Lyrics, Lyrics}, {m_opt.Notes, Notes}};
+            {m_opt.TAdded, Added}, {m_opt.TPicture, Picture}, {m_opt.Filename || m_opt.PL, Filename},
+            {m_opt.Genre, Genre},  {m_opt.Date, Date},        {m_opt.Lyrics, Lyrics}, {m_opt.Notes, Notes}};
         unsigned wanted = 0;
         for (const auto &[ticked, f] : fields)
             wanted |= ticked ? 1u << f : 0u;
-        values.emplace(CF, aids, wanted);
+        values.emplace(CF, wanted);
     }
 
     if (m_opt.ATracks && m_opt.PL) {
@@ -557,10 +684,11 @@ void ReportWriter::artists(QByteArray &doc)
         char digits[24];
         for (int r = 0; r < lv.count(); ++r) {
             const qint64 count = fmt::parseCount(lv.text(r, m_core.SIATracks));
+            values->load(lv.text(r, aidCol).toUtf8(), count);
             for (qint64 n = 1; n <= count; ++n) {
                 const char *end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-                const QByteArrayView tid = values->find(r, TID, QByteArrayView(digits, end - digits)).value_or(notFound());
-                refs += ConfigFile::FromBytes(values->find(r, Filename, tid).value_or(notFound()));
+                const QByteArrayView tid = values->find(TID, QByteArrayView(digits, end - digits)).value_or(notFound());
+                refs += ConfigFile::FromBytes(values->find(Filename, tid).value_or(notFound()));
             }
         }
         m_lengths = num2timeRefs(refs, m_core.CurTFile);
@@ -576,7 +704,7 @@ void ReportWriter::artists(QByteArray &doc)
         put(doc, ": ");
         const qsizetype nameAt = doc.size();
         putEsc(doc, lv.text(r));
-        const QByteArray N = m_opt.APicture ? doc.mid(nameAt) : QByteArray();
+        const QByteArray N = m_opt.APicture ? doc.from(nameAt).toByteArray() : QByteArray();
         put(doc, "</h4>\r\n");
         if (m_opt.AAdded) {
             put(doc, "<p>Artist added to database: ");
@@ -604,27 +732,28 @@ void ReportWriter::artists(QByteArray &doc)
             put(doc, "<p>Number of tracks for this artist: ");
             putEsc(doc, cell);
             put(doc, "</p>");
-            tracks(doc, *values, r, fmt::parseCount(cell));
+            const qint64 count = fmt::parseCount(cell);
+            values->load(aid.toUtf8(), count);
+            tracks(doc, *values, aid, count);
         }
         put(doc, "<hr>\r\n");
     }
     put(doc, "<p><a href=\"#top\">Go to Top</a></p>\r\n");
 }
 
-void ReportWriter::tracks(QByteArray &doc, const TrackValues &values, int row, qint64 count)
+void ReportWriter::tracks(Doc &doc, TrackValues &values, const QString &aid, qint64 count)
 {
-    const QString aid = m_opt.TPicture ? m_core.lvArtist.text(row, m_core.SIAID) : QString();
     char digits[24];
     for (qint64 n = 1; n <= count; ++n) {
         const char *end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-        const QByteArrayView tid = values.find(row, TID, QByteArrayView(digits, end - digits)).value_or(notFound());
-        const auto K = [&](TrackField field) { return values.find(row, field, tid).value_or(notFound()); };
+        const QByteArrayView tid = values.find(TID, QByteArrayView(digits, end - digits)).value_or(notFound());
+        const auto K = [&](TrackField field) { return values.find(field, tid).value_or(notFound()); };
         put(doc, "<p><b>");
         putEsc(doc, tid);
         put(doc, ": ");
         const qsizetype nameAt = doc.size();
         putEsc(doc, K(Track));
-        const QByteArray name = m_opt.TPicture ? doc.mid(nameAt) : QByteArray();
+        const QByteArray name = m_opt.TPicture ? doc.from(nameAt).toByteArray() : QByteArray();
         put(doc, "</b></p>\r\n");
         if (m_opt.TAdded) {
             put(doc, "<p>Track added to database: ");
@@ -659,10 +788,8 @@ void ReportWriter::tracks(QByteArray &doc, const TrackValues &values, int row, q
                 if (m_genres.size() <= *g)
                     m_genres.resize(*g + 1);
                 QByteArray &text = m_genres[*g];
-                if (text.isNull()) {
-                    text = QByteArray("");
-                    putEsc(text, GenreName(*g));
-                }
+                if (text.isNull())
+                    text = QByteArray("").append(esc(GenreName(*g)).toUtf8());
                 put(doc, text);
             } else {
                 putEsc(doc, g ? GenreName(*g) : QString());
@@ -696,7 +823,7 @@ void ReportWriter::tracks(QByteArray &doc, const TrackValues &values, int row, q
 
 QString ReportWriter::lyricsNotes(const QString &ref) { return crlfBreaks(m_core.GetLyricsNotes(ref)); }
 
-void ReportWriter::picture(QByteArray &doc, const QString &ref, const QString &name, QByteArrayView title)
+void ReportWriter::picture(Doc &doc, const QString &ref, const QString &name, QByteArrayView title)
 {
     const ObjectRef r = ObjectRef::parse(ref);
     if (r.kind == ObjectRef::None)   // "[NOT FOUND]" or a value of no known kind
@@ -728,7 +855,7 @@ void ReportWriter::picture(QByteArray &doc, const QString &ref, const QString &n
     put(doc, "\">\r\n");
 }
 
-void ReportWriter::batches(QByteArray &doc)
+void ReportWriter::batches(Doc &doc)
 {
     const ConfigFile &CF = m_core.CF;
     const ReportList &lv = m_core.lvArtist;
@@ -786,7 +913,7 @@ void ReportWriter::batches(QByteArray &doc)
     put(doc, "<p><a href=\"#top\">Go to Top</a></p>\r\n");
 }
 
-void ReportWriter::statistics(QByteArray &doc)
+void ReportWriter::statistics(Doc &doc)
 {
     const ReportList &lv = *m_stats;
     put(doc, "<h2><a name=\"rls\">Ravelune Statistics</a></h2>\r\n"
@@ -819,7 +946,7 @@ void ReportWriter::statistics(QByteArray &doc)
     put(doc, "</table>\r\n<p><a href=\"#top\">Go to Top</a></p>\r\n<hr>\r\n");
 }
 
-void ReportWriter::footer(QByteArray &out)
+void ReportWriter::footer(Doc &out)
 {
     QString doc;
     const QString web = QStringLiteral(RAVELUNE_MAKER_WEB);

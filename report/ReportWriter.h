@@ -46,6 +46,9 @@ QString ColNumToHex(QString &ColNum);
 // its folder test and the clock.
 class ReportWriter {
 public:
+    // The document as it is built.
+    class Doc;
+
     // The utility library's plain-text-to-HTML conversion (text changed in
     // place, and returned); with the second argument it also puts "<br>"
     // before each CR LF.
@@ -83,21 +86,21 @@ public:
 private:
     class TrackValues;
 
-    void head(QByteArray &doc);
-    void artists(QByteArray &doc);
-    void tracks(QByteArray &doc, const TrackValues &values, int row, qint64 count);
-    void batches(QByteArray &doc);
-    void statistics(QByteArray &doc);
-    void footer(QByteArray &doc);
+    void head(Doc &doc);
+    void artists(Doc &doc);
+    void tracks(Doc &doc, TrackValues &values, const QString &aid, qint64 count);
+    void batches(Doc &doc);
+    void statistics(Doc &doc);
+    void footer(Doc &doc);
     // Appends text (UTF-8, or UTF-16) as esc() or, with brs, escBR() would
     // give it, in UTF-8.
-    void putEsc(QByteArray &doc, QByteArrayView text, bool brs = false) const;
-    void putEsc(QByteArray &doc, const QString &text, bool brs = false) const;
+    void putEsc(Doc &doc, QByteArrayView text, bool brs = false) const;
+    void putEsc(Doc &doc, const QString &text, bool brs = false) const;
     // Copies the picture of ref to the picture folder as name (digits
     // checked by the caller) and appends its img line, title already
     // escaped; nothing for no picture or for a file that cannot be read
     // (counted).
-    void picture(QByteArray &doc, const QString &ref, const QString &name, QByteArrayView title);
+    void picture(Doc &doc, const QString &ref, const QString &name, QByteArrayView title);
     void removePictures();
     QString lyricsNotes(const QString &ref);
 

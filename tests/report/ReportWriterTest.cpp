@@ -4,6 +4,7 @@
 #include "support/OddFiles.h"
 
 #include "catalogue/store/FileOps.h"
+#include "catalogue/store/Schema.h"
 #include "catalogue/modGenres.h"
 #include "platform/Errors.h"
 
@@ -226,6 +227,20 @@ TEST_F(ReportTest, TrackValuesReadAsTheirOwnKeys)
                           QString(), QStringLiteral("17"), QStringLiteral("%1-%2").arg(aid).arg(n), QString(), QString(),
                           QStringLiteral("2021/01/0%1 10:00:00").arg(n));
     }
+    // Track ids that do not begin at "1": one below it beside it, and no "1" left.
+    const auto renumber = [&](const QString &aid, const QString &tid, bool keepOld) {
+        const QString one = QStringLiteral("1");
+        for (const schema::TrackField f : schema::kTrackFields) {
+            core.CF.SetValue(schema::track(aid, f, tid), core.CF.GetValue(schema::track(aid, f, one)));
+            if (!keepOld)
+                core.CF.DeleteKey(schema::track(aid, f, one));
+        }
+        core.CF.SetValue(schema::trackAt(aid, 1), tid);
+    };
+    renumber(QStringLiteral("1B"), QStringLiteral("0"), true);
+    core.CF.SetValue(schema::track(QStringLiteral("1B"), schema::TrackField::Added, QStringLiteral("1")),
+                     QStringLiteral("not this one"));
+    renumber(QStringLiteral("\u00e9"), QStringLiteral("3"), false);
     db = path(QStringLiteral("odd.rld"));
     core.SaveFile(db);
     core.OpenFile(db);
@@ -255,6 +270,12 @@ TEST_F(ReportTest, TrackValuesReadAsTheirOwnKeys)
     core.CF.SetValue(QStringLiteral("1Track1"), QStringLiteral("renamed"));
     core.CF.SetValue(QStringLiteral("1TrackDate2"), QStringLiteral("new\\date"));
     core.CF.DeleteKey(QStringLiteral("1BDate2"));
+    // Values changed or removed since the load, no key added yet.
+    const QByteArray edited = writer(o).build(path(QStringLiteral("r.htm")));
+    expectOwnLookUps(edited);
+    EXPECT_TRUE(edited.contains("<p><b>1: renamed</b></p>"));
+    EXPECT_TRUE(edited.contains("<p>Date: new\\date</p>"));
+    EXPECT_TRUE(edited.contains("<p>Date: [NOT FOUND]</p>"));
     core.TrackAdd(QStringLiteral("1B"), QStringLiteral("third"), QString(), QString(), QStringLiteral("1"),
                   QStringLiteral("1B-3"), QString(), QString(), QStringLiteral("2021/01/03 10:00:00"));
     const QByteArray changed = writer(o).build(path(QStringLiteral("r.htm")));
