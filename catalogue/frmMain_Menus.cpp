@@ -1,6 +1,6 @@
 // The main window's menu tree, toolbar, toolbar row, website box and the
 // commands that only open another window or hand work to the launcher.
-#include "catalogue/Commands.h"
+#include "catalogue/CommandMenus.h"
 #include "catalogue/frmAbout.h"
 #include "catalogue/frmMain.h"
 #include "catalogue/frmStats.h"
@@ -94,35 +94,13 @@ void frmMain::buildMenus()
         m_hooks = new MenuHooks(this);
     QObject *hooks = m_hooks;
 
-    QHash<QString, QMenu *> menus;
-    for (const commands::Command &c : commands::mainWindow()) {
-        const QString name = QString::fromLatin1(c.name);
-        QMenu *parent = menus.value(QString::fromLatin1(c.parent));
-        QAction *item = nullptr;
-        if (c.menu) {
-            auto *m = parent ? parent->addMenu(QString::fromUtf8(c.caption))
-                             : menuBar()->addMenu(QString::fromUtf8(c.caption));
-            m->setObjectName(name);
-            menus.insert(name, m);
-            this->*c.menu = m;
-            item = m->menuAction();
-        } else if (c.separator()) {
-            item = parent->addSeparator();
-        } else {
-            item = parent->addAction(QString::fromUtf8(c.caption));
-            if (*c.shortcut)
-                item->setShortcut(QKeySequence(QString::fromLatin1(c.shortcut)));
+    commands::buildMenus<frmMain>(*this, menuBar(), commands::mainWindow(), [&](QAction *item, QMenu *parent) {
+        if (!item->menu() && !item->isSeparator())
             item->installEventFilter(hooks);
-            if (c.run)
-                connect(item, &QAction::triggered, this, [this, run = c.run] { (this->*run)(); });
-        }
-        item->setObjectName(name);
-        if (c.item)
-            this->*c.item = item;
-        m_items.insert(name, item);
+        m_items.insert(item->objectName(), item);
         if (parent)
             m_itemParent.insert(item, parent->menuAction());
-    }
+    });
     mnuBatchlist = {m_items.value(QStringLiteral("mnuBatchlist"))};
 
     // The window's design: the store-contents items wait for "/dev", Paste

@@ -1,5 +1,5 @@
 #include "search/frmSearch.h"
-#include "catalogue/Commands.h"
+#include "catalogue/CommandMenus.h"
 #include "catalogue/frmMain.h"
 #include "catalogue/modGenres.h"
 #include "dialogs/frmTag.h"
@@ -260,32 +260,10 @@ void frmSearch::buildControls()
 
 void frmSearch::buildMenus()
 {
-    QHash<QString, QMenu *> menus;
-    for (const Command &c : kCommands) {
-        QMenu *parent = menus.value(QString::fromLatin1(c.parent));
-        if (c.separator()) {
-            parent->addSeparator();
-            continue;
-        }
-        const QString name = QString::fromLatin1(c.name);
-        QAction *a = nullptr;
-        if (c.menu) {
-            QMenu *m = parent ? parent->addMenu(QString::fromUtf8(c.caption))
-                              : menuBar()->addMenu(QString::fromUtf8(c.caption));
-            m->setObjectName(name);
-            menus.insert(name, m);
-            this->*c.menu = m;
-            a = m->menuAction();
-        } else {
-            a = parent->addAction(QString::fromUtf8(c.caption));
-            a->setObjectName(name);
-            a->setShortcut(QKeySequence(QString::fromLatin1(c.shortcut)));
-            a->setShortcutContext(Qt::WindowShortcut);
-            connect(a, &QAction::triggered, this, [this, run = c.run] { (this->*run)(); });
-            this->*c.item = a;
-        }
-        m_items.insert(name, a);
-    }
+    commands::buildMenus<frmSearch>(*this, menuBar(), kCommands, [this](QAction *item, QMenu *) {
+        if (!item->isSeparator())
+            m_items.insert(item->objectName(), item);
+    });
 }
 
 void frmSearch::mnuSearchAdd_Click()
