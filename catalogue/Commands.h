@@ -2,6 +2,7 @@
 // A window's commands, one row each: its menu tree, its toolbar and (in the
 // main window) command enabling all read the window's table, so adding a
 // command is one row.
+#include <map>
 #include <span>
 
 class QAction;
@@ -39,6 +40,18 @@ struct Row {
     bool separator() const { return caption[0] == '-' && caption[1] == 0; }
 };
 using Command = Row<frmMain>;
+
+// The rows with a toolbar button, by the button's index; the indexes
+// between two buttons are separators.
+template <class Window>
+std::map<int, const Row<Window> *> toolbar(std::span<const Row<Window>> rows)
+{
+    std::map<int, const Row<Window> *> buttons;
+    for (const Row<Window> &r : rows)
+        if (r.tool.index)
+            buttons[r.tool.index] = &r;
+    return buttons;
+}
 
 // The main window's menu tree in its order.
 std::span<const Command> mainWindow();

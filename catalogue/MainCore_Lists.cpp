@@ -17,7 +17,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <map>
 #include <vector>
 
 namespace {
@@ -764,20 +763,16 @@ MainCore::CommandState MainCore::CommandRules(ListState artist, ListState track)
         const auto it = std::find_if(rows.begin(), rows.end(), [&](const auto &r) { return qstrcmp(r.name, menu) == 0; });
         return it == rows.end() ? Needs::Always : it->shown;
     };
+    for (const commands::Command &r : rows)
+        rule(QString::fromLatin1(r.name), r.enabled, r.shown);
     // A toolbar button goes with its item and shows with its item's menu; a
     // separator shows with the button after it.
-    std::map<int, Needs> buttonShown;
-    for (const commands::Command &r : rows) {
-        rule(QString::fromLatin1(r.name), r.enabled, r.shown);
-        if (r.tool.index) {
-            rule(QStringLiteral("tb%1").arg(r.tool.index), r.enabled, Needs::Always);
-            buttonShown[r.tool.index] = shownWith(r.parent);
-        }
-    }
     int slot = 1;
-    for (const auto &[index, shown] : buttonShown)
+    for (const auto &[index, r] : commands::toolbar(rows)) {
+        rule(QStringLiteral("tb%1").arg(index), r->enabled, Needs::Always);
         for (; slot <= index; ++slot)
-            rule(QStringLiteral("tb%1").arg(slot), Needs::Always, shown);
+            rule(QStringLiteral("tb%1").arg(slot), Needs::Always, shownWith(r->parent));
+    }
     for (const commands::Control &c : commands::mainControls())
         rule(QString::fromLatin1(c.name), c.enabled, c.shown);
     s.blankArtistLabels = artist != ListState::Selected;

@@ -134,7 +134,9 @@ public:
 
     // Menus, toolbar, batches and layout ----
     // The menu bar's submenus and items, each under its own name (also its
-    // objectName). A submenu's enabled and visible state is its menuAction's.
+    // objectName), set from the command table (Commands.cpp); a command other
+    // code never names needs no member. A submenu's enabled and visible state
+    // is its menuAction's.
     QMenu *mnuFile = nullptr, *mnuTools = nullptr, *mnuPlay = nullptr, *mnuArtist = nullptr,
           *mnuTrack = nullptr, *mnuBatchT = nullptr, *mnuHelp = nullptr;
     QAction *mnuNew = nullptr, *mnuOpen = nullptr, *mnuSave = nullptr, *mnuSaveAs = nullptr,

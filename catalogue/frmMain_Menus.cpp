@@ -36,8 +36,6 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include <map>
-
 static void initToolbarResources()
 {
     Q_INIT_RESOURCE(toolbar);
@@ -128,12 +126,8 @@ void frmMain::buildToolbar()
                                       " QToolButton:pressed { background: palette(mid); }"));
     m_tbButtons = QVector<QAction *>(24, nullptr);
     m_tbCommands = QVector<QAction *>(24, nullptr);
-    std::map<int, const commands::Command *> buttons;
-    for (const commands::Command &c : commands::mainWindow())
-        if (c.tool.index)
-            buttons[c.tool.index] = &c;
     int next = 1;
-    for (const auto &[index, c] : buttons) {
+    for (const auto &[index, c] : commands::toolbar(commands::mainWindow())) {
         while (next < index) {
             QAction *sep = tb1->addSeparator();
             sep->setObjectName(QStringLiteral("tb1_%1").arg(next));

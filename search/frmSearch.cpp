@@ -23,7 +23,6 @@
 #include <QToolBar>
 
 #include <algorithm>
-#include <map>
 
 namespace {
 
@@ -331,12 +330,8 @@ void frmSearch::buildToolbar()
 {
     m_tb.fill(nullptr, 11);
     m_tbCommands.fill(nullptr, 11);
-    std::map<int, const Command *> buttons;
-    for (const Command &c : kCommands)
-        if (c.tool.index)
-            buttons[c.tool.index] = &c;
     int next = 1;
-    for (const auto &[index, c] : buttons) {
+    for (const auto &[index, c] : commands::toolbar<frmSearch>(kCommands)) {
         while (next < index) {
             m_tb[next++] = tb1->addSeparator();
         }
