@@ -6,6 +6,7 @@
 #include "catalogue/ReportList.h"
 #include "catalogue/Playback.h"
 #include "catalogue/PlayOrder.h"
+#include "catalogue/WindowHooks.h"
 #include "platform/Prompts.h"
 
 #include <QString>
@@ -19,7 +20,7 @@ class StatsCore;
 // no window: the catalogue store, the temporary-file register, the archive,
 // the artist and track lists, and the main window's public variables and
 // methods over them. frmMain is this plus its widgets; tests drive it alone.
-class MainCore {
+class MainCore : public ProgressView, public PictureView, public SplashView {
 public:
     MainCore();
     virtual ~MainCore();
@@ -153,7 +154,6 @@ public:
 
     // Hooks the windows fill in (empty here).
     virtual void ShowCaption(const QString &text);   // keeps it in Caption
-    virtual void PBChanged();
     virtual void ShowMain();
     virtual void ShowNewDatabaseWindow();
     virtual void ShowGridlines(bool on);
@@ -164,10 +164,6 @@ public:
     // The statistics window's "Add to Search window for playing...": the
     // search window (loaded hidden when needed) takes the rows, then opens.
     virtual void StatsToSearch();
-    virtual bool SplashUp() const;
-    virtual void SplashTopMost(bool on);
-    virtual void CloseSplash();
-    virtual void ShowSplash();
     virtual void cmdBOO_Click();
     virtual void ClearPlayers();                     // clears both players' files, which stops them
 
@@ -229,14 +225,7 @@ public:
     // "artist" or "track"), the splash window out of the top layer first.
     void CannotFindPicture(const QString &what, const QString &path);
 
-    // Window hooks (empty here): the artist picture at path (empty: none;
-    // raises on a picture that cannot be shown), the website box, the busy
-    // pointer, the picture viewer, the track picture cleared, playback stopped.
-    virtual void ShowArtistPicture(const QString &path);
-    virtual void ShowWebsite(const QString &text);
-    virtual void SetBusy(bool busy);
-    virtual void ShowPictureViewer(const QString &caption, const QString &path);
-    virtual void ClearTrackPicture();
+    // Window hook (empty here): playback stopped.
     virtual void StopPlay();
     // The statistics rows kept in step with renames and removals (Stats's
     // lvStats); none while no statistics table is attached.
@@ -408,31 +397,18 @@ public:
     // implements it.
     virtual void Form_Resize();
 
-    // Menu commands whose handlers live with their own features; the menus
-    // and toolbar call them. Those with a body here are no-ops until their
-    // feature overrides them. (New, Open, Save, Save As and Change
+    // Menu commands of the core that the window may extend; the command
+    // table (Commands.h) runs them. (New, Open, Save, Save As and Change
     // description are declared with the database file.)
-    virtual void mnuFileExportHTML_Click() {}
-    virtual void mnuFileCF_Click() {}
     virtual void mnuPlayC_Click();   // MainCore_Play.cpp
     virtual void mnuPlayT_Click();   // MainCore_Play.cpp
     virtual void mnuPlayR_Click();   // MainCore_Play.cpp
     virtual void mnuPlayA_Click();   // MainCore_Play.cpp
-    virtual void mnuOptions_Click() {}
-    virtual void mnuToolsFind_Click() {}
-    virtual void mnuRes_Click() {}
-    virtual void mnuMFR_Click() {}
     virtual void mnuATCount_Click();   // MainCore_Lists.cpp
-    virtual void mnuToolsStats_Click() {}
     virtual void mnuAAdd_Click();   // MainCore_Lists.cpp
-    virtual void mnuAEdit_Click() {}
     virtual void mnuARemove_Click();   // MainCore_Lists.cpp
-    virtual void mnuTAdd_Click() {}
-    virtual void mnuTEdit_Click() {}
-    virtual void mnuTRename_Click() {}
     virtual void mnuTRemove_Click();   // MainCore_Lists.cpp
     virtual void mnuTCut_Click();   // MainCore_Lists.cpp
     virtual void mnuTCopy_Click();   // MainCore_Lists.cpp
     virtual void mnuTPaste_Click();   // MainCore_Lists.cpp
-    virtual void mnuTag_Click() {}
 };

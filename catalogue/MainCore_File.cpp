@@ -139,7 +139,6 @@ QString trimBlanks(const QString &s)
 // Hooks ----------------------------------------------------------------------
 
 void MainCore::ShowCaption(const QString &text) { Caption = text; }
-void MainCore::PBChanged() {}
 void MainCore::ShowMain() {}
 void MainCore::ShowNewDatabaseWindow() {}
 void MainCore::ShowGridlines(bool) {}
@@ -152,10 +151,6 @@ void MainCore::UnloadStatsWindow()
 void MainCore::UnloadView() {}
 void MainCore::UnloadSearch() {}
 void MainCore::StatsToSearch() {}
-bool MainCore::SplashUp() const { return false; }
-void MainCore::SplashTopMost(bool) {}
-void MainCore::CloseSplash() {}
-void MainCore::ShowSplash() {}
 void MainCore::cmdBOO_Click() {}
 void MainCore::ClearPlayers() {}
 

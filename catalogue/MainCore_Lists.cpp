@@ -1,6 +1,7 @@
 // The artist list and artist editing, filling the track list, track editing
 // and the track clipboard, command enabling and list sorting: the parts of
 // the main window that need no window.
+#include "catalogue/Commands.h"
 #include "catalogue/Duration.h"
 #include "catalogue/MainCore.h"
 #include "catalogue/store/Schema.h"
@@ -130,12 +131,7 @@ QString MainCore::OneLine(const QString &text)
     return s;
 }
 
-// Window hooks: nothing to show without a window.
-void MainCore::ShowArtistPicture(const QString &) {}
-void MainCore::ShowWebsite(const QString &) {}
-void MainCore::SetBusy(bool) {}
-void MainCore::ShowPictureViewer(const QString &, const QString &) {}
-void MainCore::ClearTrackPicture() {}
+// Window hook: nothing to show without a window.
 void MainCore::ApplyMenuState() {}
 // Stops both players when the stop option is on.
 void MainCore::StopPlay() { StopPlayIfSet(); }
@@ -747,60 +743,34 @@ MainCore::ListState MainCore::SelectionState(const ReportList &LV)
     return cur >= 0 && LV.isHighlighted(cur) ? ListState::Selected : ListState::Unselected;
 }
 
-namespace {
-enum class Prop { Enabled, Visible };
-enum class Part { Artist, Track };
-struct Rule {
-    const char *name;
-    Prop prop;
-    Part part;
-    bool selected, empty, unselected;   // the state for each list state
-};
-// Every item MenuCheck governs and its state by the selection state of the
-// artist list (artist part) or the track list (track part).
-constexpr Rule kRules[] = {
-    {"mnuAEdit", Prop::Enabled, Part::Artist, true, false, false},
-    {"tb14", Prop::Enabled, Part::Artist, true, false, false},
-    {"mnuARemove", Prop::Enabled, Part::Artist, true, false, false},
-    {"tb15", Prop::Enabled, Part::Artist, true, false, false},
-    {"mnuTrack", Prop::Enabled, Part::Artist, true, false, false},
-    {"mnuTrack", Prop::Visible, Part::Artist, true, false, false},
-    {"tb16", Prop::Visible, Part::Artist, true, false, false},
-    {"tb17", Prop::Visible, Part::Artist, true, false, false},
-    {"tb18", Prop::Visible, Part::Artist, true, false, false},
-    {"tb19", Prop::Visible, Part::Artist, true, false, false},
-    {"tb20", Prop::Visible, Part::Artist, true, false, false},
-    {"tb21", Prop::Visible, Part::Artist, true, false, false},
-    {"tb22", Prop::Visible, Part::Artist, true, false, false},
-    {"tb23", Prop::Visible, Part::Artist, true, false, false},
-    {"fraPics", Prop::Enabled, Part::Artist, true, false, false},
-    {"fraInfo", Prop::Enabled, Part::Artist, true, false, false},
-    {"lblWebsite", Prop::Enabled, Part::Artist, true, false, false},
-    {"txtWebsite", Prop::Enabled, Part::Artist, true, false, false},
-    {"cmdGo", Prop::Enabled, Part::Artist, true, false, false},
-    {"lvTrack", Prop::Visible, Part::Artist, true, false, false},
-    {"mnuTag", Prop::Enabled, Part::Track, true, false, false},
-    {"mnuTEdit", Prop::Enabled, Part::Track, true, false, false},
-    {"mnuTRename", Prop::Enabled, Part::Track, true, false, false},
-    {"tb18", Prop::Enabled, Part::Track, true, false, false},
-    {"mnuTRemove", Prop::Enabled, Part::Track, true, false, false},
-    {"tb19", Prop::Enabled, Part::Track, true, false, false},
-    {"mnuBatchT", Prop::Enabled, Part::Track, true, false, false},
-    {"mnuTCut", Prop::Enabled, Part::Track, true, false, false},
-    {"tb21", Prop::Enabled, Part::Track, true, false, false},
-    {"mnuTCopy", Prop::Enabled, Part::Track, true, false, false},
-    {"tb22", Prop::Enabled, Part::Track, true, false, false},
-};
-} // namespace
-
 MainCore::CommandState MainCore::CommandRules(ListState artist, ListState track)
 {
+    using commands::Needs;
+    auto on = [&](Needs n) { return (n == Needs::Artist ? artist : track) == ListState::Selected; };
     CommandState s;
-    for (const Rule &r : kRules) {
-        const ListState st = r.part == Part::Artist ? artist : track;
-        const bool on = st == ListState::Selected ? r.selected : st == ListState::Empty ? r.empty : r.unselected;
-        (r.prop == Prop::Enabled ? s.enabled : s.visible).insert(QString::fromLatin1(r.name), on);
+    auto rule = [&](const QString &name, Needs enabled, Needs shown) {
+        if (enabled != Needs::Always)
+            s.enabled.insert(name, on(enabled));
+        if (shown != Needs::Always)
+            s.visible.insert(name, on(shown));
+    };
+    const auto rows = commands::mainWindow();
+    auto shownWith = [&](const char *menu) {
+        const auto it = std::find_if(rows.begin(), rows.end(), [&](const auto &r) { return qstrcmp(r.name, menu) == 0; });
+        return it == rows.end() ? Needs::Always : it->shown;
+    };
+    for (const commands::Command &r : rows)
+        rule(QString::fromLatin1(r.name), r.enabled, r.shown);
+    // A toolbar button goes with its item and shows with its item's menu; a
+    // separator shows with the button after it.
+    int slot = 1;
+    for (const auto &[index, r] : commands::toolbar(rows)) {
+        rule(QStringLiteral("tb%1").arg(index), r->enabled, Needs::Always);
+        for (; slot <= index; ++slot)
+            rule(QStringLiteral("tb%1").arg(slot), Needs::Always, shownWith(r->parent));
     }
+    for (const commands::Control &c : commands::mainControls())
+        rule(QString::fromLatin1(c.name), c.enabled, c.shown);
     s.blankArtistLabels = artist != ListState::Selected;
     s.blankTrackLabel = track == ListState::Unselected;
     return s;

@@ -78,17 +78,17 @@ public:
 
     // Artist list, track editing and the track clipboard ------------------
     // In-place renaming of the highlighted artist or track row.
-    void mnuAEdit_Click() override;
-    void mnuTRename_Click() override;
+    void mnuAEdit_Click();
+    void mnuTRename_Click();
     // The clipboard commands with their failures reported; the program keeps running.
     void mnuTCopy_Click() override;
     void mnuTCut_Click() override;
     void mnuTPaste_Click() override;
     // The music scan, the add-track dialog for the artist the track list
     // shows, and the tag window for its highlighted row.
-    void mnuToolsFind_Click() override;
-    void mnuTAdd_Click() override;
-    void mnuTag_Click() override;
+    void mnuToolsFind_Click();
+    virtual void mnuTAdd_Click();
+    virtual void mnuTag_Click();
     void ShowArtistPicture(const QString &path) override;   // into imgHid, fitted into picArtist
     void ShowWebsite(const QString &text) override;
     void ClearTrackPicture() override;
@@ -134,7 +134,9 @@ public:
 
     // Menus, toolbar, batches and layout ----
     // The menu bar's submenus and items, each under its own name (also its
-    // objectName). A submenu's enabled and visible state is its menuAction's.
+    // objectName), set from the command table (Commands.cpp); a command other
+    // code never names needs no member. A submenu's enabled and visible state
+    // is its menuAction's.
     QMenu *mnuFile = nullptr, *mnuTools = nullptr, *mnuPlay = nullptr, *mnuArtist = nullptr,
           *mnuTrack = nullptr, *mnuBatchT = nullptr, *mnuHelp = nullptr;
     QAction *mnuNew = nullptr, *mnuOpen = nullptr, *mnuSave = nullptr, *mnuSaveAs = nullptr,
@@ -191,8 +193,8 @@ public:
     layout::Geometry LayoutTw;
 
     void mnuExit_Click();
-    void mnuToolsStats_Click() override;   // shows the statistics window, modeless
-    void mnuFileExportHTML_Click() override;   // the report dialog, modal (frmMain_Report.cpp)
+    virtual void mnuToolsStats_Click();   // shows the statistics window, modeless
+    void mnuFileExportHTML_Click();   // the report dialog, modal (frmMain_Report.cpp)
     void mnuContents_Click();
     void mnuAbout_Click();
     void mnuSF_Click();
@@ -254,15 +256,15 @@ public:
     // The left click on either picture: the pictures dialog, modal.
     void picArtist_LeftClick();
     void picTrack_LeftClick();
-    void mnuTEdit_Click() override;
+    void mnuTEdit_Click();
 
     // Options, the new-database window and the store contents view ------
-    void mnuOptions_Click() override;   // the options dialog, modal
-    void mnuFileCF_Click() override;    // the store contents view, modal
+    void mnuOptions_Click();   // the options dialog, modal
+    void mnuFileCF_Click();    // the store contents view, modal
     // A new new-database window at each call, modal without blocking the
     // caller, so a new database made from inside it shows another.
     void ShowNewDatabaseWindow() override;
     // The resources window and the multiple filename edit, modal.
-    void mnuRes_Click() override;
-    void mnuMFR_Click() override;
+    void mnuRes_Click();
+    void mnuMFR_Click();
 };

@@ -1,5 +1,6 @@
 // The main window's menu tree, toolbar, toolbar row, website box and the
 // commands that only open another window or hand work to the launcher.
+#include "catalogue/CommandMenus.h"
 #include "catalogue/frmAbout.h"
 #include "catalogue/frmMain.h"
 #include "catalogue/frmStats.h"
@@ -43,101 +44,6 @@ static void initToolbarResources()
 namespace {
 
 const QString kQuickSearch = QStringLiteral("Quick Search");
-
-struct MenuEntry {
-    const char *name;
-    const char *caption;   // "-" for a separator
-    const char *shortcut;
-    const char *parent;    // "" for the menu bar
-};
-
-// The menu tree in its order.
-const MenuEntry kMenus[] = {
-    {"mnuFile", "&File", "", ""},
-    {"mnuNew", "&New...", "Ctrl+N", "mnuFile"},
-    {"mnuOpen", "&Open...", "Ctrl+O", "mnuFile"},
-    {"mnuSave", "&Save", "Ctrl+S", "mnuFile"},
-    {"mnuSaveAs", "Save &As...", "F3", "mnuFile"},
-    {"mnuFileDiv1", "-", "", "mnuFile"},
-    {"mnuFileExportHTML", "Export &HTML Report...", "Ctrl+H", "mnuFile"},
-    {"mnuFileDivCF", "-", "", "mnuFile"},
-    {"mnuFileCF", "&Configuration File Contents...", "", "mnuFile"},
-    {"div1", "-", "", "mnuFile"},
-    {"mnuExit", "E&xit", "", "mnuFile"},
-    {"mnuTools", "&Tools", "", ""},
-    {"mnuDesc", "&Change description...", "F4", "mnuTools"},
-    {"div2", "-", "", "mnuTools"},
-    {"mnuPlay", "&Play", "", "mnuTools"},
-    {"mnuPlayC", "From &current position", "Ctrl+D", "mnuPlay"},
-    {"mnuPlayT", "From the &top", "Ctrl+T", "mnuPlay"},
-    {"mnuPlayR", "&Randomly", "Ctrl+R", "mnuPlay"},
-    {"mnuPlayA", "This &Artist's Tracks only", "Ctrl+K", "mnuPlay"},
-    {"div3", "-", "", "mnuTools"},
-    {"mnuOptions", "&Options...", "F5", "mnuTools"},
-    {"div5", "-", "", "mnuTools"},
-    {"mnuToolsFind", "&Find Music Files...", "Ctrl+F", "mnuTools"},
-    {"mnuRes", "&Resources in Database...", "F6", "mnuTools"},
-    {"mnuMFR", "&Multiple Filename Replace...", "F7", "mnuTools"},
-    {"mnuSearch", "&Search Database...", "F8", "mnuTools"},
-    {"mnuATCount", "&Artist and Track Count...", "F9", "mnuTools"},
-    {"mnuBatches", "&Batches...", "F11", "mnuTools"},
-    {"mnuToolsDiv1", "-", "", "mnuTools"},
-    {"mnuToolsStats", "&Ravelune Statistics...", "Ctrl+E", "mnuTools"},
-    {"mnuArtist", "&Artist", "", ""},
-    {"mnuAAdd", "&Add...", "Shift+F1", "mnuArtist"},
-    {"mnuAEdit", "R&ename", "Shift+F2", "mnuArtist"},
-    {"mnuARemove", "&Remove...", "Shift+F3", "mnuArtist"},
-    {"mnuTrack", "T&rack", "", ""},
-    {"mnuTAdd", "&Add...", "Ctrl+F1", "mnuTrack"},
-    {"mnuTEdit", "&Edit Track Details...", "Ctrl+F4", "mnuTrack"},
-    {"mnuTRename", "R&ename", "Ctrl+F2", "mnuTrack"},
-    {"mnuTRemove", "&Remove...", "Ctrl+F3", "mnuTrack"},
-    {"div7", "-", "", "mnuTrack"},
-    {"mnuTCut", "Cu&t", "Ctrl+F11", "mnuTrack"},
-    {"mnuTCopy", "&Copy", "Ctrl+F12", "mnuTrack"},
-    {"mnuTPaste", "&Paste", "Ctrl+F9", "mnuTrack"},
-    {"div4", "-", "", "mnuTrack"},
-    {"mnuBatchT", "Add to &Batch", "", "mnuTrack"},
-    {"mnuBatchlist", "Batch list", "", "mnuBatchT"},
-    {"div8", "-", "", "mnuBatchT"},
-    {"mnuBatchTNew", "&New batch...", "Ctrl+B", "mnuBatchT"},
-    {"div6", "-", "", "mnuTrack"},
-    {"mnuTag", "&ID3 Tag Information...", "Ctrl+I", "mnuTrack"},
-    {"mnuHelp", "&Help", "", ""},
-    {"mnuContents", "&Contents", "", "mnuHelp"},
-    {"mnuAbout", "&About...", "Ctrl+A", "mnuHelp"},
-    {"mnuSF", "&Send feedback...", "F12", "mnuHelp"},
-};
-
-const char *const kSubmenus[] = {"mnuFile", "mnuTools", "mnuPlay", "mnuArtist", "mnuTrack", "mnuBatchT", "mnuHelp"};
-
-struct ToolEntry {
-    int index;
-    const char *tooltip;
-    const char *command;
-    const char *picture;   // in the program's own toolbar set
-};
-
-const ToolEntry kToolbar[] = {
-    {1, "New (Ctrl+N)", "mnuNew", "new"},
-    {2, "Open (Ctrl+O)", "mnuOpen", "open"},
-    {3, "Save (Ctrl+S)", "mnuSave", "save"},
-    {5, "Play from current position (Ctrl+D)", "mnuPlayC", "play-current"},
-    {6, "Play from the top (Ctrl+T)", "mnuPlayT", "play-top"},
-    {7, "Play randomly (Ctrl+R)", "mnuPlayR", "play-random"},
-    {8, "Play This Artist's Tracks only (Ctrl+K)", "mnuPlayA", "play-artist"},
-    {10, "Search Database (F8)", "mnuSearch", "search"},
-    {11, "Batches (F11)", "mnuBatches", "batches"},
-    {13, "Add Artist (Shift+F1)", "mnuAAdd", "artist-add"},
-    {14, "Rename Artist (Shift+F2)", "mnuAEdit", "artist-rename"},
-    {15, "Remove Artist (Shift+F3)", "mnuARemove", "artist-remove"},
-    {17, "Add Track (Ctrl+F1)", "mnuTAdd", "track-add"},
-    {18, "Edit Track Details (Ctrl+F4)", "mnuTEdit", "track-edit"},
-    {19, "Remove Track (Ctrl+F3)", "mnuTRemove", "track-remove"},
-    {21, "Cut Track (Ctrl+F11)", "mnuTCut", "cut"},
-    {22, "Copy Track (Ctrl+F12)", "mnuTCopy", "copy"},
-    {23, "Paste Track (Ctrl+F9)", "mnuTPaste", "paste"},
-};
 
 } // namespace
 
@@ -186,59 +92,13 @@ void frmMain::buildMenus()
         m_hooks = new MenuHooks(this);
     QObject *hooks = m_hooks;
 
-    QHash<QString, QMenu *> menus;
-    for (const MenuEntry &e : kMenus) {
-        const QString name = QString::fromLatin1(e.name);
-        const QString parentName = QString::fromLatin1(e.parent);
-        QMenu *parent = menus.value(parentName);
-        const bool isMenu = std::find_if(std::begin(kSubmenus), std::end(kSubmenus), [&](const char *m) {
-                                return name == QLatin1String(m);
-                            }) != std::end(kSubmenus);
-        QAction *item = nullptr;
-        if (isMenu) {
-            auto *m = parent ? parent->addMenu(QString::fromUtf8(e.caption))
-                             : menuBar()->addMenu(QString::fromUtf8(e.caption));
-            m->setObjectName(name);
-            menus.insert(name, m);
-            item = m->menuAction();
-        } else if (qstrcmp(e.caption, "-") == 0) {
-            item = parent->addSeparator();
-        } else {
-            item = parent->addAction(QString::fromUtf8(e.caption));
-            if (*e.shortcut)
-                item->setShortcut(QKeySequence(QString::fromLatin1(e.shortcut)));
+    commands::buildMenus<frmMain>(*this, menuBar(), commands::mainWindow(), [&](QAction *item, QMenu *parent) {
+        if (!item->menu() && !item->isSeparator())
             item->installEventFilter(hooks);
-        }
-        item->setObjectName(name);
-        m_items.insert(name, item);
+        m_items.insert(item->objectName(), item);
         if (parent)
             m_itemParent.insert(item, parent->menuAction());
-    }
-
-    mnuFile = menus.value(QStringLiteral("mnuFile"));
-    mnuTools = menus.value(QStringLiteral("mnuTools"));
-    mnuPlay = menus.value(QStringLiteral("mnuPlay"));
-    mnuArtist = menus.value(QStringLiteral("mnuArtist"));
-    mnuTrack = menus.value(QStringLiteral("mnuTrack"));
-    mnuBatchT = menus.value(QStringLiteral("mnuBatchT"));
-    mnuHelp = menus.value(QStringLiteral("mnuHelp"));
-    QAction **direct[] = {&mnuNew,     &mnuOpen,      &mnuSave,   &mnuSaveAs,  &mnuFileExportHTML, &mnuFileDivCF,
-                          &mnuFileCF,  &mnuExit,      &mnuDesc,   &mnuPlayC,   &mnuPlayT,          &mnuPlayR,
-                          &mnuPlayA,   &mnuOptions,   &mnuToolsFind, &mnuRes,  &mnuMFR,            &mnuSearch,
-                          &mnuATCount, &mnuBatches,   &mnuToolsStats, &mnuAAdd, &mnuAEdit,         &mnuARemove,
-                          &mnuTAdd,    &mnuTEdit,     &mnuTRename, &mnuTRemove, &mnuTCut,          &mnuTCopy,
-                          &mnuTPaste,  &mnuBatchTNew, &mnuTag,    &mnuContents, &mnuAbout,         &mnuSF};
-    const char *directNames[] = {"mnuNew",     "mnuOpen",      "mnuSave",   "mnuSaveAs",  "mnuFileExportHTML",
-                                 "mnuFileDivCF", "mnuFileCF",  "mnuExit",   "mnuDesc",    "mnuPlayC",
-                                 "mnuPlayT",   "mnuPlayR",     "mnuPlayA",  "mnuOptions", "mnuToolsFind",
-                                 "mnuRes",     "mnuMFR",       "mnuSearch", "mnuATCount", "mnuBatches",
-                                 "mnuToolsStats", "mnuAAdd",   "mnuAEdit",  "mnuARemove", "mnuTAdd",
-                                 "mnuTEdit",   "mnuTRename",   "mnuTRemove", "mnuTCut",   "mnuTCopy",
-                                 "mnuTPaste",  "mnuBatchTNew", "mnuTag",    "mnuContents", "mnuAbout",
-                                 "mnuSF"};
-    static_assert(std::size(direct) == std::size(directNames));
-    for (size_t i = 0; i < std::size(direct); ++i)
-        *direct[i] = m_items.value(QString::fromLatin1(directNames[i]));
+    });
     mnuBatchlist = {m_items.value(QStringLiteral("mnuBatchlist"))};
 
     // The window's design: the store-contents items wait for "/dev", Paste
@@ -248,48 +108,6 @@ void frmMain::buildMenus()
     mnuTPaste->setEnabled(false);
     mnuBatchlist[0]->setEnabled(false);
 
-    // Commands and their handlers.
-    const std::pair<QAction *, void (frmMain::*)()> handlers[] = {
-        {mnuNew, &frmMain::mnuNew_Click},
-        {mnuOpen, &frmMain::mnuOpen_Click},
-        {mnuSave, &frmMain::mnuSave_Click},
-        {mnuSaveAs, &frmMain::mnuSaveAs_Click},
-        {mnuFileExportHTML, &frmMain::mnuFileExportHTML_Click},
-        {mnuFileCF, &frmMain::mnuFileCF_Click},
-        {mnuExit, &frmMain::mnuExit_Click},
-        {mnuDesc, &frmMain::mnuDesc_Click},
-        {mnuPlayC, &frmMain::mnuPlayC_Click},
-        {mnuPlayT, &frmMain::mnuPlayT_Click},
-        {mnuPlayR, &frmMain::mnuPlayR_Click},
-        {mnuPlayA, &frmMain::mnuPlayA_Click},
-        {mnuOptions, &frmMain::mnuOptions_Click},
-        {mnuToolsFind, &frmMain::mnuToolsFind_Click},
-        {mnuRes, &frmMain::mnuRes_Click},
-        {mnuMFR, &frmMain::mnuMFR_Click},
-        {mnuSearch, &frmMain::mnuSearch_Click},
-        {mnuATCount, &frmMain::mnuATCount_Click},
-        {mnuBatches, &frmMain::mnuBatches_Click},
-        {mnuToolsStats, &frmMain::mnuToolsStats_Click},
-        {mnuAAdd, &frmMain::mnuAAdd_Click},
-        {mnuAEdit, &frmMain::mnuAEdit_Click},
-        {mnuARemove, &frmMain::mnuARemove_Click},
-        {mnuTAdd, &frmMain::mnuTAdd_Click},
-        {mnuTEdit, &frmMain::mnuTEdit_Click},
-        {mnuTRename, &frmMain::mnuTRename_Click},
-        {mnuTRemove, &frmMain::mnuTRemove_Click},
-        {mnuTCut, &frmMain::mnuTCut_Click},
-        {mnuTCopy, &frmMain::mnuTCopy_Click},
-        {mnuTPaste, &frmMain::mnuTPaste_Click},
-        {mnuBatchTNew, &frmMain::mnuBatchTNew_Click},
-        {mnuTag, &frmMain::mnuTag_Click},
-        {mnuContents, &frmMain::mnuContents_Click},
-        {mnuAbout, &frmMain::mnuAbout_Click},
-        {mnuSF, &frmMain::mnuSF_Click},
-    };
-    for (const auto &[item, handler] : handlers) {
-        auto h = handler;
-        connect(item, &QAction::triggered, this, [this, h] { (this->*h)(); });
-    }
     connect(mnuBatchlist[0], &QAction::triggered, this, [this] { mnuBatchlist_Click(0); });
 }
 
@@ -309,23 +127,22 @@ void frmMain::buildToolbar()
     m_tbButtons = QVector<QAction *>(24, nullptr);
     m_tbCommands = QVector<QAction *>(24, nullptr);
     int next = 1;
-    for (const ToolEntry &e : kToolbar) {
-        while (next < e.index) {
+    for (const auto &[index, c] : commands::toolbar(commands::mainWindow())) {
+        while (next < index) {
             QAction *sep = tb1->addSeparator();
             sep->setObjectName(QStringLiteral("tb1_%1").arg(next));
             m_tbButtons[next++] = sep;
         }
         // The program's own pictures, whatever the desktop's icon theme holds.
-        const QIcon icon(QStringLiteral(":/toolbar/%1.png").arg(QLatin1String(e.picture)));
-        const QString tip = QString::fromUtf8(e.tooltip);
+        const QIcon icon(QStringLiteral(":/toolbar/%1.png").arg(QLatin1String(c->tool.picture)));
+        const QString tip = QString::fromUtf8(c->tool.tooltip);
         QAction *b = tb1->addAction(icon, tip);
         b->setToolTip(tip);
-        b->setObjectName(QStringLiteral("tb1_%1").arg(e.index));
-        m_tbButtons[e.index] = b;
-        m_tbCommands[e.index] = m_items.value(QString::fromLatin1(e.command));
-        const int index = e.index;
+        b->setObjectName(QStringLiteral("tb1_%1").arg(index));
+        m_tbButtons[index] = b;
+        m_tbCommands[index] = m_items.value(QString::fromLatin1(c->name));
         connect(b, &QAction::triggered, this, [this, index] { tb1_ButtonClick(index); });
-        next = e.index + 1;
+        next = index + 1;
     }
     // Buttons of commands that are not available yet follow their items.
     for (int i = 1; i <= 23; ++i)

@@ -1,4 +1,5 @@
 #include "search/frmSearch.h"
+#include "catalogue/CommandMenus.h"
 #include "catalogue/frmMain.h"
 #include "catalogue/modGenres.h"
 #include "dialogs/frmTag.h"
@@ -28,68 +29,69 @@ namespace {
 constexpr int kTwipsPerPixel = 15;
 int px(int twips) { return twips / kTwipsPerPixel; }
 
-struct MenuEntry {
-    const char *menu;      // the submenu it stands in
-    const char *name;      // nullptr: a separator
-    const char *caption;
-    const char *key;
-    bool available;        // false: its feature is not part of the program yet
-};
+using S = frmSearch;
+using Command = commands::Row<frmSearch>;
 
-// The menus in order.
-const MenuEntry kMenus[] = {
-    {"mnuFile", "mnuFileImport", "&Open search settings...", "F2", true},
-    {"mnuFile", "mnuFileExport", "&Save search settings...", "F3", true},
-    {"mnuFile", nullptr, nullptr, nullptr, true},
-    {"mnuFileFilenamelist", "mnuFileCopyfiles", "Copy &files to folder...", "Ctrl+G", true},
-    {"mnuFileFilenamelist", "mnuFileCD", "Copy files to Windows temporary &CD burning folder", "Ctrl+J", true},
-    {"mnuFileFilenamelist", "mnuFileCreateshortcuts", "Create &shortcuts...", "Ctrl+H", true},
-    {"mnuFileFilenamelist", "mnuFileM3U", "Export &M3U playlist...", "Ctrl+M", true},
-    {"mnuFile", nullptr, nullptr, nullptr, true},
-    {"mnuFile", "mnuFileTag", "&ID3 Tag Information...", "Ctrl+I", true},
-    {"mnuFile", nullptr, nullptr, nullptr, true},
-    {"mnuFile", "mnuFileClose", "&Close", "F4", true},
-    {"mnuSearch", "mnuSearchSearch", "&Search", "F5", true},
-    {"mnuSearch", "mnuSearchReset", "&Reset", "F6", true},
-    {"mnuSearch", nullptr, nullptr, nullptr, true},
-    {"mnuSearch", "mnuSearchAdd", "&Add Tracks to Search...", "Ctrl+L", true},
-    {"mnuSearch", "mnuSearchUp", "Move &up", "Ctrl+U", true},
-    {"mnuSearch", "mnuSearchDown", "Move &down", "Ctrl+D", true},
-    {"mnuSearch", "mnuSearchRemove", "Remove &item", "F7", true},
-    {"mnuSearch", nullptr, nullptr, nullptr, true},
-    {"mnuSearch", "mnuSearchStats", "Add tracks from &Ravelune Statistics...", "Ctrl+K", true},
-    {"mnuPlay", "mnuPlayTop", "From &top", "F8", true},
-    {"mnuPlay", "mnuPlayCurTrack", "From &current Track", "F9", true},
-    {"mnuPlay", "mnuPlayRand", "&Randomly", "F11", true},
-    {"mnuPlay", nullptr, nullptr, nullptr, true},
-    {"mnuPlay", "mnuPlayStop", "&Stop", "F12", true},
-    {"mnuBatch", "mnuBatchNew", "Add all to &new batch...", "Ctrl+N", true},
-    {"mnuBatch", "mnuBatchSel", "Add all to &selected batch", "Ctrl+S", true},
-    {"mnuBatch", "mnuBatchSet", "Set all &to selected batch", "Ctrl+T", true},
-    {"mnuBatch", nullptr, nullptr, nullptr, true},
-    {"mnuBatch", "mnuBatch1New", "&Add selected track to new batch...", "Ctrl+A", true},
-    {"mnuBatch", "mnuBatch1Sel", "Add selected track to selected &batch", "Ctrl+B", true},
-    {"mnuBatch", "mnuBatchRem", "&Remove selected track from selected batch", "Ctrl+R", true},
-    {"mnuBatch", nullptr, nullptr, nullptr, true},
-    {"mnuBatch", "mnuBatchClear", "&Clear all tracks from selected batch", "Ctrl+E", true},
-};
+// name, caption, shortcut, menu, member, handler, toolbar button
+const Command kCommands[] = {
+    {"mnuFile", "&File", "", "", nullptr, nullptr, {}, {}, {}, &S::mnuFile},
+    {"mnuFileImport", "&Open search settings...", "F2", "mnuFile", &S::mnuFileImport, &S::mnuFileImport_Click},
+    {"mnuFileExport", "&Save search settings...", "F3", "mnuFile", &S::mnuFileExport, &S::mnuFileExport_Click},
+    {"", "-", "", "mnuFile"},
+    {"mnuFileFilenamelist", "&Filename list", "", "mnuFile", nullptr, nullptr, {}, {}, {}, &S::mnuFileFilenamelist},
+    {"mnuFileCopyfiles", "Copy &files to folder...", "Ctrl+G", "mnuFileFilenamelist", &S::mnuFileCopyfiles,
+     &S::mnuFileCopyfiles_Click},
+    {"mnuFileCD", "Copy files to Windows temporary &CD burning folder", "Ctrl+J", "mnuFileFilenamelist",
+     &S::mnuFileCD, &S::mnuFileCD_Click},
+    {"mnuFileCreateshortcuts", "Create &shortcuts...", "Ctrl+H", "mnuFileFilenamelist", &S::mnuFileCreateshortcuts,
+     &S::mnuFileCreateshortcuts_Click},
+    {"mnuFileM3U", "Export &M3U playlist...", "Ctrl+M", "mnuFileFilenamelist", &S::mnuFileM3U, &S::mnuFileM3U_Click},
+    {"", "-", "", "mnuFile"},
+    {"mnuFileTag", "&ID3 Tag Information...", "Ctrl+I", "mnuFile", &S::mnuFileTag, &S::mnuFileTag_Click},
+    {"", "-", "", "mnuFile"},
+    {"mnuFileClose", "&Close", "F4", "mnuFile", &S::mnuFileClose, &S::cmdClose_Click},
 
-struct ToolEntry {
-    int index;
-    const char *tooltip;
-    const char *command;
-    const char *picture;   // in the program's own toolbar set
-};
+    {"mnuSearch", "S&earch", "", "", nullptr, nullptr, {}, {}, {}, &S::mnuSearch},
+    {"mnuSearchSearch", "&Search", "F5", "mnuSearch", &S::mnuSearchSearch, &S::cmdSearch_Click},
+    {"mnuSearchReset", "&Reset", "F6", "mnuSearch", &S::mnuSearchReset, &S::mnuSearchReset_Click},
+    {"", "-", "", "mnuSearch"},
+    {"mnuSearchAdd", "&Add Tracks to Search...", "Ctrl+L", "mnuSearch", &S::mnuSearchAdd, &S::mnuSearchAdd_Click,
+     {7, "Add Tracks to Search... (Ctrl+L)", "track-add"}},
+    {"mnuSearchUp", "Move &up", "Ctrl+U", "mnuSearch", &S::mnuSearchUp, &S::mnuSearchUp_Click,
+     {8, "Move up (Ctrl+U)", "move-up"}},
+    {"mnuSearchDown", "Move &down", "Ctrl+D", "mnuSearch", &S::mnuSearchDown, &S::mnuSearchDown_Click,
+     {9, "Move down (Ctrl+D)", "move-down"}},
+    {"mnuSearchRemove", "Remove &item", "F7", "mnuSearch", &S::mnuSearchRemove, &S::mnuSearchRemove_Click,
+     {10, "Remove item (F7)", "track-remove"}},
+    {"", "-", "", "mnuSearch"},
+    {"mnuSearchStats", "Add tracks from &Ravelune Statistics...", "Ctrl+K", "mnuSearch", &S::mnuSearchStats,
+     &S::mnuSearchStats_Click},
 
-const ToolEntry kTools[] = {
-    {1, "Play from top (F8)", "mnuPlayTop", "play-top"},
-    {2, "Play from current Track (F9)", "mnuPlayCurTrack", "play-current"},
-    {3, "Play randomly (F11)", "mnuPlayRand", "play-random"},
-    {5, "Stop playing (F12)", "mnuPlayStop", "stop"},
-    {7, "Add Tracks to Search... (Ctrl+L)", "mnuSearchAdd", "track-add"},
-    {8, "Move up (Ctrl+U)", "mnuSearchUp", "move-up"},
-    {9, "Move down (Ctrl+D)", "mnuSearchDown", "move-down"},
-    {10, "Remove item (F7)", "mnuSearchRemove", "track-remove"},
+    {"mnuPlay", "&Play", "", "", nullptr, nullptr, {}, {}, {}, &S::mnuPlay},
+    {"mnuPlayTop", "From &top", "F8", "mnuPlay", &S::mnuPlayTop, &S::mnuPlayTop_Click,
+     {1, "Play from top (F8)", "play-top"}},
+    {"mnuPlayCurTrack", "From &current Track", "F9", "mnuPlay", &S::mnuPlayCurTrack, &S::mnuPlayCurTrack_Click,
+     {2, "Play from current Track (F9)", "play-current"}},
+    {"mnuPlayRand", "&Randomly", "F11", "mnuPlay", &S::mnuPlayRand, &S::mnuPlayRand_Click,
+     {3, "Play randomly (F11)", "play-random"}},
+    {"", "-", "", "mnuPlay"},
+    {"mnuPlayStop", "&Stop", "F12", "mnuPlay", &S::mnuPlayStop, &S::mnuPlayStop_Click,
+     {5, "Stop playing (F12)", "stop"}},
+
+    {"mnuBatch", "Batc&h", "", "", nullptr, nullptr, {}, {}, {}, &S::mnuBatch},
+    {"mnuBatchNew", "Add all to &new batch...", "Ctrl+N", "mnuBatch", &S::mnuBatchNew, &S::mnuBatchNew_Click},
+    {"mnuBatchSel", "Add all to &selected batch", "Ctrl+S", "mnuBatch", &S::mnuBatchSel, &S::mnuBatchSel_Click},
+    {"mnuBatchSet", "Set all &to selected batch", "Ctrl+T", "mnuBatch", &S::mnuBatchSet, &S::mnuBatchSet_Click},
+    {"", "-", "", "mnuBatch"},
+    {"mnuBatch1New", "&Add selected track to new batch...", "Ctrl+A", "mnuBatch", &S::mnuBatch1New,
+     &S::mnuBatch1New_Click},
+    {"mnuBatch1Sel", "Add selected track to selected &batch", "Ctrl+B", "mnuBatch", &S::mnuBatch1Sel,
+     &S::mnuBatch1Sel_Click},
+    {"mnuBatchRem", "&Remove selected track from selected batch", "Ctrl+R", "mnuBatch", &S::mnuBatchRem,
+     &S::mnuBatchRem_Click},
+    {"", "-", "", "mnuBatch"},
+    {"mnuBatchClear", "&Clear all tracks from selected batch", "Ctrl+E", "mnuBatch", &S::mnuBatchClear,
+     &S::mnuBatchClear_Click},
 };
 
 } // namespace
@@ -257,97 +259,10 @@ void frmSearch::buildControls()
 
 void frmSearch::buildMenus()
 {
-    QHash<QString, QMenu *> menus;
-    auto top = [&](QMenu *&m, const char *name, const char *caption) {
-        m = menuBar()->addMenu(QString::fromUtf8(caption));
-        m->setObjectName(QString::fromLatin1(name));
-        menus.insert(m->objectName(), m);
-        m_items.insert(m->objectName(), m->menuAction());
-    };
-    top(mnuFile, "mnuFile", "&File");
-    mnuFileFilenamelist = nullptr;
-    top(mnuSearch, "mnuSearch", "S&earch");
-    top(mnuPlay, "mnuPlay", "&Play");
-    top(mnuBatch, "mnuBatch", "Batc&h");
-    for (const MenuEntry &e : kMenus) {
-        const QString menuName = QString::fromLatin1(e.menu);
-        if (!menus.contains(menuName)) {
-            // The "&Filename list" submenu stands where its first item does.
-            mnuFileFilenamelist = mnuFile->addMenu(QStringLiteral("&Filename list"));
-            mnuFileFilenamelist->setObjectName(menuName);
-            menus.insert(menuName, mnuFileFilenamelist);
-            m_items.insert(menuName, mnuFileFilenamelist->menuAction());
-        }
-        QMenu *m = menus.value(menuName);
-        if (!e.name) {
-            m->addSeparator();
-            continue;
-        }
-        QAction *a = m->addAction(QString::fromUtf8(e.caption));
-        a->setObjectName(QString::fromLatin1(e.name));
-        a->setShortcut(QKeySequence(QString::fromLatin1(e.key)));
-        a->setShortcutContext(Qt::WindowShortcut);
-        a->setEnabled(e.available);
-        m_items.insert(a->objectName(), a);
-    }
-    auto item = [this](QAction *&a, const char *name) { a = m_items.value(QString::fromLatin1(name)); };
-    item(mnuFileImport, "mnuFileImport");
-    item(mnuFileExport, "mnuFileExport");
-    item(mnuFileCopyfiles, "mnuFileCopyfiles");
-    item(mnuFileCD, "mnuFileCD");
-    item(mnuFileCreateshortcuts, "mnuFileCreateshortcuts");
-    item(mnuFileM3U, "mnuFileM3U");
-    item(mnuFileTag, "mnuFileTag");
-    item(mnuFileClose, "mnuFileClose");
-    item(mnuSearchSearch, "mnuSearchSearch");
-    item(mnuSearchReset, "mnuSearchReset");
-    item(mnuSearchAdd, "mnuSearchAdd");
-    item(mnuSearchUp, "mnuSearchUp");
-    item(mnuSearchDown, "mnuSearchDown");
-    item(mnuSearchRemove, "mnuSearchRemove");
-    item(mnuSearchStats, "mnuSearchStats");
-    item(mnuPlayTop, "mnuPlayTop");
-    item(mnuPlayCurTrack, "mnuPlayCurTrack");
-    item(mnuPlayRand, "mnuPlayRand");
-    item(mnuPlayStop, "mnuPlayStop");
-    item(mnuBatchNew, "mnuBatchNew");
-    item(mnuBatchSel, "mnuBatchSel");
-    item(mnuBatchSet, "mnuBatchSet");
-    item(mnuBatch1New, "mnuBatch1New");
-    item(mnuBatch1Sel, "mnuBatch1Sel");
-    item(mnuBatchRem, "mnuBatchRem");
-    item(mnuBatchClear, "mnuBatchClear");
-
-    const std::pair<QAction *, void (SearchCore::*)()> handlers[] = {
-        {mnuFileImport, &SearchCore::mnuFileImport_Click},
-        {mnuFileExport, &SearchCore::mnuFileExport_Click},
-        {mnuFileCopyfiles, &SearchCore::mnuFileCopyfiles_Click},
-        {mnuFileCD, &SearchCore::mnuFileCD_Click},
-        {mnuFileCreateshortcuts, &SearchCore::mnuFileCreateshortcuts_Click},
-        {mnuFileM3U, &SearchCore::mnuFileM3U_Click},
-        {mnuSearchSearch, &SearchCore::cmdSearch_Click},
-        {mnuSearchUp, &SearchCore::mnuSearchUp_Click},
-        {mnuSearchDown, &SearchCore::mnuSearchDown_Click},
-        {mnuSearchRemove, &SearchCore::mnuSearchRemove_Click},
-        {mnuSearchStats, &SearchCore::mnuSearchStats_Click},
-        {mnuPlayTop, &SearchCore::mnuPlayTop_Click},
-        {mnuPlayCurTrack, &SearchCore::mnuPlayCurTrack_Click},
-        {mnuPlayRand, &SearchCore::mnuPlayRand_Click},
-        {mnuPlayStop, &SearchCore::mnuPlayStop_Click},
-        {mnuBatchNew, &SearchCore::mnuBatchNew_Click},
-        {mnuBatchSel, &SearchCore::mnuBatchSel_Click},
-        {mnuBatchSet, &SearchCore::mnuBatchSet_Click},
-        {mnuBatch1New, &SearchCore::mnuBatch1New_Click},
-        {mnuBatch1Sel, &SearchCore::mnuBatch1Sel_Click},
-        {mnuBatchRem, &SearchCore::mnuBatchRem_Click},
-        {mnuBatchClear, &SearchCore::mnuBatchClear_Click},
-    };
-    for (const auto &[a, h] : handlers)
-        connect(a, &QAction::triggered, this, [this, h = h] { (this->*h)(); });
-    connect(mnuSearchReset, &QAction::triggered, this, [this] { cmdReset_Click(); });
-    connect(mnuFileClose, &QAction::triggered, this, &frmSearch::cmdClose_Click);
-    connect(mnuFileTag, &QAction::triggered, this, &frmSearch::mnuFileTag_Click);
-    connect(mnuSearchAdd, &QAction::triggered, this, &frmSearch::mnuSearchAdd_Click);
+    commands::buildMenus<frmSearch>(*this, menuBar(), kCommands, [this](QAction *item, QMenu *) {
+        if (!item->isSeparator())
+            m_items.insert(item->objectName(), item);
+    });
 }
 
 void frmSearch::mnuSearchAdd_Click()
@@ -414,23 +329,24 @@ void frmSearch::mnuFileTag_Click()
 void frmSearch::buildToolbar()
 {
     m_tb.fill(nullptr, 11);
+    m_tbCommands.fill(nullptr, 11);
     int next = 1;
-    for (const ToolEntry &e : kTools) {
-        while (next < e.index) {
+    for (const auto &[index, c] : commands::toolbar<frmSearch>(kCommands)) {
+        while (next < index) {
             m_tb[next++] = tb1->addSeparator();
         }
-        QAction *cmd = m_items.value(QString::fromLatin1(e.command));
+        QAction *cmd = this->*c->item;
         // The program's own pictures, whatever the desktop's icon theme holds.
-        QAction *b = tb1->addAction(QIcon(QStringLiteral(":/toolbar/%1.png").arg(QLatin1String(e.picture))), QString());
-        b->setToolTip(QString::fromUtf8(e.tooltip));
-        b->setObjectName(QStringLiteral("tb%1").arg(e.index));
-        b->setEnabled(cmd && cmd->isEnabled());
+        QAction *b = tb1->addAction(QIcon(QStringLiteral(":/toolbar/%1.png").arg(QLatin1String(c->tool.picture))), QString());
+        b->setToolTip(QString::fromUtf8(c->tool.tooltip));
+        b->setObjectName(QStringLiteral("tb%1").arg(index));
+        b->setEnabled(cmd->isEnabled());
         // A button follows its menu item's enabled state.
-        if (cmd)
-            connect(cmd, &QAction::changed, b, [b, cmd] { b->setEnabled(cmd->isEnabled()); });
-        connect(b, &QAction::triggered, this, [this, i = e.index] { tb1_ButtonClick(i); });
-        m_tb[e.index] = b;
-        next = e.index + 1;
+        connect(cmd, &QAction::changed, b, [b, cmd] { b->setEnabled(cmd->isEnabled()); });
+        connect(b, &QAction::triggered, this, [this, i = index] { tb1_ButtonClick(i); });
+        m_tb[index] = b;
+        m_tbCommands[index] = cmd;
+        next = index + 1;
     }
 }
 
@@ -440,10 +356,8 @@ QAction *frmSearch::tbButton(int index) const { return m_tb.value(index); }
 
 void frmSearch::tb1_ButtonClick(int index)
 {
-    for (const ToolEntry &e : kTools)
-        if (e.index == index)
-            if (QAction *a = menuItem(QString::fromLatin1(e.command)); a && a->isEnabled())
-                a->activate(QAction::Trigger);
+    if (QAction *a = m_tbCommands.value(index); a && a->isEnabled())
+        a->activate(QAction::Trigger);
 }
 
 void frmSearch::Form_Resize()

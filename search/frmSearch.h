@@ -65,6 +65,7 @@ public:
     void mnuFileTag_Click();
     // Shows the track picker, owned by the main window; raises it when open.
     void mnuSearchAdd_Click();
+    void mnuSearchReset_Click() { cmdReset_Click(); }
     QPointer<frmT2S> m_picker;
     void SetSearchFonts() override;
 
@@ -92,5 +93,6 @@ private:
     void buildToolbar();
     QHash<QString, QAction *> m_items;
     QVector<QAction *> m_tb;
+    QVector<QAction *> m_tbCommands;   // the menu item each button runs
     bool m_unloaded = false;
 };

@@ -132,6 +132,26 @@ TEST_F(SearchWindowTest, ControlsCaptionsAndMenus)
 
 // The Batch menu works on the batch the combo shows and rewrites its item,
 // keeping the BID with it; a new batch's item is added unselected.
+// The Search menu's own items run the window's buttons: Search finds,
+// Reset asks and empties, Close gives the main window back.
+TEST_F(SearchWindowTest, SearchResetAndCloseItemsRunTheirButtons)
+{
+    frmSearch *f = open();
+    ASSERT_TRUE(f);
+    f->txtTrack->setText(QStringLiteral("love"));
+    f->mnuSearchSearch->trigger();
+    EXPECT_EQ(f->lvResults.count(), 1);
+
+    prompts.answerMessage(MsgAnswer::Yes);
+    f->mnuSearchReset->trigger();
+    EXPECT_EQ(f->lvResults.count(), 0);
+    EXPECT_EQ(f->txtTrack->text(), QString());
+
+    f->mnuFileClose->trigger();
+    EXPECT_FALSE(w->SearchLocked);
+    EXPECT_TRUE(w->mnuSearch->isEnabled());
+}
+
 TEST_F(SearchWindowTest, BatchMenuUsesTheComboItem)
 {
     frmSearch *f = open();
