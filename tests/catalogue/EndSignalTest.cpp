@@ -94,6 +94,15 @@ protected:
         return false;
     }
 
+    // The program's working copy of the database shows it is up.
+    bool programIsUp() const
+    {
+        for (const QString &e : tempLeft())
+            if (QFileInfo(run(QStringLiteral("tmp/") + e)).isDir() && !QDir(run(QStringLiteral("tmp/") + e)).isEmpty())
+                return true;
+        return false;
+    }
+
     static void send(QProcess &p, int sig) { ASSERT_EQ(::kill(pid_t(p.processId()), sig), 0); }
 
     static bool waitUntil(const std::function<bool()> &done)
@@ -172,13 +181,7 @@ TEST_F(EndSignalTest, TheProgramItselfEndsOnASignal)
     const QString db = database(QStringLiteral("music.rld"), QStringLiteral("Plain"));
     const QByteArray stored = readFile(db);
     auto p = start(QStringLiteral(RAVELUNE_PROGRAM), {db});
-    // Its working copy of the database shows the program is up.
-    ASSERT_TRUE(waitUntil([&] {
-        for (const QString &e : tempLeft())
-            if (QFileInfo(run(QStringLiteral("tmp/") + e)).isDir() && !QDir(run(QStringLiteral("tmp/") + e)).isEmpty())
-                return true;
-        return false;
-    })) << p->readAllStandardError().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return programIsUp(); })) << p->readAllStandardError().toStdString();
     send(*p, SIGTERM);
     ASSERT_TRUE(p->waitForFinished(kWaitMs));
     EXPECT_EQ(p->exitStatus(), QProcess::CrashExit);
@@ -199,12 +202,7 @@ TEST_F(EndSignalTest, AVeryLongTitleOnARealDisplayKeepsTheProgramRunning)
     const QString db = database(QStringLiteral("long.rld"), title);
     const QByteArray stored = readFile(db);
     auto p = start(QStringLiteral(RAVELUNE_PROGRAM), {db}, {}, display.name());
-    ASSERT_TRUE(waitUntil([&] {
-        for (const QString &e : tempLeft())
-            if (QFileInfo(run(QStringLiteral("tmp/") + e)).isDir() && !QDir(run(QStringLiteral("tmp/") + e)).isEmpty())
-                return true;
-        return false;
-    })) << p->readAllStandardError().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return programIsUp(); })) << p->readAllStandardError().toStdString();
     // The caption is set once the database is open; give the window system
     // time to take it.
     QThread::msleep(3000);
