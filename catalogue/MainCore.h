@@ -20,6 +20,11 @@ class StatsCore;
 // no window: the catalogue store, the temporary-file register, the archive,
 // the artist and track lists, and the main window's public variables and
 // methods over them. frmMain is this plus its widgets; tests drive it alone.
+// The filter of the picture file dialogs ("Name (*.a;*.b)|*.a;*.b|...") for
+// the formats the picture reader supports: every picture first, then each
+// kind, then all files.
+QString PictureFilter(const QList<QByteArray> &formats);
+
 class MainCore : public ProgressView, public PictureView, public SplashView {
 public:
     MainCore();
@@ -224,6 +229,12 @@ public:
     // "Cannot Find Picture" for the artist's or the track's picture (what is
     // "artist" or "track"), the splash window out of the top layer first.
     void CannotFindPicture(const QString &what, const QString &path);
+    // Shows the picture of the artist or track (what: "Artist" or "Track")
+    // from path, its stored reference ref. A file the picture reader cannot
+    // decode shows no picture and is reported once in the run, not at every
+    // selection or at every track of a play mode.
+    void ShowPictureOf(const QString &what, const QString &ref, const QString &name, const QString &path);
+    QStringList UnshownPictures;   // the references reported so
 
     // Window hook (empty here): playback stopped.
     virtual void StopPlay();

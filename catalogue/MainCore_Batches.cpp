@@ -39,7 +39,7 @@ bool MainCore::BatchExists(const QString &bid) const
 
 QString MainCore::BatchCaptionOf(const QString &bid) const
 {
-    return BatchValue(QStringLiteral("BN"), bid) + QStringLiteral(" (")
+    return fmt::shortCaption(BatchValue(QStringLiteral("BN"), bid)) + QStringLiteral(" (")
            + fmt::count(BatchCount(BatchValue(QStringLiteral("BC"), bid))) + u')';
 }
 

@@ -12,6 +12,7 @@
 #include "platform/Paths.h"
 #include "platform/Services.h"
 
+#include <QImageReader>
 #include <QDir>
 #include <QRegularExpression>
 #include <QFile>
@@ -837,16 +838,65 @@ static const QRegularExpression &devSwitch()
     return re;
 }
 
+QString PictureFilter(const QList<QByteArray> &formats)
+{
+    // The kinds the picture dialogs have always named, then others the
+    // reader may have; a kind is offered only for the endings it reads.
+    // Some endings are other names of a kind the reader knows by one name.
+    struct Kind {
+        const char *name;
+        QList<std::pair<const char *, const char *>> endings;   // ending, the reader's format
+    };
+    const Kind kinds[] = {
+        {"Bitmaps", {{"bmp", "bmp"}, {"dib", "bmp"}}},
+        {"GIF Images", {{"gif", "gif"}}},
+        {"JPEG Images", {{"jpg", "jpg"}, {"jpeg", "jpeg"}, {"jpe", "jpeg"}, {"jfif", "jpeg"}}},
+        {"Metafiles", {{"wmf", "wmf"}, {"emf", "emf"}}},
+        {"Icons", {{"ico", "ico"}, {"cur", "cur"}}},
+        {"PNG Images", {{"png", "png"}}},
+        {"TIFF Images", {{"tif", "tif"}, {"tiff", "tiff"}}},
+        {"WebP Images", {{"webp", "webp"}}},
+        {"SVG Drawings", {{"svg", "svg"}, {"svgz", "svgz"}}},
+    };
+    QSet<QByteArray> left;
+    for (const QByteArray &f : formats)
+        left.insert(f.toLower());
+    QStringList all, entries;
+    auto entry = [&](const QString &name, const QStringList &patterns) {
+        const QString list = patterns.join(u';');
+        entries << name + QStringLiteral(" (") + list + QStringLiteral(")|") + list;
+        all << patterns;
+    };
+    QSet<QByteArray> named;
+    for (const Kind &k : kinds) {
+        QStringList patterns;
+        for (const auto &[ending, format] : k.endings) {
+            named.insert(format);
+            if (left.contains(format))
+                patterns << QStringLiteral("*.") + QLatin1String(ending);
+        }
+        if (!patterns.isEmpty())
+            entry(QLatin1String(k.name), patterns);
+    }
+    QList<QByteArray> others(left.begin(), left.end());
+    std::sort(others.begin(), others.end());
+    QStringList rest;
+    for (const QByteArray &f : others)
+        if (!named.contains(f))
+            rest << QStringLiteral("*.") + QString::fromLatin1(f);
+    if (!rest.isEmpty())
+        entry(QStringLiteral("Other Pictures"), rest);
+    const QString every = all.join(u';');
+    return QStringLiteral("All Picture Files (") + every + QStringLiteral(")|") + every + u'|' + entries.join(u'|')
+           + QStringLiteral("|All Files (*.*)|*.*");
+}
+
 void MainCore::Form_Load(const QString &CommandLine)
 {
     Settings &set = services::settings();
     ignoreErrors([&] {
         TF = paths::systemTemp();
-        PicFilter = QStringLiteral(
-            "All Picture Files (*.bmp;*.dib;*.gif;*.jpg;*.jpeg;*.jpe;*.jfif;*.wmf;*.emf;*.ico;*.cur)|*.bmp;*.dib;*.gif;"
-            "*.jpg;*.jpeg;*.jpe;*.jfif;*.wmf;*.emf;*.ico;*.cur|Bitmaps (*.bmp;*.dib)|*.bmp;*.dib|GIF Images (*.gif)|*.gif|"
-            "JPEG Images (*.jpg;*.jpeg;*.jpe;*.jfif)|*.jpg;*.jpeg;*.jpe;*.jfif|Metafiles (*.wmf;*.emf)|*.wmf;*.emf|"
-            "Icons (*.ico;*.cur)|*.ico;*.cur|All Files (*.*)|*.*");
+        PicFilter = PictureFilter(QImageReader::supportedImageFormats());
     });
     ignoreErrors([&] { ShowSplash(); });
     ignoreErrors([&] { Files.SetValue(QStringLiteral("Files"), QStringLiteral("0")); });

@@ -226,7 +226,8 @@ void MainCore::SelectArtist(int row)
         lblTrackCaption = kTenBlanks;
         ApplyMenuState();
         QString artist = QStringLiteral("Artist");
-        ShowArtistPicture(GetObject(artist, CF.GetValue(schema::artistPicture(Aid))));
+        const QString ref = CF.GetValue(schema::artistPicture(Aid));
+        ShowPictureOf(artist, ref, name, GetObject(artist, ref));
         WebGet = true;
         txtWebsiteText = lvArtist.text(row, SIAWebsite);
         ShowWebsite(txtWebsiteText);
@@ -668,7 +669,8 @@ void MainCore::lvTrack_EmptyClick()
     ResetState(true);
     try {
         QString artist = QStringLiteral("Artist");
-        ShowArtistPicture(GetObject(artist, CF.GetValue(schema::artistPicture(Aid))));
+        const QString ref = CF.GetValue(schema::artistPicture(Aid));
+        ShowPictureOf(artist, ref, lvArtist.text(lvArtist.find(SIAID, Aid)), GetObject(artist, ref));
     } catch (const std::exception &e) {
         const ErrorInfo err = errorInfo(e);
         services::prompts().message(QStringLiteral("There was an error displaying the picture '")
@@ -703,6 +705,28 @@ void MainCore::picArtist_RightClick()
         return;
     }
     CannotFindPicture(QStringLiteral("artist"), path);
+}
+
+void MainCore::ShowPictureOf(const QString &what, const QString &ref, const QString &name, const QString &path)
+{
+    constexpr int kInvalidPicture = 481;
+    const bool artist = what == QLatin1String("Artist");
+    try {
+        artist ? ShowArtistPicture(path) : ShowTrackPicture(path);
+    } catch (const std::exception &e) {
+        const ErrorInfo err = errorInfo(e);
+        if (err.number != kInvalidPicture)
+            throw;
+        artist ? ClearArtistPicture() : ClearTrackPicture();
+        if (UnshownPictures.contains(ref))
+            return;
+        UnshownPictures << ref;
+        services::prompts().message(QStringLiteral("There was an error displaying the picture '") + ref
+                                        + QStringLiteral("' for the ") + what + QStringLiteral(" '") + name
+                                        + QStringLiteral("'.  Make sure the picture is valid.  ") + err.description
+                                        + QStringLiteral(", ") + QString::number(err.number),
+                                    QStringLiteral("Picture Error"), MsgIcon::Critical, MsgButtons::OK);
+    }
 }
 
 void MainCore::CannotFindPicture(const QString &what, const QString &path)

@@ -177,18 +177,20 @@ void MainCore::lvTrack_ItemClick()
         ShowPlayInfo();
 
         QString artist = QStringLiteral("Artist");
-        QString p = GetObject(artist, CF.GetValue(QStringLiteral("Picture") + Aid));
+        QString picRef = CF.GetValue(QStringLiteral("Picture") + Aid);
+        QString p = GetObject(artist, picRef);
         if (!p.isEmpty()) {
             if (PWAD.FileExists(p))
-                ShowArtistPicture(p);
+                ShowPictureOf(artist, picRef, lvArtist.text(arow), p);
             else
                 CannotFindPicture(QStringLiteral("artist"), p);
         }
         track = QStringLiteral("Track");
-        p = GetObject(track, CF.GetValue(Aid + QStringLiteral("Picture") + Tid));
+        picRef = CF.GetValue(Aid + QStringLiteral("Picture") + Tid);
+        p = GetObject(track, picRef);
         if (!p.isEmpty()) {
             if (PWAD.FileExists(p))
-                ShowTrackPicture(p);
+                ShowPictureOf(track, picRef, lvTrack.text(row), p);
             else
                 CannotFindPicture(QStringLiteral("track"), p);
         }

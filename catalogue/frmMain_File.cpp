@@ -2,6 +2,7 @@
 // caption, the progress bar, the hourglass pointer, the statistics window
 // and the close of the window.
 #include "catalogue/frmMain.h"
+#include "platform/Format.h"
 #include "catalogue/frmStats.h"
 #include "platform/Services.h"
 #include "platform/Settings.h"
@@ -19,7 +20,7 @@
 void frmMain::ShowCaption(const QString &text)
 {
     MainCore::ShowCaption(text);
-    setWindowTitle(text);
+    setWindowTitle(fmt::shortCaption(text));
 }
 
 void frmMain::PBChanged()

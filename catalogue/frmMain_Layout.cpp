@@ -1,6 +1,7 @@
 // The main window's client area: its controls are placed by hand, in twips,
 // by the layout rules whenever the window's size or what it shows changes.
 #include "catalogue/frmMain.h"
+#include "platform/Format.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -133,7 +134,7 @@ void frmMain::Form_Resize()
     for (const auto &[label, caption] : captions) {
         // A caption is rarely a whole number of pixels wide: its width is
         // rounded up, never down, or a name that fits would be cut.
-        const int text = int(std::ceil(QFontMetricsF(label->font()).horizontalAdvance(caption)));
+        const int text = int(std::ceil(QFontMetricsF(label->font()).horizontalAdvance(fmt::shortCaption(caption))));
         const int margins = label->contentsMargins().left() + label->contentsMargins().right() + 2 * label->margin();
         const float want = tw(text + margins + 2);
         (label == lblArtist ? LayoutTw.lblArtist : LayoutTw.lblTrack).width = std::max(0.0f, std::min(want, room));
@@ -166,8 +167,9 @@ void frmMain::Form_Resize()
     place(picTrack, g.picTrack);
     place(lblArtist, g.lblArtist);
     place(lblTrack, g.lblTrack);
-    for (const auto &[label, caption] : captions) {
-        label->setProperty("caption", caption);
+    for (const auto &[label, whole] : captions) {
+        label->setProperty("caption", whole);
+        const QString caption = fmt::shortCaption(whole);
         // A window not shown yet has no real size: the caption waits whole
         // for the layout that comes with the showing. Only a caption wider
         // than the room the label got is cut.

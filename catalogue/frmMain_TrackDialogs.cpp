@@ -1,4 +1,5 @@
 #include "catalogue/frmMain.h"
+#include "platform/Format.h"
 
 #include "dialogs/frmFindMP3s.h"
 #include "dialogs/frmTag.h"
@@ -20,7 +21,7 @@ void frmMain::mnuTAdd_Click()
         return;
     frmTrack dlg(*this, aid, this);
     dlg.EditMode = false;
-    dlg.setWindowTitle(QStringLiteral("Add Track for the Artist '") + lvArtist.text(row) + u'\'');
+    dlg.setWindowTitle(fmt::shortCaption(QStringLiteral("Add Track for the Artist '") + lvArtist.text(row) + u'\''));
     dlg.exec();
     MenuCheck();
     Changed = true;

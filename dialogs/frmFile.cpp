@@ -1,6 +1,7 @@
 #include "dialogs/frmFile.h"
 
 #include "catalogue/frmMain.h"
+#include "platform/Format.h"
 #include "catalogue/modGenres.h"
 #include "dialogs/DialogSupport.h"
 #include "dialogs/frmTag.h"
@@ -150,7 +151,7 @@ void frmFile::Form_Load()
         m.SetFont(w, false);
     if (!m_hasTrack)
         return;
-    setWindowTitle(details.caption());
+    setWindowTitle(fmt::shortCaption(details.caption()));
 
     TrackDetails::Fields f;
     try {

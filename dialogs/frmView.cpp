@@ -1,4 +1,5 @@
 #include "dialogs/frmView.h"
+#include "platform/Format.h"
 
 #include <QImageReader>
 #include <QLabel>
@@ -36,7 +37,7 @@ void frmView::Navigate(const QString &path)
 
 void frmView::showPicture(const QString &caption, const QString &path)
 {
-    setWindowTitle(caption);
+    setWindowTitle(fmt::shortCaption(caption));
     Navigate(path);
 }
 

@@ -2,6 +2,7 @@
 #include "platform/Errors.h"
 
 #include <QLocale>
+#include <QTextBoundaryFinder>
 
 #include <limits>
 
@@ -116,6 +117,21 @@ qint64 minusOne(qint64 n) { return n == std::numeric_limits<qint64>::min() ? n :
 QString asCaption(QString text)
 {
     return text.replace(u'&', QLatin1String("&&"));
+}
+
+QString shortCaption(const QString &text)
+{
+    if (text.size() <= kCaptionLength)
+        return text;
+    // Boundaries are found in a stretch a little past the cut, not in the
+    // whole of a text that may run to megabytes.
+    const QString head = text.left(kCaptionLength + 64);
+    QTextBoundaryFinder chars(QTextBoundaryFinder::Grapheme, head);
+    chars.setPosition(kCaptionLength - 1);
+    qsizetype cut = chars.isAtBoundary() ? chars.position() : chars.toPreviousBoundary();
+    if (cut < 0)
+        cut = 0;
+    return head.left(cut) + QChar(0x2026);
 }
 
 bool isDigits(QStringView text)

@@ -32,6 +32,13 @@ bool isDigits(QStringView text);
 // no access key.
 QString asCaption(QString text);
 
+// Stored text (a title, a name) as shown in a window title, a label or a
+// menu item: past kCaptionLength characters it is cut at a character's
+// boundary and ends in an ellipsis. The window system refuses a title of
+// some megabytes and ends the program; the whole text stays in the store.
+constexpr qsizetype kCaptionLength = 1024;
+QString shortCaption(const QString &text);
+
 // "YYYY/MM/DD HH:MM:SS" of a local time, and of now.
 QString timeStamp(const QDateTime &t);
 QString now();

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include <gst/gst.h>
+
 QtMediaPlayer::QtMediaPlayer(int index, QObject *parent) : MediaPlayer(index, parent)
 {
     m_player = new QMediaPlayer(this);
@@ -251,6 +253,35 @@ void QtMediaPlayer::onError()
     setState(Stopped);
 }
 
+namespace {
+
+// Every audio sink that joins a GStreamer bin in this process is told not to
+// slave its own clock to the pipeline's. Qt's pipeline runs on the system
+// clock, and the sound server's sink corrects its skew against it; after a
+// flushing seek that correction goes astray now and then (a skew of
+// thousands of hours) and the sink stays silent for the rest of the track
+// while the position runs on. A sink that keeps its own pace plays every
+// seek at once.
+gboolean freeAudioSink(GSignalInvocationHint *, guint count, const GValue *values, gpointer)
+{
+    if (count >= 2) {
+        GObject *element = static_cast<GObject *>(g_value_get_object(&values[1]));
+        if (element && g_object_class_find_property(G_OBJECT_GET_CLASS(element), "slave-method"))
+            gst_util_set_object_arg(element, "slave-method", "none");
+    }
+    return TRUE;   // stay hooked for the next sink
+}
+
+void freeAudioSinks()
+{
+    if (!gst_init_check(nullptr, nullptr, nullptr))
+        return;   // the backend will say so itself
+    g_type_class_ref(GST_TYPE_BIN);   // kept: the hook lives as long as the process
+    g_signal_add_emission_hook(g_signal_lookup("element-added", GST_TYPE_BIN), 0, freeAudioSink, nullptr, nullptr);
+}
+
+} // namespace
+
 std::unique_ptr<MediaPlayer> QtMediaPlayerFactory::create(int index, QObject *parent)
 {
     // The GStreamer backend plays where there is no sound device (its
@@ -260,6 +291,8 @@ std::unique_ptr<MediaPlayer> QtMediaPlayerFactory::create(int index, QObject *pa
     static const bool chosen = [] {
         if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
             qputenv("QT_MEDIA_BACKEND", "gstreamer");
+        if (qgetenv("QT_MEDIA_BACKEND") == "gstreamer")
+            freeAudioSinks();
         return true;
     }();
     (void)chosen;

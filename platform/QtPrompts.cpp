@@ -20,7 +20,7 @@ QWidget *owner() { return qtprompt::ownerWindow(); }
 
 QString titleOr(const QString &title)
 {
-    return title.isEmpty() ? QApplication::applicationName() : title;
+    return title.isEmpty() ? QApplication::applicationName() : fmt::shortCaption(title);
 }
 
 // A caption with its mnemonic marks taken out ("&&" stays one "&").
@@ -129,7 +129,7 @@ QStringList filterEntries(const QString &programFilter)
 void prepareFileDialog(QFileDialog &dialog, const FileRequest &request, bool save)
 {
     dialog.setWindowTitle(request.title.isEmpty() ? (save ? QStringLiteral("Save As") : QStringLiteral("Open"))
-                                                  : request.title);
+                                                  : fmt::shortCaption(request.title));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !save);
@@ -374,7 +374,7 @@ QString QtPrompts::saveFile(FileRequest &request) { return runFileDialog(request
 
 QString QtPrompts::folder(const QString &title, const QString &startFolder)
 {
-    return QFileDialog::getExistingDirectory(owner(), withoutMnemonic(title), startFolder,
+    return QFileDialog::getExistingDirectory(owner(), fmt::shortCaption(withoutMnemonic(title)), startFolder,
                                              QFileDialog::ShowDirsOnly);
 }
 

@@ -14,6 +14,7 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6multimedia6 libqt6svg6
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly gstreamer1.0-libav
+  libgstreamer1.0-dev gstreamer1.0-pulseaudio pulseaudio pulseaudio-utils
   libtag1-dev libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   xvfb xauth
   clang libclang-rt-14-dev

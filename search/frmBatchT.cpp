@@ -153,8 +153,8 @@ void frmBatchT::Form_Load()
     lvAllView->setGridLines(grid);
     m_full = m.fraInfoVisible;
     if (m_full) {
-        lblSel->setText(QStringLiteral("Selected track: ") + m.lvArtist.text(m.lvArtist.currentRow()) + QStringLiteral(" - ")
-                        + m.lvTrack.text(m.lvTrack.currentRow()));
+        lblSel->setText(fmt::shortCaption(QStringLiteral("Selected track: ") + m.lvArtist.text(m.lvArtist.currentRow())
+                                          + QStringLiteral(" - ") + m.lvTrack.text(m.lvTrack.currentRow())));
         m.SetFont(lvBatchView, false);
         lvBatchView->setGridLines(grid);
         lvbatchpop();

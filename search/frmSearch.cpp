@@ -1,6 +1,7 @@
 #include "search/frmSearch.h"
 #include "catalogue/CommandMenus.h"
 #include "catalogue/frmMain.h"
+#include "platform/Format.h"
 #include "catalogue/modGenres.h"
 #include "dialogs/frmTag.h"
 #include "search/frmT2S.h"
@@ -388,7 +389,7 @@ void frmSearch::SetSearchFonts()
         MainWindow.SetFont(w, false);
 }
 
-void frmSearch::ShowCaption(const QString &text) { setWindowTitle(text); }
+void frmSearch::ShowCaption(const QString &text) { setWindowTitle(fmt::shortCaption(text)); }
 
 void frmSearch::ShowCombos()
 {

@@ -6,6 +6,7 @@
 #include "catalogue/frmMain.h"
 #include "catalogue/frmStats.h"
 #include "platform/Automation.h"
+#include "support/RealDisplay.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -41,7 +42,9 @@ protected:
     // The folders the started programs use in place of the user's.
     QString run(const QString &sub = {}) const { return scratch.filePath(QStringLiteral("run/") + sub); }
 
-    std::unique_ptr<QProcess> start(const QString &program, const QStringList &args, const QByteArray &mode = {})
+    // display: a real X display to run on in place of the offscreen platform.
+    std::unique_ptr<QProcess> start(const QString &program, const QStringList &args, const QByteArray &mode = {},
+                                    const QString &display = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         const std::pair<const char *, const char *> folders[] = {
@@ -51,7 +54,9 @@ protected:
             QDir().mkpath(run(QLatin1String(sub)));
             env.insert(QLatin1String(var), run(QLatin1String(sub)));
         }
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), display.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
+        if (!display.isEmpty())
+            env.insert(QStringLiteral("DISPLAY"), display);
         // The utility library registered for the program, as for an installed
         // one: copied once, since a process started before may be reading it.
         const QString reg = run(QStringLiteral("config/Tamsor Velloy/automation-classes.ini"));
@@ -88,6 +93,15 @@ protected:
         }
         ADD_FAILURE() << "no line '" << line.toStdString() << "'; output: " << seen.toStdString()
                       << "; errors: " << p.readAllStandardError().toStdString();
+        return false;
+    }
+
+    // The program's working copy of the database shows it is up.
+    bool programIsUp() const
+    {
+        for (const QString &e : tempLeft())
+            if (QFileInfo(run(QStringLiteral("tmp/") + e)).isDir() && !QDir(run(QStringLiteral("tmp/") + e)).isEmpty())
+                return true;
         return false;
     }
 
@@ -169,19 +183,37 @@ TEST_F(EndSignalTest, TheProgramItselfEndsOnASignal)
     const QString db = database(QStringLiteral("music.rld"), QStringLiteral("Plain"));
     const QByteArray stored = readFile(db);
     auto p = start(QStringLiteral(RAVELUNE_PROGRAM), {db});
-    // Its working copy of the database shows the program is up.
-    ASSERT_TRUE(waitUntil([&] {
-        for (const QString &e : tempLeft())
-            if (QFileInfo(run(QStringLiteral("tmp/") + e)).isDir() && !QDir(run(QStringLiteral("tmp/") + e)).isEmpty())
-                return true;
-        return false;
-    })) << p->readAllStandardError().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return programIsUp(); })) << p->readAllStandardError().toStdString();
     send(*p, SIGTERM);
     ASSERT_TRUE(p->waitForFinished(kWaitMs));
     EXPECT_EQ(p->exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(statsRows(), QStringList{QStringLiteral("Elsewhere|Who|Old song|4")});
     EXPECT_EQ(readFile(db), stored);
     EXPECT_EQ(tempLeft(), QStringList());
+}
+
+// A description of many megabytes in the caption of a real window: the
+// window system refused it and the program ended (or hung on it). The
+// program now keeps running, so it answers a signal with its shut-down.
+TEST_F(EndSignalTest, AVeryLongTitleOnARealDisplayKeepsTheProgramRunning)
+{
+    RealDisplay display;
+    if (!display.start())
+        GTEST_SKIP() << display.why().toStdString();
+    const QString title = QString(17 * 1024 * 1024, u'd') + QStringLiteral("end");
+    const QString db = database(QStringLiteral("long.rld"), title);
+    const QByteArray stored = readFile(db);
+    auto p = start(QStringLiteral(RAVELUNE_PROGRAM), {db}, {}, display.name());
+    ASSERT_TRUE(waitUntil([&] { return programIsUp(); })) << p->readAllStandardError().toStdString();
+    // The caption is set once the database is open; give the window system
+    // time to take it.
+    QThread::msleep(3000);
+    ASSERT_EQ(p->state(), QProcess::Running) << "exit code " << p->exitCode() << ": "
+                                             << p->readAllStandardError().toStdString();
+    send(*p, SIGTERM);
+    ASSERT_TRUE(p->waitForFinished(kWaitMs)) << "the program does not answer";
+    EXPECT_EQ(p->exitStatus(), QProcess::CrashExit) << p->readAllStandardError().toStdString();
+    EXPECT_EQ(readFile(db), stored) << "the whole title stays in the file";
 }
 
 TEST_F(EndSignalTest, ASignalInASaveEndsAfterTheSave)

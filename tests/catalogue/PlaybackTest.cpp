@@ -833,14 +833,20 @@ TEST_F(PlayTest, ANumericSortOfTheStatisticsIsKeptAfterAPlay)
 
 namespace {
 
-TEST_F(PlayTest, TheMainWindowPlaysThroughItsMenusAndToolbarAndStops)
+// A main window on the test's folder with one artist, "Band" (AID 1).
+void bandWindow(frmMain &w, const QString &tf)
 {
-    frmMain w;
-    w.TF = m.TF;
+    w.TF = tf;
     w.pwmp = 1;
     w.CF.SetValue(QStringLiteral("NextAID"), QStringLiteral("1"));
     w.Aid = QStringLiteral("1");
     w.ArtistAdd(QStringLiteral("Band"));
+}
+
+TEST_F(PlayTest, TheMainWindowPlaysThroughItsMenusAndToolbarAndStops)
+{
+    frmMain w;
+    bandWindow(w, m.TF);
     const QString f = path(QStringLiteral("w.mp3"));
     writeFile(f, "x");
     w.TrackAdd(QStringLiteral("1"), QStringLiteral("Song"), QStringLiteral("L") + f, QString(), QStringLiteral("1"),
@@ -916,3 +922,54 @@ TEST_F(PlayTest, SavingAndANewDatabaseStopBothPlayers)
 }
 
 } // namespace
+
+// A picture file the reader cannot decode (a metafile here) shows no picture
+// and is reported once for each picture: selecting the artist again and
+// playing on through its tracks asks nothing more, and no track fails.
+TEST_F(PlayTest, APictureThatCannotBeShownIsReportedOnceAndPlayGoesOn)
+{
+    // A whole placeable metafile: its header, the standard header and the
+    // closing record.
+    const QByteArray wmf = QByteArray::fromHex("d7cdc69a0000000000006400640060090000000000004c04"
+                                               "0100090000030f0000000000030000000000"
+                                               "030000000000");
+    const QString pic = path(QStringLiteral("band.wmf"));
+    writeFile(pic, wmf);
+    frmMain w;
+    bandWindow(w, m.TF);
+    w.CF.SetValue(QStringLiteral("Picture1"), QStringLiteral("L") + pic);
+    for (int t = 1; t <= 3; ++t) {
+        const QString f = path(QStringLiteral("song%1.mp3").arg(t));
+        writeFile(f, "x");
+        w.TrackAdd(QStringLiteral("1"), QStringLiteral("Song %1").arg(t), QStringLiteral("L") + f, QString(),
+                   QStringLiteral("1"), QString(), QString(), QString(), QStringLiteral("2020/01/02 03:04:05"));
+    }
+    // The second track has a picture of the same kind.
+    const QString trackPic = path(QStringLiteral("song.wmf"));
+    writeFile(trackPic, wmf);
+    w.CF.SetValue(QStringLiteral("1Picture2"), QStringLiteral("L") + trackPic);
+
+    prompts.answerMessage(MsgAnswer::OK);   // the artist's picture, once
+    prompts.answerMessage(MsgAnswer::OK);   // the track's picture, once
+    w.lvArtist.setCurrentRow(0);
+    w.lvArtist_ItemClick();
+    w.lvArtist_ItemClick();
+    w.mnuPlayA->trigger();
+    for (int round = 0; round < 2; ++round)
+        for (int t = 0; t < 3; ++t) {
+            w.lvTrack.setCurrentRow(t);
+            w.lvTrack_ItemClick();
+            EXPECT_EQ(w.WMP[w.cwmp].url(), path(QStringLiteral("song%1.mp3").arg(t + 1)));
+            EXPECT_EQ(w.lblTrack->property("caption").toString(), QStringLiteral("Song %1").arg(t + 1));
+            ASSERT_NE(w.picArtist, nullptr);
+            EXPECT_TRUE(w.picArtist->pixmap().isNull()) << "no picture shown";
+        }
+    QStringList titles;
+    for (const auto &r : prompts.records())
+        titles << r.title;
+    ASSERT_EQ(titles, (QStringList{QStringLiteral("Picture Error"), QStringLiteral("Picture Error")}));
+    EXPECT_TRUE(prompts.records()[0].text.contains(QStringLiteral("for the Artist 'Band'")));
+    EXPECT_TRUE(prompts.records()[1].text.contains(QStringLiteral("for the Track 'Song 2'")));
+    w.timRedVol.stop();
+    w.timWMP.stop();
+}

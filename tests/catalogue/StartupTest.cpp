@@ -10,6 +10,7 @@
 
 #include "BuildInfo.h"
 
+#include <QImageReader>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QProcess>
@@ -75,7 +76,8 @@ TEST_F(StartupTest, FirstStartWritesTheDefaultsAndMakesANewDatabase)
     EXPECT_TRUE(QFileInfo(core.TF).isDir());
     EXPECT_TRUE(QFileInfo::exists(core.HelpFile)) << core.HelpFile.toStdString();
     EXPECT_TRUE(core.PicFilter.startsWith(QStringLiteral("All Picture Files (*.bmp;*.dib;*.gif;")));
-    EXPECT_TRUE(core.PicFilter.endsWith(QStringLiteral("|Icons (*.ico;*.cur)|*.ico;*.cur|All Files (*.*)|*.*")));
+    EXPECT_TRUE(core.PicFilter.contains(QStringLiteral("|Icons (*.ico;*.cur)|*.ico;*.cur|")));
+    EXPECT_TRUE(core.PicFilter.endsWith(QStringLiteral("|All Files (*.*)|*.*")));
     EXPECT_EQ(windowSteps(), (QStringList{QStringLiteral("ShowMain"), QStringLiteral("NewDatabaseWindow"),
                                           QStringLiteral("ShowMain")}));
     EXPECT_TRUE(core.log.contains(QStringLiteral("LoadBGPic 2 0")));
@@ -563,4 +565,45 @@ TEST_F(StartupTest, TheWindowAndTheVolumeComeBackAsTheyWereLeft)
         QCoreApplication::processEvents();
     }
     services::setPlayers(nullptr);
+}
+
+// The picture dialogs offer the kinds the picture reader reads, in the
+// filter's own shape, and no kind it cannot read.
+TEST(PictureFilterTest, OffersWhatTheReaderReads)
+{
+    const struct {
+        const char *name;
+        QList<QByteArray> formats;
+        QString filter;
+    } cases[] = {
+        {"the usual kinds and two others",
+         {"bmp", "cur", "gif", "ico", "jpeg", "jpg", "png", "xpm", "pbm"},
+         QStringLiteral("All Picture Files (*.bmp;*.dib;*.gif;*.jpg;*.jpeg;*.jpe;*.jfif;*.ico;*.cur;*.png;*.pbm;*.xpm)|"
+                        "*.bmp;*.dib;*.gif;*.jpg;*.jpeg;*.jpe;*.jfif;*.ico;*.cur;*.png;*.pbm;*.xpm|"
+                        "Bitmaps (*.bmp;*.dib)|*.bmp;*.dib|GIF Images (*.gif)|*.gif|"
+                        "JPEG Images (*.jpg;*.jpeg;*.jpe;*.jfif)|*.jpg;*.jpeg;*.jpe;*.jfif|Icons (*.ico;*.cur)|*.ico;*.cur|"
+                        "PNG Images (*.png)|*.png|Other Pictures (*.pbm;*.xpm)|*.pbm;*.xpm|All Files (*.*)|*.*")},
+        {"a reader of metafiles",
+         {"wmf", "emf", "gif"},
+         QStringLiteral("All Picture Files (*.gif;*.wmf;*.emf)|*.gif;*.wmf;*.emf|GIF Images (*.gif)|*.gif|"
+                        "Metafiles (*.wmf;*.emf)|*.wmf;*.emf|All Files (*.*)|*.*")},
+        {"upper-case names, and JPEG known by one name only",
+         {"JPEG", "SVG"},
+         QStringLiteral("All Picture Files (*.jpeg;*.jpe;*.jfif;*.svg)|*.jpeg;*.jpe;*.jfif;*.svg|"
+                        "JPEG Images (*.jpeg;*.jpe;*.jfif)|*.jpeg;*.jpe;*.jfif|SVG Drawings (*.svg)|*.svg|"
+                        "All Files (*.*)|*.*")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PictureFilter(c.formats), c.filter);
+    }
+    // This machine's reader: every ending offered is one it reads.
+    const QString here = PictureFilter(QImageReader::supportedImageFormats());
+    const QString every = here.section(u'|', 1, 1);
+    for (const QString &pattern : every.split(u';')) {
+        const QString ending = pattern.mid(2);
+        const QByteArray format = ending == QLatin1String("dib") ? "bmp"
+            : (ending == QLatin1String("jpe") || ending == QLatin1String("jfif")) ? "jpeg" : ending.toLatin1();
+        EXPECT_TRUE(QImageReader::supportedImageFormats().contains(format)) << pattern.toStdString();
+    }
 }

@@ -150,3 +150,34 @@ TEST(Format, TimeStampForm)
     const QRegularExpression form(QStringLiteral("^\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}$"));
     EXPECT_TRUE(form.match(fmt::now()).hasMatch()) << fmt::now().toStdString();
 }
+
+// Captions made of stored text are cut between characters, never inside a
+// surrogate pair or before a combining mark, and end in an ellipsis.
+TEST(Format, ShortCaptionCutsBetweenCharacters)
+{
+    const qsizetype L = fmt::kCaptionLength;
+    const QString a(L, u'a');
+    const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E");   // one character, two UTF-16 units
+    const QString accented = QStringLiteral("e\u0301");          // e and a combining acute
+    const QString ellipsis(QChar(0x2026));
+    const struct {
+        const char *name;
+        QString text;
+        QString shown;
+    } cases[] = {
+        {"short", QStringLiteral("Title"), QStringLiteral("Title")},
+        {"empty", QString(), QString()},
+        {"exactly the length", a, a},
+        {"one over", a + u'b', a.left(L - 1) + ellipsis},
+        {"megabytes", QString(3 * 1024 * 1024, u'x'), QString(L - 1, u'x') + ellipsis},
+        {"a surrogate pair across the cut", a.left(L - 2) + clef + QStringLiteral("zz"), a.left(L - 2) + ellipsis},
+        {"a surrogate pair just before it", a.left(L - 3) + clef + QStringLiteral("zz"), a.left(L - 3) + clef + ellipsis},
+        {"a combining mark after the cut", a.left(L - 2) + accented + QStringLiteral("zz"), a.left(L - 2) + ellipsis},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString shown = fmt::shortCaption(c.text);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_LE(shown.size(), L);
+    }
+}

@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
+#include "platform/PlayerControl.h"
 #include "platform/QtMediaPlayer.h"
 #include "platform/ScriptedMediaPlayer.h"
 #include "support/Headless.h"
+#include "support/SoundServer.h"
 
 #include <QAudioOutput>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTest>
+#include <QToolButton>
 
 #include <cmath>
 
@@ -272,6 +277,94 @@ TEST_F(QtPlayer, UnplayableFileStops)
     p->setUrl(bad);
     ASSERT_TRUE(waitFor([&] { return p->playState() == MediaPlayer::Stopped; }, 8000)) << p->playState();
     EXPECT_EQ(p->duration(), 0.0);
+}
+
+// ---- The Qt Multimedia player, heard ----------------------------------------
+
+// The players play on a sound server of the test's own, and what its sink
+// plays is recorded: clicks on the position bar, each followed by a short
+// listen, and a pause with its resume. A seek that left the sink silent
+// while the clock ran on came about once in twenty seeks, so the track is
+// sought sixty times.
+TEST(QtPlayerHeard, EverySeekAndResumeIsHeard)
+{
+    SoundServer sound;
+    if (!sound.start())
+        GTEST_SKIP() << sound.why().toStdString();
+    shareGstRegistry();
+
+    // 24 s of a steady tone: the same CBR stream eight times over.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString track = dir.filePath(QStringLiteral("tone-24s.mp3"));
+    writeFile(track, readFile(testData(QStringLiteral("cbr128-44k-3s.mp3"))).repeated(8));
+
+    // The two players of the main window, the second idle, and the controls
+    // of the first.
+    QtMediaPlayerFactory factory;
+    auto first = factory.create(0, nullptr);
+    auto second = factory.create(1, nullptr);
+    MediaPlayer *p = first.get();
+    PlayerControl control([&] { return p; });
+    control.resize(600, 40);
+    control.show();
+    QSlider *bar = control.sldPosition;
+
+    p->setUrl(track);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->playState() == MediaPlayer::Playing && p->duration() > 20; }, 20000))
+        << p->playState() << " " << p->duration() << " " << p->errorText().toStdString();
+    control.refresh();
+    ASSERT_TRUE(bar->isEnabled());
+
+    // The level of the tone as it plays before any seek. Sound counts as
+    // heard once a short stretch reaches a third of it; a slow machine gets
+    // two seconds to start it.
+    auto listen = [&](int ms) {
+        const qint64 from = sound.mark();
+        QTest::qWait(ms);
+        return sound.levelSince(from);
+    };
+    QTest::qWait(300);
+    const double tone = listen(400);
+    ASSERT_GT(tone, 300) << "no sound before any seek";
+    auto heard = [&] {
+        const QDeadlineTimer deadline(2000);
+        do {
+            if (listen(150) > tone / 3)
+                return true;
+        } while (!deadline.hasExpired());
+        return false;
+    };
+
+    // Places along the bar, forwards and back, each visited three times.
+    const double places[] = {0.40, 0.15, 0.70, 0.25, 0.55, 0.10, 0.85, 0.45, 0.30, 0.65,
+                             0.20, 0.75, 0.05, 0.50, 0.80, 0.35, 0.60, 0.12, 0.90, 0.42};
+    for (int n = 0; n < 3 * int(std::size(places)); ++n) {
+        const double place = places[n % std::size(places)];
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(int(place * bar->width()), bar->height() / 2));
+        const double target = bar->value() / 1000.0;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(p->position() - target) < 1.0; }, 2000))
+            << "seek " << n + 1 << " to " << target << " s left the track at " << p->position() << " s";
+        // Silence after a seek lasted for the rest of the track: the first is
+        // enough. It could come a moment after the sound had started again.
+        ASSERT_TRUE(heard()) << "silent after seek " << n + 1 << " to " << target << " s (the track at "
+                             << p->position() << " s)";
+        const double after = listen(400);
+        ASSERT_GT(after, tone / 3) << "the sound stopped after seek " << n + 1 << " to " << target
+                                   << " s (the track at " << p->position() << " s)";
+    }
+
+    // Paused: silence, and the track stays; played again: heard.
+    QTest::mouseClick(control.cmdPlay, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->playState() == MediaPlayer::Paused; }, 5000));
+    QTest::qWait(200);
+    const double at = p->position();
+    EXPECT_LT(listen(500), tone / 10) << "heard while paused";
+    EXPECT_NEAR(p->position(), at, 0.1);
+    QTest::mouseClick(control.cmdPlay, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->playState() == MediaPlayer::Playing; }, 5000));
+    EXPECT_TRUE(heard()) << "silent after the resume";
+    p->setUrl(QString());
 }
 
 } // namespace
