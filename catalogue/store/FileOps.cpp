@@ -56,15 +56,8 @@ struct Fd {
 // Writes all of size bytes to fd; a failure names its cause.
 void writeAll(int fd, const char *buf, size_t size, const QString &path)
 {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t w = ::write(fd, buf + done, size - done);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w < 0)
-            throw sysError(errno, QStringLiteral("Cannot write the file"), path);
-        done += size_t(w);
-    }
+    if (!fileops::appendBytes(fd, buf, size))
+        throw sysError(errno, QStringLiteral("Cannot write the file"), path);
 }
 
 // Copies length bytes of in from offset on to out at its position, inside
@@ -251,29 +244,18 @@ void appendRange(int in, quint64 offset, quint64 length, int out, const QString 
         throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error reading '%1': it ends too soon").arg(from));
 }
 
-bool appendBytes(int out, const char *p, size_t size, bool writeback)
+bool appendBytes(int out, const char *p, size_t size)
 {
-    // Whole pieces that a flush follows are started on at once, as
-    // appendRange's; a short write is left to the flush.
-    const size_t piece = size_t(32) << 20;
-    const off_t start = writeback && size >= piece ? ::lseek(out, 0, SEEK_CUR) : -1;
-    size_t done = 0;
-    while (done < size) {
-        const size_t n = std::min(size - done, piece);
-        for (size_t put = 0; put < n;) {
-            const ssize_t w = ::write(out, p + done + put, n - put);
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0) {
-                if (w == 0)
-                    errno = EIO;
-                return false;
-            }
-            put += size_t(w);
+    for (size_t done = 0; done < size;) {
+        const ssize_t w = ::write(out, p + done, size - done);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0) {
+            if (w == 0)
+                errno = EIO;
+            return false;
         }
-        if (start >= 0 && n == piece)
-            ::sync_file_range(out, start + off_t(done), off_t(n), SYNC_FILE_RANGE_WRITE);
-        done += n;
+        done += size_t(w);
     }
     return true;
 }

@@ -267,7 +267,7 @@ void PWAD::WriteArchive(const QString &path, bool flushed) const
     // the QFile, so the lumps' own bytes are written without a copy.
     const int fd = out.handle();
     auto put = [&](const char *p, qint64 n) {
-        if (!fileops::appendBytes(fd, p, size_t(n), flushed))
+        if (!fileops::appendBytes(fd, p, size_t(n)))
             throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error writing '%1'").arg(path));
     };
     quint64 total = 12;

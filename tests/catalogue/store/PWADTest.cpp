@@ -134,12 +134,12 @@ TEST_F(PWADTest, FileRangeLumpsAreStreamedAndRoundTrip)
 }
 
 // A lump given as runs of shared buffers and made bytes is written as the
-// runs joined, in order, whether the write is flushed (written in pieces
-// the disk starts on early) or not; the lumps after it lie where they should.
+// runs joined, in order, whether the write is flushed or not; the lumps
+// after it lie where they should.
 TEST_F(PWADTest, LumpsOfRunsAreWrittenAsTheirBytesJoined)
 {
-    QByteArray big((32 << 20) + 4099, '\0'); // more than one piece of a flushed write
-    quint32 x = 1; // bytes that do not repeat from one piece to the next
+    QByteArray big((8 << 20) + 4099, '\0'); // large enough that a write may take part of it
+    quint32 x = 1; // bytes that do not repeat
     for (char &c : big) {
         x = x * 1103515245u + 12345u;
         c = char(x >> 24);
