@@ -722,7 +722,7 @@ void MainCore::SaveFile(const QString &Elif)
         PWAD.SetLumpField(QByteArray("RAVELUNE"), 3, L);
         // The offer runs first, inside the text's making; the keys it left
         // are made when the text asks for its extra keys.
-        PWAD.SetLumpField(CF.GetTextWith(answer, extraKeys, &held), 5, L);
+        PWAD.SetLumpData(L, CF.GetTextRunsWith(answer, extraKeys, &held));
         // A key of the store that an artist key overwrote goes, as the
         // artist keys themselves are not in the store while it is open.
         for (const QString &key : std::as_const(held))

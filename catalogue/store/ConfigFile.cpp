@@ -797,28 +797,39 @@ QByteArray ConfigFile::GetTextWith(const Pairs &extra, QStringList *held) const
 
 QByteArray ConfigFile::GetTextWith(const AsideAnswer &aside, const std::function<Pairs()> &extraMade, QStringList *held) const
 {
-    const char *p = m_text.constData();
+    return GetTextRunsWith(aside, extraMade, held).joined();
+}
+
+ByteRuns ConfigFile::GetTextRunsWith(const AsideAnswer &aside, const std::function<Pairs()> &extraMade, QStringList *held) const
+{
     std::vector<QByteArray> extraKeys;
     std::deque<QString> answers;
     Pairs extra;
     const std::vector<Edit> todo = edits(nullptr, held, extraKeys, &aside, &answers, &extraMade, &extra);
     if (todo.empty())
-        return m_text;
-    QByteArray out;
-    qsizetype room = TextSize();
+        return ByteRuns(m_text);
+    const char *p = m_text.constData();
+    ByteRuns runs;
+    const int text = runs.share(m_text);
+    // Only the edits' bytes are made; the store's text is shared.
+    QByteArray &out = runs.made();
+    qsizetype room = TextSize() - m_text.size();
+    for (const Edit &e : todo)
+        if (e.kind == Edit::Insert)
+            room += e.key.size() + 1;
     for (const auto &kv : extra)
         room += kv.first.size() + kv.second.size() + 2;
-    out.reserve(room + room / 16);
+    out.reserve(std::max<qsizetype>(room + room / 16, 0));
     QByteArray utf8;
     const auto value = [&](const QString &v) {
         utf8 = v.toUtf8();
         escapeInto(out, utf8.constData(), utf8.size(), false);
         out += '\n';
     };
-    // Unchanged lines are copied in runs up to the next edit.
+    // Unchanged lines are taken in runs up to the next edit.
     qsizetype from = 0;
     for (const Edit &e : todo) {
-        out.append(p + from, qsizetype(e.offset) - from);
+        runs.take(text, from, qsizetype(e.offset) - from);
         from = e.offset;
         if (e.kind == Edit::Insert) {
             out += e.key;
@@ -833,8 +844,8 @@ QByteArray ConfigFile::GetTextWith(const AsideAnswer &aside, const std::function
             value(*e.value);
         }
     }
-    out.append(p + from, m_text.size() - from);
-    return out;
+    runs.take(text, from, m_text.size() - from);
+    return runs;
 }
 
 void ConfigFile::ForEach(const Visitor &visit) const

@@ -1,4 +1,6 @@
 #pragma once
+#include "catalogue/store/ByteRuns.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
@@ -111,6 +113,8 @@ public:
     };
     using AsideAnswer = std::function<Answer(QByteArrayView key, QByteArrayView loaded)>;
     QByteArray GetTextWith(const AsideAnswer &aside, const std::function<Pairs()> &extra, QStringList *held = nullptr) const;
+    // The same text as runs: the unchanged lines are the store's own bytes, shared.
+    ByteRuns GetTextRunsWith(const AsideAnswer &aside, const std::function<Pairs()> &extra, QStringList *held = nullptr) const;
     // Every key set or added since the load (values as ForEach gives them),
     // in no fixed order: with the keys of the loaded text that a pass at
     // the load picked, the keys that can hold a value that pass would pick.

@@ -56,15 +56,8 @@ struct Fd {
 // Writes all of size bytes to fd; a failure names its cause.
 void writeAll(int fd, const char *buf, size_t size, const QString &path)
 {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t w = ::write(fd, buf + done, size - done);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w < 0)
-            throw sysError(errno, QStringLiteral("Cannot write the file"), path);
-        done += size_t(w);
-    }
+    if (!fileops::appendBytes(fd, buf, size))
+        throw sysError(errno, QStringLiteral("Cannot write the file"), path);
 }
 
 // Copies length bytes of in from offset on to out at its position, inside
@@ -269,6 +262,22 @@ void appendRange(int in, quint64 offset, quint64 length, int out, const QString 
 {
     if (pumpRange(in, off_t(offset), off_t(length), out, to, writeback) != off_t(length))
         throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error reading '%1': it ends too soon").arg(from));
+}
+
+bool appendBytes(int out, const char *p, size_t size)
+{
+    for (size_t done = 0; done < size;) {
+        const ssize_t w = ::write(out, p + done, size - done);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0) {
+            if (w == 0)
+                errno = EIO;
+            return false;
+        }
+        done += size_t(w);
+    }
+    return true;
 }
 
 QString createBeside(const QString &target)

@@ -38,6 +38,9 @@ void copyRange(const QString &from, quint64 offset, quint64 length, const QStrin
 // each piece as soon as it is copied.
 void appendRange(int in, quint64 offset, quint64 length, int out, const QString &from, const QString &to,
                  bool writeback = false);
+// Appends size bytes from p to the open file out at its position; false
+// with errno set when a write fails.
+bool appendBytes(int out, const char *p, size_t size);
 
 // A new empty file in the folder of target, readable and writable by the
 // owner only, named "." + target's name + ".ravelune-save." + six letters

@@ -209,7 +209,7 @@ void PWAD::SetLumpField(const QByteArray &value, int field, int i)
     if (field == 3) {
         l.name = QString::fromLatin1(value.left(8));
     } else if (field == 5) {
-        l.data = value;
+        l.data = ByteRuns(value);
         l.file.clear();
     } else {
         throw RvError(RvError::InvalidProcedureCall, QStringLiteral("Invalid procedure call (lump field %1)").arg(field));
@@ -223,11 +223,19 @@ void PWAD::SetLumpField(qint64 count, int field, int i)
     m_lumps.resize(count);
 }
 
+void PWAD::SetLumpData(int i, ByteRuns data)
+{
+    ensureLump(i);
+    Lump &l = m_lumps[i - 1];
+    l.data = std::move(data);
+    l.file.clear();
+}
+
 void PWAD::SetLumpFileRange(int i, const QString &path, quint64 offset, quint64 length)
 {
     ensureLump(i);
     Lump &l = m_lumps[i - 1];
-    l.data.clear();
+    l.data = ByteRuns();
     l.file = path;
     l.offset = offset;
     l.length = length;
@@ -255,8 +263,11 @@ void PWAD::WriteArchive(const QString &path, bool flushed) const
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw openError(out, path);
+    // Every byte goes straight to the descriptor, none through a buffer of
+    // the QFile, so the lumps' own bytes are written without a copy.
+    const int fd = out.handle();
     auto put = [&](const char *p, qint64 n) {
-        if (out.write(p, n) != n)
+        if (!fileops::appendBytes(fd, p, size_t(n)))
             throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error writing '%1'").arg(path));
     };
     quint64 total = 12;
@@ -278,16 +289,11 @@ void PWAD::WriteArchive(const QString &path, bool flushed) const
             QFile src(l.file);
             openRead(src, l.file);
             checkRange(src, l.file, l.offset, l.length);
-            // The bytes go file to file inside the kernel; the seek puts
-            // out's own position where the copy left the file's.
-            if (!out.flush())
-                throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error writing '%1'").arg(path));
-            fileops::appendRange(src.handle(), l.offset, l.length, out.handle(), l.file, path, flushed);
-            if (!out.seek(qint64(pos + l.length)))
-                throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error writing '%1'").arg(path));
+            // The bytes go file to file inside the kernel.
+            fileops::appendRange(src.handle(), l.offset, l.length, fd, l.file, path, flushed);
             len = l.length;
         } else {
-            put(l.data.constData(), l.data.size());
+            l.data.forEachRun([&](const char *p, qsizetype n) { put(p, n); });
             len = quint64(l.data.size());
         }
         char *e = dir.data() + 4 + 24 * i;
@@ -298,6 +304,4 @@ void PWAD::WriteArchive(const QString &path, bool flushed) const
         pos += len;
     }
     put(dir.constData(), dir.size());
-    if (!out.flush())
-        throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error writing '%1'").arg(path));
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "catalogue/store/ByteRuns.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVector>
@@ -58,6 +60,8 @@ public:
     void SetLumpField(const QByteArray &value, int field, int i);
     // field 1 with i 0: the number of lumps of the list.
     void SetLumpField(qint64 count, int field, int i);
+    // The data of lump i as runs of shared buffers, written without joining them.
+    void SetLumpData(int i, ByteRuns data);
     // The data of lump i as a byte range of another file, read at write time.
     void SetLumpFileRange(int i, const QString &path, quint64 offset, quint64 length);
     quint64 LumpDataSize(int i) const;
@@ -74,7 +78,7 @@ public:
 private:
     struct Lump {
         QString name;
-        QByteArray data;
+        ByteRuns data;
         QString file;          // non-empty: data is a range of this file
         quint64 offset = 0;
         quint64 length = 0;

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <functional>
+
 #include <unistd.h>
 
 namespace {
@@ -129,6 +131,70 @@ TEST_F(PWADTest, FileRangeLumpsAreStreamedAndRoundTrip)
     writeFile(out, QByteArray(10 << 20, 'x')); // replaced, not appended to
     r.ReadBytes(p, r.GetLumpField(1, 1), r.GetLumpField(2, 1), out);
     EXPECT_EQ(readFile(out), music.mid(100, music.size() - 200));
+}
+
+// A lump given as runs of shared buffers and made bytes is written as the
+// runs joined, in order, whether the write is flushed or not; the lumps
+// after it lie where they should.
+TEST_F(PWADTest, LumpsOfRunsAreWrittenAsTheirBytesJoined)
+{
+    QByteArray big((8 << 20) + 4099, '\0'); // large enough that a write may take part of it
+    quint32 x = 1; // bytes that do not repeat
+    for (char &c : big) {
+        x = x * 1103515245u + 12345u;
+        c = char(x >> 24);
+    }
+    const QByteArray small("alpha\nbeta\ngamma\n");
+    const struct {
+        const char *what;
+        std::function<ByteRuns()> make;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", [] { return ByteRuns(); }, QByteArray()},
+        {"a whole buffer", [&] { return ByteRuns(small); }, small},
+        {"parts and made bytes", [&] {
+             ByteRuns r;
+             const int b = r.share(small);
+             r.take(b, 6, 5);
+             r.made() += "made=1\n";
+             r.take(b, 0, 6);
+             r.take(b, 6, 5); // continues the run before
+             r.made() += "tail\n";
+             return r;
+         },
+         "beta\nmade=1\nalpha\nbeta\ntail\n"},
+        {"a large buffer in parts", [&] {
+             ByteRuns r;
+             const int b = r.share(big);
+             r.made() += "head\n";
+             r.take(b, 1, big.size() - 2);
+             r.made() += "between\n";
+             r.take(b, 0, 1);
+             return r;
+         },
+         "head\n" + big.mid(1, big.size() - 2) + "between\n" + big.left(1)},
+    };
+    for (const auto &c : cases)
+        for (const bool flushed : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (flushed ? ", flushed" : ""));
+            const ByteRuns runs = c.make();
+            const QByteArray &joined = c.bytes;
+            EXPECT_EQ(runs.size(), joined.size());
+            EXPECT_EQ(runs.joined(), joined);
+            PWAD w;
+            w.SetLumpField(qint64(2), 1, 0);
+            w.SetLumpData(1, runs);
+            w.SetLumpField(QByteArray("RUNS"), 3, 1);
+            w.SetLumpField(QByteArray("after"), 5, 2);
+            w.SetLumpField(QByteArray("AFTER"), 3, 2);
+            const QString p = path(QStringLiteral("runs.rld"));
+            w.WriteArchive(p, flushed);
+            EXPECT_EQ(QFileInfo(p).size(), 12 + joined.size() + 5 + 4 + 2 * 24);
+            PWAD r;
+            r.OpenArchive(p);
+            EXPECT_EQ(r.ReadLumpByName(p, QStringLiteral("RUNS")), joined);
+            EXPECT_EQ(r.ReadLumpByName(p, QStringLiteral("AFTER")), QByteArray("after"));
+        }
 }
 
 TEST_F(PWADTest, ARangePastTheEndOfItsSourceFailsBeforeTheTargetIsTouched)
