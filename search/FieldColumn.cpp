@@ -4,10 +4,13 @@
 #include "platform/Format.h"
 #include "search/SearchPattern.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
+#include <cstring>
 
 std::optional<QByteArrayView> TrackValues::bytes(QByteArrayView aid, QLatin1StringView field, QByteArrayView id)
 {
@@ -334,4 +337,154 @@ QByteArrayView FieldColumn::tid(int t) const
 {
     const qsizetype from = t == 0 ? 0 : m_tracks[size_t(t) - 1].tidEnd;
     return QByteArrayView(m_tids.data() + from, m_tracks[size_t(t)].tidEnd - from);
+}
+
+bool valueMatches(const SearchPattern &pattern, QByteArrayView bytes, const QString *exact, bool fold, QString &scratch)
+{
+    if (exact)
+        return pattern.matches(fold ? exact->toLower() : *exact);
+    if (pattern.surelyMatches(bytes, fold))
+        return true;
+    if (!pattern.mayMatch(bytes, fold))
+        return false;
+    scratch = ConfigFile::FromBytes(bytes);
+    return pattern.matches(fold ? scratch.toLower() : scratch);
+}
+
+namespace {
+
+// The "=" that ends the key of the text's line from s to e (an escaped one
+// passed over), or e.
+qsizetype keyEnd(const char *p, qsizetype s, qsizetype e)
+{
+    for (qsizetype i = s; i < e; ++i) {
+        if (p[i] == '\\')
+            ++i;
+        else if (p[i] == '=')
+            return i;
+    }
+    return e;
+}
+
+// A key as the text writes it, as ForEach hands it out.
+QByteArray unescapedKey(QByteArrayView k)
+{
+    if (!k.contains('\\'))
+        return k.toByteArray();
+    QByteArray out;
+    out.reserve(k.size());
+    for (qsizetype i = 0; i < k.size(); ++i) {
+        char c = k[i];
+        if (c == '\\' && i + 1 < k.size()) {
+            c = k[++i];
+            c = c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+        }
+        out.append(c);
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<std::vector<TextMatch>> matchesInText(const ConfigFile &cf, const ReportList &artists, int aidCol,
+                                                    int tracksCol, const QString &field, bool filename,
+                                                    const SearchPattern &pattern, bool fold, qsizetype limit)
+{
+    // A value matching holds the run as the text writes it, unless the run
+    // holds a character the text escapes; a missing value holds none.
+    const QByteArrayView run = pattern.run(fold);
+    if (run.isEmpty() || run.contains('\\') || run.contains('\n') || run.contains('\r'))
+        return std::nullopt;
+    const QString missing = filename ? QString() : fold ? ConfigFile::NotFound.toLower() : ConfigFile::NotFound;
+    if (pattern.matches(missing))
+        return std::nullopt;
+
+    // The keys of lines whose value may hold the run, as (aid, tid) pairs by
+    // the aid's text: every way the key splits around the field's name.
+    const QByteArray fieldBytes = field.toUtf8();
+    QHash<QString, std::vector<QByteArray>> tidsOf;
+    qsizetype lines = 0;
+    const auto take = [&](QByteArrayView key) {
+        ++lines;
+        for (qsizetype at = key.indexOf(fieldBytes); at >= 0; at = key.indexOf(fieldBytes, at + 1))
+            tidsOf[ConfigFile::FromBytes(key.first(at))].push_back(key.sliced(at + fieldBytes.size()).toByteArray());
+    };
+    const QByteArrayView text = cf.LoadedText();
+    const char *p = text.data();
+    for (qsizetype from = 0; from < text.size();) {
+        const qsizetype at = pattern.find(text, from, fold);
+        if (at < 0)
+            break;
+        const char *before = static_cast<const char *>(memrchr(p, '\n', size_t(at)));
+        const qsizetype s = before ? before - p + 1 : 0;
+        const char *after = static_cast<const char *>(memchr(p + at, '\n', size_t(text.size() - at)));
+        const qsizetype e = after ? after - p : text.size();
+        // (Found in the key or across lines, it is tried all the same.)
+        const qsizetype eq = keyEnd(p, s, e);
+        if (eq < e)
+            take(unescapedKey(QByteArrayView(p + s, eq - s)));
+        if (lines > limit)
+            return std::nullopt;
+        from = e + 1;
+    }
+    cf.ForEachChange([&](QByteArrayView key, QByteArrayView) {
+        if (lines <= limit && key.contains(fieldBytes))
+            take(key);
+    });
+    if (lines > limit)
+        return std::nullopt;
+    for (auto it = tidsOf.begin(); it != tidsOf.end(); ++it) {
+        std::sort(it->begin(), it->end());
+        it->erase(std::unique(it->begin(), it->end()), it->end());
+    }
+
+    // Each listed artist of a pair, its tracks by position as a pass reads
+    // them; the value of a track whose tid a pair names is read and tried.
+    const QByteArrayView notFound("[NOT FOUND]");
+    const QByteArray fieldLatin1 = field.toLatin1();
+    TrackValues lookUp(cf);
+    std::vector<TextMatch> out;
+    QString scratch;
+    for (int a = 0; a < artists.count(); ++a) {
+        const QString aid = artists.text(a, aidCol);
+        // An unpaired surrogate's UTF-8 form is "?": the keys of an aid
+        // holding one name it so, and its tracks are read as text.
+        const bool oddAid = !QStringView(aid).isValidUtf16();
+        const QByteArray aidUtf8 = aid.toUtf8();
+        const auto it = tidsOf.constFind(oddAid ? ConfigFile::FromBytes(aidUtf8) : aid);
+        if (it == tidsOf.constEnd())
+            continue;
+        const qint64 n = fmt::parseCount(artists.text(a, tracksCol));
+        if (n > cf.Count())
+            return std::nullopt;
+        for (qint64 j = 1; j <= n; ++j) {
+            QByteArray tid;
+            if (oddAid) {
+                tid = cf.GetValue(aid + QStringLiteral("TID") + QString::number(j)).toUtf8();
+            } else {
+                const std::optional<QByteArrayView> tidBytes = lookUp.bytes(aidUtf8, QLatin1StringView("TID"), j);
+                tid = tidBytes ? tidBytes->toByteArray() : notFound.toByteArray();
+            }
+            if (!std::binary_search(it->begin(), it->end(), tid))
+                continue;
+            const std::optional<QByteArrayView> value = lookUp.bytes(aidUtf8, QLatin1StringView(fieldLatin1), tid);
+            if (!value && !oddAid)
+                continue;
+            // Bytes holding "?" may stand for an unpaired surrogate of a
+            // text set since the load: those tracks are read as text.
+            if (oddAid || tid.contains('?') || value->contains('?')) {
+                const QString tidText = cf.GetValue(aid + QStringLiteral("TID") + QString::number(j));
+                const QString valueText = cf.GetValue(aid + field + tidText);
+                if (oddAid || tidText != ConfigFile::FromBytes(tid) || valueText != ConfigFile::FromBytes(*value)) {
+                    const QString tested = filename ? linkedPath(valueText) : valueText;
+                    if (valueMatches(pattern, {}, &tested, fold, scratch))
+                        out.push_back({a, tidText.toUtf8(), tidText});
+                    continue;
+                }
+            }
+            if (valueMatches(pattern, filename ? linkedPath(*value) : *value, nullptr, fold, scratch))
+                out.push_back({a, tid, QString()});
+        }
+    }
+    return out;
 }

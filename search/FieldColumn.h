@@ -12,6 +12,7 @@
 #include <vector>
 
 class ReportList;
+class SearchPattern;
 
 // Stored values of tracks, read by keys aid & field & id made as UTF-8 in
 // one buffer.
@@ -116,3 +117,23 @@ private:
     std::vector<quint64> m_gramBlocks;        // by triple's hash, a set of blocks each
     std::vector<quint64> m_foldBlocks;        // blocks holding a character lower-casing into ASCII
 };
+
+// The tracks of the artist list whose value of one field matches pattern,
+// found by one look for the pattern's run through the store's loaded text
+// and its changes since: only the values holding it are read, not every
+// value as a column reads them. In the order a pass reads tracks: artist
+// by artist in the list's order, each artist's tracks by position.
+struct TextMatch {
+    int row;           // in the artist list
+    QByteArray tid;    // its bytes
+    QString exactTid;  // its text when the bytes do not give it, else null
+};
+// None where the look cannot tell: the pattern has no run to look for (or
+// one holding an escaped character), it matches a missing value, or more
+// than limit lines hold the run.
+std::optional<std::vector<TextMatch>> matchesInText(const ConfigFile &cf, const ReportList &artists, int aidCol,
+                                                    int tracksCol, const QString &field, bool filename,
+                                                    const SearchPattern &pattern, bool fold, qsizetype limit);
+// Whether a field's value matches pattern (lower-cased first when fold):
+// its bytes, or its text where exact is not null.
+bool valueMatches(const SearchPattern &pattern, QByteArrayView bytes, const QString *exact, bool fold, QString &scratch);

@@ -586,7 +586,12 @@ void SearchCore::ProcSearch(const QString &ID, QString &Val)
         CheckExist(QString(), QString(), 0);   // the pair set is current from here
     // Track, Date and Filename passes read one column of values kept
     // between searches; Genre, Lyrics and Notes read the store track by track.
+    // Where no column is kept, the criterion is looked for through the
+    // store's text: reading every value into a column costs more than one
+    // look. A column is made only where the look finds too many lines.
     if (!genre && !lyrics) {
+        if (!m_columns[columnIndex(ID)] && passOverText(ID, filename, pattern, fold, SA))
+            return;
         passOverColumn(column(ID, filename), pattern, fold, SA);
         return;
     }
@@ -630,11 +635,54 @@ void SearchCore::ProcSearch(const QString &ID, QString &Val)
 
 const FieldColumn &SearchCore::column(const QString &ID, bool filename)
 {
-    const int which = ID == QLatin1String("Track") ? 0 : ID == QLatin1String("Date") ? 1 : 2;
-    auto &kept = m_columns[which];
+    auto &kept = m_columns[columnIndex(ID)];
     if (!kept)
         kept = std::make_unique<FieldColumn>(Main.CF, Main.lvArtist, Main.SIAID, Main.SIATracks, ID, filename);
     return *kept;
+}
+
+int SearchCore::columnIndex(const QString &ID)
+{
+    return ID == QLatin1String("Track") ? 0 : ID == QLatin1String("Date") ? 1 : 2;
+}
+
+bool SearchCore::passOverText(const QString &ID, bool filename, const SearchPattern &pattern, bool fold, int SA)
+{
+    const ReportList &artists = Main.lvArtist;
+    // Lines holding the run beyond about one in 500 of the store's: reading
+    // their tracks one by one costs more than a column.
+    const auto found = matchesInText(Main.CF, artists, Main.SIAID, Main.SIATracks, ID, filename, pattern, fold,
+                                     256 + Main.CF.Count() / 512);
+    if (!found)
+        return false;
+    const auto rows = std::make_shared<FoundRows>(*this);
+    int aidRow = -1, lastRow = -1, artist = -1;
+    QString aid;
+    for (const TextMatch &m : *found) {
+        if (m.row != aidRow) {
+            aidRow = m.row;
+            aid = artists.text(m.row, Main.SIAID);
+        }
+        if (SA != 1 && !admit(aid, m.exactTid.isNull() ? ConfigFile::FromBytes(m.tid) : m.exactTid, SA))
+            continue;
+        if (m.row != lastRow) {
+            lastRow = m.row;
+            artist = rows->addArtist(aid, aid.toUtf8(), artists.cells(m.row));
+        }
+        rows->add(artist, m.tid, m.exactTid);
+    }
+    appendLazy(rows, rows->size(), SA != 1);
+    return true;
+}
+
+bool SearchCore::admit(const QString &aid, const QString &tid, int SA)
+{
+    if (SA == 1)
+        return true;
+    if (m_keys.contains(pairKey(aid, tid)))
+        return false;
+    ++m_keys[pairKey(aid, tid)];
+    return true;
 }
 
 void SearchCore::dropColumns()
@@ -652,31 +700,18 @@ void SearchCore::passOverColumn(const FieldColumn &col, const SearchPattern &pat
     // at: where in track t's value find found the run, or -1.
     const auto consider = [&](int t, qsizetype at) {
         const FieldColumn::Exact *exact = col.exact(t);
-        if (exact) {
-            if (!pattern.matches(fold ? exact->value.toLower() : exact->value))
-                return;
-        } else {
-            const QByteArrayView b = col.value(t);
-            const qsizetype from = col.valueEnd(t) - b.size();
-            if (!(at >= 0 && pattern.surelyMatchesAt(b, at - from, fold)) && !pattern.surelyMatches(b, fold)) {
-                if (!pattern.mayMatch(b, fold))
-                    return;
-                value = ConfigFile::FromBytes(b);
-                if (!pattern.matches(fold ? value.toLower() : value))
-                    return;
-            }
-        }
+        const QByteArrayView b = col.value(t);
+        const bool sure = !exact && at >= 0 && pattern.surelyMatchesAt(b, at - (col.valueEnd(t) - b.size()), fold);
+        if (!sure && !valueMatches(pattern, b, exact ? &exact->value : nullptr, fold, value))
+            return;
         const FieldColumn::Artist &a = col.artistOf(t);
-        const QString tid = exact ? exact->tid : SA != 1 ? ConfigFile::FromBytes(col.tid(t)) : QString();
-        if (SA != 1 && m_keys.contains(pairKey(a.aid, tid)))
+        if (SA != 1 && !admit(a.aid, exact ? exact->tid : ConfigFile::FromBytes(col.tid(t)), SA))
             return;
         if (col.artistIndex(t) != lastArtist) {
             lastArtist = col.artistIndex(t);
             artist = rows->addArtist(a.aid, a.aidUtf8, artists.cells(a.row));
         }
         rows->add(artist, col.tid(t), exact ? exact->tid : QString());
-        if (SA != 1)
-            ++m_keys[pairKey(a.aid, tid)];
     };
     const std::vector<int> &exacts = col.exactTracks();
     auto nextExact = exacts.cbegin();

@@ -161,8 +161,16 @@ private:
     // to the next until the store or the artist list changes.
     const FieldColumn &column(const QString &ID, bool filename);
     void dropColumns();
+    static int columnIndex(const QString &ID);
+    // Whether a found track (aid, tid) makes a row: not when a row has it
+    // already (unless SA says none can); a row admitted is known from here.
+    bool admit(const QString &aid, const QString &tid, int SA);
     // The rows of a Track, Date or Filename pass over its column.
     void passOverColumn(const FieldColumn &col, const SearchPattern &pattern, bool fold, int SA);
+    // The rows of a Track, Date or Filename pass found by a look through the
+    // store's text, where no column is kept; false where that look cannot
+    // tell (the pass then reads a column).
+    bool passOverText(const QString &ID, bool filename, const SearchPattern &pattern, bool fold, int SA);
     // Appends the rows of a pass, their cells read when first wanted; known:
     // the pass put them in the pair set already (else it is rebuilt when asked).
     void appendLazy(const std::shared_ptr<const ReportList::RowSource> &rows, int count, bool known);

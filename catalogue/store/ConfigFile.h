@@ -89,6 +89,11 @@ public:
     // and values ForEach and FindBytes hand out in place do: those stay
     // valid until the store is loaded again or cleared, whatever is set.
     bool InText(QByteArrayView bytes) const;
+    // The text the store was loaded from, lines as loaded (escapes and all):
+    // what changed since is read through ForEachChange, and a line set
+    // aside or changed since still stands in it. For a look through every
+    // line at once.
+    QByteArrayView LoadedText() const { return m_text; }
 
     // Keys set aside: every key starting with prefix whose line take picks
     // stays in the text as it was loaded but reads as absent to every

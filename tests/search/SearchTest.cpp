@@ -14,7 +14,17 @@ struct SearchCase {
     QString error;   // the criterion a Search Error quotes; empty when none
 };
 
-// Each case searched for in a window loaded afresh: the rows found.
+// "aid/tid" of every result row of a window in order.
+QStringList rowsOf(const SearchCore &w)
+{
+    QStringList out;
+    for (int r = 0; r < w.lvResults.count(); ++r)
+        out << w.lvResults.text(r, w.SIAID) + u'/' + w.lvResults.text(r, w.SITID);
+    return out;
+}
+
+// Each case searched for in a window loaded afresh: the rows found, by a
+// window that has searched before and by a new window's first search.
 template <typename Rows> void searchEach(SearchProbe &s, const std::vector<SearchCase> &cases, Rows rows)
 {
     for (const SearchCase &c : cases) {
@@ -24,6 +34,12 @@ template <typename Rows> void searchEach(SearchProbe &s, const std::vector<Searc
         c.criteria(s.Crit);
         s.cmdSearch_Click();
         EXPECT_EQ(rows(), c.rows);
+        SearchProbe first(s.Main);
+        first.Form_Load(0, QString());
+        first.Crit = SearchCore::Criteria();
+        c.criteria(first.Crit);
+        first.cmdSearch_Click();
+        EXPECT_EQ(rowsOf(first), c.rows) << "first search";
     }
 }
 
@@ -298,6 +314,11 @@ TEST_F(SearchTest, TextSearchFindsWhatTheFullMatchFinds)
     m.CF.SetValue(a4 + QStringLiteral("Track7"), QStringLiteral("changed title"));
     track(a1, QStringLiteral("added title"), QString(), QStringLiteral("1"));      // 1/5
     m.CF.DeleteKey(a1 + QStringLiteral("Track4"));                                // "Other" reads "[NOT FOUND]"
+    // Texts set since whose UTF-8 form turns an unpaired surrogate into "?".
+    track(a2, QStringLiteral("odd \xD800 one"), QString(), QStringLiteral("1"));    // 2/3
+    m.CF.SetValue(QStringLiteral("NextAID"), QStringLiteral("5\xDC00"));
+    const QString odd = artist(QStringLiteral("Odd"));
+    track(odd, QStringLiteral("odd artist"), QString(), QStringLiteral("1"));
 
     const std::vector<SearchCase> cases = {
         {"a backslash", [](auto &c) { c.track = QStringLiteral("\\"); }, {"4/1"}, {}},
@@ -335,6 +356,10 @@ TEST_F(SearchTest, TextSearchFindsWhatTheFullMatchFinds)
         {"a dotted capital I as two characters", [](auto &c) { c.track = QStringLiteral("i\u0307y"); }, {"4/5"}, {}},
         {"a capital sharp s", [](auto &c) { c.track = QStringLiteral("stra\u00DF"); }, {"4/6"}, {}},
         {"not as two letters", [](auto &c) { c.track = QStringLiteral("strass"); }, {}, {}},
+        {"an unpaired surrogate is no question mark", [](auto &c) { c.track = QStringLiteral("odd [!?] one"); },
+         {"2/3"}, {}},
+        {"an artist id with an unpaired surrogate", [](auto &c) { c.track = QStringLiteral("odd artist"); },
+         {odd + QStringLiteral("/1")}, {}},
         {"a value changed since", [](auto &c) { c.track = QStringLiteral("changed"); }, {"4/7"}, {}},
         {"the value before the change", [](auto &c) { c.track = QStringLiteral("original"); }, {}, {}},
         {"a value removed since", [](auto &c) { c.track = QStringLiteral("not found"); }, {"1/4"}, {}},
@@ -582,6 +607,9 @@ TEST_F(SearchTest, FoundRowsFollowADamagedListOfPositions)
         s.Crit.track = QStringLiteral("G#");
         s.cmdSearch_Click();
         const QStringList rest{"3/5", "3/6", "3/7", "3/8", "3/9", "3/10", "3/11"};
+        EXPECT_EQ(rows(), QStringList({"3/3", "3/1", "3/1"}) + rest);
+        // The same again, from the values the first search did not keep.
+        s.cmdSearch_Click();
         EXPECT_EQ(rows(), QStringList({"3/3", "3/1", "3/1"}) + rest);
         // With a second criterion a track is listed once.
         s.Crit.date = QStringLiteral("no such date");
