@@ -382,6 +382,10 @@ double open(benchmark::State &state, Fixture &fx, bool withStats, bool withSplit
         Core c;
         c.TF = tempFolder();
         c.OpenFile(fx.file);
+        if (c.CurFile != fx.file) {
+            state.SkipWithError("the database did not open");
+            return 0;
+        }
         const double growth = double(residentBytes() - before);
         state.counters["rss_growth_MiB"] = growth / (1 << 20);
         state.counters["x_rss_growth_of_file"] = growth / double(QFileInfo(fx.file).size());
@@ -425,6 +429,11 @@ double save(benchmark::State &state, Fixture &fx, bool withSplit)
     Core c;
     c.TF = tempFolder();
     c.OpenFile(fx.file);
+    if (c.CurFile != fx.file) {
+        // Held by another run of the benchmarks, say: nothing to save.
+        state.SkipWithError("the database did not open");
+        return 0;
+    }
     c.HeldFile.release();
     // Saves are timed from a settled disk, as a user saving a while after
     // opening finds it: the working copy the open made is written out

@@ -197,6 +197,7 @@ void MainCore::StartNewDatabase()
 
     CF.ClearAll();
     OpenedLumpKeys.clear();
+    UnshownPictures.clear();   // another database's references are its own
     CF.SetValue(schema::title(), title);
     if (Stats) {
         Stats->OrigTitle = title;
@@ -261,6 +262,7 @@ void MainCore::OpenFile(const QString &Elif)
         ClipBatchClear();
         CF.ClearAll();
         OpenedLumpKeys.clear();
+        UnshownPictures.clear();
         fileops::removeLeftoversBeside(Elif, PWAD.header().toLatin1());
 
         const QString t = PWAD.TempFileName();

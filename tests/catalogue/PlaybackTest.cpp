@@ -970,6 +970,18 @@ TEST_F(PlayTest, APictureThatCannotBeShownIsReportedOnceAndPlayGoesOn)
     ASSERT_EQ(titles, (QStringList{QStringLiteral("Picture Error"), QStringLiteral("Picture Error")}));
     EXPECT_TRUE(prompts.records()[0].text.contains(QStringLiteral("for the Artist 'Band'")));
     EXPECT_TRUE(prompts.records()[1].text.contains(QStringLiteral("for the Track 'Song 2'")));
+
+    // The same reference in the next database is that database's picture,
+    // and is reported there once as well.
+    w.StartNewDatabase();
+    bandWindow(w, m.TF);
+    w.CF.SetValue(QStringLiteral("Picture1"), QStringLiteral("L") + pic);
+    prompts.answerMessage(MsgAnswer::OK);
+    w.lvArtist.setCurrentRow(0);
+    w.lvArtist_ItemClick();
+    w.lvArtist_ItemClick();
+    ASSERT_EQ(prompts.records().size(), 3);
+    EXPECT_EQ(prompts.last().title, QStringLiteral("Picture Error"));
     w.timRedVol.stop();
     w.timWMP.stop();
 }
