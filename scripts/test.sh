@@ -15,10 +15,11 @@ export QT_QPA_PLATFORM=offscreen
 
 [ "${RAVELUNE_SANITIZE:-1}" = 0 ] && exit 0
 SAN_BUILD="${RAVELUNE_SAN_BUILD_DIR:-$ROOT/build-asan}"
-# Leaks of the libraries below us are suppressed (the file says which);
+# Leaks of the libraries below us, and the few reports inside them, are
+# suppressed (the files say which);
 # every other report ends the test that made it. The test lists are read
 # at build time, so the settings hold for the build too.
-export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:strict_string_checks=1:check_initialization_order=1"
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:strict_string_checks=1:check_initialization_order=1:suppressions=$ROOT/tests/sanitizers/asan.supp"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$ROOT/tests/sanitizers/ubsan.supp"
 export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/lsan.supp:print_suppressions=0"
 if [ ! -f "$SAN_BUILD/build.ninja" ]; then
