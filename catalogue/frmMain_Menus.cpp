@@ -141,7 +141,8 @@ void frmMain::buildToolbar()
         b->setObjectName(QStringLiteral("tb1_%1").arg(index));
         m_tbButtons[index] = b;
         m_tbCommands[index] = m_items.value(QString::fromLatin1(c->name));
-        connect(b, &QAction::triggered, this, [this, index] { tb1_ButtonClick(index); });
+        const int slot = index;   // a structured binding cannot be captured everywhere yet
+        connect(b, &QAction::triggered, this, [this, slot] { tb1_ButtonClick(slot); });
         next = index + 1;
     }
     // Buttons of commands that are not available yet follow their items.
