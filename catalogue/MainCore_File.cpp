@@ -333,8 +333,8 @@ void MainCore::OpenFile(const QString &Elif)
             Stats->CloseRows(prevTitle, prevFile);
             Stats->OpenRows(title, Elif, [this](const QString &aid, const QString &tid) {
                 const int a = lvArtist.find(SIAID, aid);
-                const QString track = CF.GetValue(aid + QStringLiteral("Track") + tid);
-                const QString added = CF.GetValue(aid + QStringLiteral("Added") + tid);
+                const QString track = CF.GetValue(schema::track(aid, schema::TrackField::Name, tid));
+                const QString added = CF.GetValue(schema::track(aid, schema::TrackField::Added, tid));
                 if (a < 0 || track == ConfigFile::NotFound || added == ConfigFile::NotFound)
                     return std::optional<StatsCore::Match>();
                 return std::optional<StatsCore::Match>({lvArtist.text(a, 0), track, lvArtist.text(a, SIAAdded), added});

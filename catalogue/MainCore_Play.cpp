@@ -2,6 +2,7 @@
 // follow what the play order decides), the random pick, the Play commands,
 // and the play statistics.
 #include "catalogue/MainCore.h"
+#include "catalogue/store/Schema.h"
 #include "catalogue/StatsCore.h"
 #include "catalogue/modLVSort.h"
 #include "platform/Errors.h"
@@ -177,7 +178,7 @@ void MainCore::lvTrack_ItemClick()
         ShowPlayInfo();
 
         QString artist = QStringLiteral("Artist");
-        QString picRef = CF.GetValue(QStringLiteral("Picture") + Aid);
+        QString picRef = CF.GetValue(schema::artistPicture(Aid));
         QString p = GetObject(artist, picRef);
         if (!p.isEmpty()) {
             if (PWAD.FileExists(p))
@@ -186,7 +187,7 @@ void MainCore::lvTrack_ItemClick()
                 CannotFindPicture(QStringLiteral("artist"), p);
         }
         track = QStringLiteral("Track");
-        picRef = CF.GetValue(Aid + QStringLiteral("Picture") + Tid);
+        picRef = CF.GetValue(schema::track(Aid, schema::TrackField::Picture, Tid));
         p = GetObject(track, picRef);
         if (!p.isEmpty()) {
             if (PWAD.FileExists(p))

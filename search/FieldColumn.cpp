@@ -1,5 +1,6 @@
 #include "search/FieldColumn.h"
 
+#include "catalogue/store/Schema.h"
 #include "catalogue/ReportList.h"
 #include "platform/Format.h"
 #include "search/SearchPattern.h"
@@ -195,7 +196,7 @@ FieldColumn::FieldColumn(const ConfigFile &cf, const ReportList &artists, int ai
             // Bytes holding "?" may stand for an unpaired surrogate of a
             // text set since the load: those tracks are read as text.
             if (oddAid || tidBytes.contains('?') || valueBytes.contains('?')) {
-                const QString tidText = cf.GetValue(aid + QStringLiteral("TID") + QString::number(j));
+                const QString tidText = cf.GetValue(schema::trackAt(aid, j));
                 const QString value = cf.GetValue(aid + field + tidText);
                 if (oddAid || tidText != ConfigFile::FromBytes(tidBytes) || value != ConfigFile::FromBytes(valueBytes)) {
                     m_exactTracks.push_back(tracks());
@@ -460,7 +461,7 @@ std::optional<std::vector<TextMatch>> matchesInText(const ConfigFile &cf, const 
         for (qint64 j = 1; j <= n; ++j) {
             QByteArray tid;
             if (oddAid) {
-                tid = cf.GetValue(aid + QStringLiteral("TID") + QString::number(j)).toUtf8();
+                tid = cf.GetValue(schema::trackAt(aid, j)).toUtf8();
             } else {
                 const std::optional<QByteArrayView> tidBytes = lookUp.bytes(aidUtf8, QLatin1StringView("TID"), j);
                 tid = tidBytes ? tidBytes->toByteArray() : notFound.toByteArray();
@@ -473,7 +474,7 @@ std::optional<std::vector<TextMatch>> matchesInText(const ConfigFile &cf, const 
             // Bytes holding "?" may stand for an unpaired surrogate of a
             // text set since the load: those tracks are read as text.
             if (oddAid || tid.contains('?') || value->contains('?')) {
-                const QString tidText = cf.GetValue(aid + QStringLiteral("TID") + QString::number(j));
+                const QString tidText = cf.GetValue(schema::trackAt(aid, j));
                 const QString valueText = cf.GetValue(aid + field + tidText);
                 if (oddAid || tidText != ConfigFile::FromBytes(tid) || valueText != ConfigFile::FromBytes(*value)) {
                     const QString tested = filename ? linkedPath(valueText) : valueText;

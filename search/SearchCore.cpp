@@ -1,4 +1,5 @@
 #include "search/SearchCore.h"
+#include "catalogue/store/Schema.h"
 #include "search/FieldColumn.h"
 #include "search/SearchFiles.h"
 #include "search/SearchPattern.h"
@@ -500,7 +501,7 @@ void SearchCore::cmdSearch_Click()
             QVector<QStringList> rows;
             CheckExist(aid, QString(), 0);   // the pair set is current from here
             for (qint64 j = 1; j <= count; ++j) {
-                const QString tid = Main.CF.GetValue(aid + QStringLiteral("TID") + QString::number(j));
+                const QString tid = Main.CF.GetValue(schema::trackAt(aid, j));
                 if (!m_keys.contains(pairKey(aid, tid))) {
                     rows.push_back(ResultRow(aid, tid, name, added));
                     ++m_keys[pairKey(aid, tid)];
