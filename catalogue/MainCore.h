@@ -335,14 +335,8 @@ public:
     Play SelectedPlay() const;
     void CountPlay(const Play &p);
 
-    // Window hooks (empty here): the track picture at path (raises on a
-    // picture that cannot be shown), the artist picture cleared, the lyrics, notes and information frame
-    // (txtLyricsText, txtNotesText, fraInfoVisible), the players' visibility,
-    // and the search window's next result (its two play modes).
-    virtual void ShowTrackPicture(const QString &path);
-    virtual void ClearArtistPicture();
-    virtual void ShowPlayInfo();
-    virtual void ShowPlayers();
+    // Window hook (empty here): the search window's next result (its two
+    // play modes).
     virtual void SearchPlayer(bool Randomly, bool FromTop);
 
 private:
