@@ -1,6 +1,6 @@
 #include "catalogue/Duration.h"
 
-#include "catalogue/MainCore.h"
+#include "catalogue/CatalogueData.h"
 #include "catalogue/store/ObjectRef.h"
 
 #include <QCoreApplication>
@@ -625,7 +625,7 @@ Ref parseRef(const QString &ref)
     }
     r.path = o.path;
     if (r.kind != 'L')
-        r.ext = MainCore::SafeExt(o.ext);
+        r.ext = CatalogueData::SafeExt(o.ext);
     r.offset = o.offset;
     r.length = o.length;
     return r;

@@ -1,9 +1,7 @@
 #pragma once
 #include "catalogue/Backgrounds.h"
-#include "catalogue/store/ConfigFile.h"
+#include "catalogue/CatalogueData.h"
 #include "catalogue/store/FileOps.h"
-#include "catalogue/store/PWAD.h"
-#include "catalogue/ReportList.h"
 #include "catalogue/Playback.h"
 #include "catalogue/PlayOrder.h"
 #include "catalogue/WindowHooks.h"
@@ -17,32 +15,21 @@
 class StatsCore;
 
 // The open database and everything the main window keeps about it that needs
-// no window: the catalogue store, the temporary-file register, the archive,
-// the artist and track lists, and the main window's public variables and
-// methods over them. frmMain is this plus its widgets; tests drive it alone.
+// no window: the catalogue (CatalogueData), the database file, playback,
+// batches, and the main window's public variables and methods over them.
+// frmMain is this plus its widgets; tests drive it alone.
 // The filter of the picture file dialogs ("Name (*.a;*.b)|*.a;*.b|...") for
 // the formats the picture reader supports: every picture first, then each
 // kind, then all files.
 QString PictureFilter(const QList<QByteArray> &formats);
 
-class MainCore : public ProgressView, public PictureView, public SplashView {
+class MainCore : public CatalogueData, public ProgressView, public PictureView, public SplashView {
 public:
     MainCore();
     virtual ~MainCore();
     MainCore(const MainCore &) = delete;
     MainCore &operator=(const MainCore &) = delete;
 
-    // List column numbers (sub-items of the artist and track rows).
-    int SIATracks = 1, SIAWebsite = 2, SIAID = 3, SIAAdded = 4;
-    int SITFilename = 1, SITPlayLength = 2, SITGenre = 3, SITDate = 4, SITID = 5, SITAdded = 6;
-
-    ConfigFile CF;      // the catalogue store
-    ConfigFile Files;   // the temporary-file register: "Files" = count, "File" & n = path
-    ::PWAD PWAD;        // the database archive and the program's file services
-    ReportList lvArtist;
-    ReportList lvTrack;
-
-    QString TF;         // the private temporary folder
     QString CurTFile;   // the temporary copy of the open database
     // The keys of the catalogue as opened that a save embeds, each followed
     // by "\n", in key order: with the keys set since (ConfigFile's
@@ -54,55 +41,17 @@ public:
     // The shared file dialog of the editing dialogs: each sets its title,
     // filter and file name; the filter entry stays as the user last left it.
     FileRequest FLE;
-    QString Aid, Tid;   // the selected artist and track
-    bool Changed = false;
 
     // Records --------------------------------------------------------------
     // A new artist whose AID the caller placed in Aid.
     void ArtistAdd(const QString &ArtistName);
-    // A new track of artist ArtID with the given field values; its TID.
-    QString TrackAdd(const QString &ArtID, const QString &TrkName, const QString &FN, const QString &pic,
-                  const QString &genre, const QString &Dte, const QString &Lyrics, const QString &Notes,
-                  const QString &Added);
 
-    // Object references ----------------------------------------------------
-    // The part of src after its last "."; the whole of src when it has none.
-    static QString GetExt(const QString &src);
-    // ext when it is letters and digits only, else "bin": an extension taken
-    // from a file name or a database never steers a path out of TF.
-    static QString SafeExt(const QString &ext);
-
-    // Links (0) or embeds (1) SrcFile as the music file or picture of track
-    // pos of artist Aid. An empty pos means Tid and receives it.
-    void SetObject(int Embed01, const QString &FilenamePicture, const QString &SrcFile, QString &pos);
-    void SetObject(int Embed01, const QString &FilenamePicture, const QString &SrcFile);
-    // The same for the reference under key (an artist picture, or a track
-    // named by its own AID and TID).
-    void SetObjectAt(const QString &key, int Embed01, const QString &SrcFile);
-    // Stores the lyrics or notes of track pos of artist Aid.
-    void SetLyricsNotes(const QString &srctxt, const QString &LyricsNotes, QString &pos);
-    void SetLyricsNotes(const QString &srctxt, const QString &LyricsNotes);
-    void SetLyricsNotesAt(const QString &key, const QString &srctxt);
+    // Objects read back (embedded ones from the open database) -------------
     // A local path holding the object of src; ArtistTrack ("Artist" or
     // "Track") names the extracted copy and receives the rotating name.
     QString GetObject(QString &ArtistTrack, const QString &src);
     // The text of a lyrics or notes reference.
     QString GetLyricsNotes(const QString &src);
-    // A text kept in memory under the name of a temporary file that is not
-    // made (a scan's comments: making a file each costs more than reading
-    // the music file): its PendingRef is "Etxt|" & the name. The file is
-    // written, and registered, only when something needs it as a file.
-    QString HoldText(const QByteArray &bytes);
-    // The bytes of a pending object: a held text's, else the file's.
-    QByteArray PendingBytes(const QString &path);
-    // Writes a held text to its file and registers it; nothing for a path
-    // that is not held.
-    void MakeHeldFile(const QString &path);
-    // The base name ("Track" & n) of the next rotating copy in TF.
-    QString NextTF(const QString &ext);
-
-    // Adds a path to the temporary-file register.
-    void RegisterTemp(const QString &path);
 
     // Hooks the windows fill in.
     virtual void ResetState(bool Stp);
@@ -110,10 +59,6 @@ public:
     // part of the program); messages name only commands the user has.
     virtual bool commandAvailable(const QString &name) const { return !name.isEmpty(); }
     virtual void MenuCheck();
-
-    // Raw bytes of a lyrics or notes text, and back (UTF-8).
-    static QByteArray TextBytes(const QString &text);
-    static QString BytesText(const QByteArray &bytes);
 
     // Database file, start-up and shut-down ---------------------------------
     StatsCore *Stats = nullptr;  // the statistics table (the statistics window's); none when null
@@ -335,18 +280,11 @@ public:
     Play SelectedPlay() const;
     void CountPlay(const Play &p);
 
-    // Window hooks (empty here): the track picture at path (raises on a
-    // picture that cannot be shown), the artist picture cleared, the lyrics, notes and information frame
-    // (txtLyricsText, txtNotesText, fraInfoVisible), the players' visibility,
-    // and the search window's next result (its two play modes).
-    virtual void ShowTrackPicture(const QString &path);
-    virtual void ClearArtistPicture();
-    virtual void ShowPlayInfo();
-    virtual void ShowPlayers();
+    // Window hook (empty here): the search window's next result (its two
+    // play modes).
     virtual void SearchPlayer(bool Randomly, bool FromTop);
 
 private:
-    QHash<QString, QByteArray> m_held;   // held texts by their names
     StatsIndex m_statsIndex;
     int m_playBusy = 0;   // a track change or random pick is under way
     std::optional<Play> m_toCount[2];   // each player's play not yet counted

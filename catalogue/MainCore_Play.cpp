@@ -77,10 +77,6 @@ struct PlayBusy {
 // ---------------------------------------------------------------------------
 // Window hooks: nothing to show without a window.
 
-void MainCore::ShowTrackPicture(const QString &) {}
-void MainCore::ClearArtistPicture() {}
-void MainCore::ShowPlayInfo() {}
-void MainCore::ShowPlayers() {}
 void MainCore::SearchPlayer(bool, bool) {}
 
 // ---------------------------------------------------------------------------

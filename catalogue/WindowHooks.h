@@ -14,15 +14,21 @@ protected:
     ~ProgressView() = default;
 };
 
-// The artist's picture and information: the picture at path (empty: none;
-// raises on a picture that cannot be shown), the website box, the picture
-// viewer, and the track picture cleared.
+// The pictures and the information panels: the artist's and the track's
+// picture at path (empty: none; raises on a picture that cannot be shown)
+// and each cleared, the website box, the picture viewer, the lyrics, notes
+// and information frame (the core's txtLyricsText, txtNotesText and
+// fraInfoVisible), and which player's view shows.
 class PictureView {
 public:
     virtual void ShowArtistPicture(const QString &) {}
+    virtual void ShowTrackPicture(const QString &) {}
+    virtual void ClearArtistPicture() {}
+    virtual void ClearTrackPicture() {}
     virtual void ShowWebsite(const QString &) {}
     virtual void ShowPictureViewer(const QString &, const QString &) {}
-    virtual void ClearTrackPicture() {}
+    virtual void ShowPlayInfo() {}
+    virtual void ShowPlayers() {}
 
 protected:
     ~PictureView() = default;

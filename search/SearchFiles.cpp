@@ -1,6 +1,6 @@
 #include "search/SearchFiles.h"
 #include "catalogue/store/FileOps.h"
-#include "catalogue/MainCore.h"
+#include "catalogue/CatalogueData.h"
 #include "catalogue/store/PWAD.h"
 #include "platform/Environment.h"
 #include "platform/Errors.h"
@@ -275,7 +275,7 @@ void WriteSavedSearch(const QString &path, const SavedSearch &s, const QString &
                             s.lyrics,   s.notes,                  QString::number(s.matchCase ? 1 : 0)};
     for (int i = 0; i < 7; ++i) {
         w.SetLumpField(QByteArray(kLumps[i]), 3, i + 1);
-        w.SetLumpField(MainCore::TextBytes(data[i]), 5, i + 1);
+        w.SetLumpField(CatalogueData::TextBytes(data[i]), 5, i + 1);
     }
     const QString dest = fileops::resolvedTarget(path);
     const QString tmp = fileops::createBeside(dest);
@@ -293,7 +293,7 @@ SavedSearch ReadSavedSearch(const QString &path)
     PWAD r(RlsHeader);
     QString v[7];
     for (int i = 0; i < 7; ++i)
-        v[i] = MainCore::BytesText(r.ReadLumpByName(path, QString::fromLatin1(kLumps[i])));
+        v[i] = CatalogueData::BytesText(r.ReadLumpByName(path, QString::fromLatin1(kLumps[i])));
     SavedSearch s;
     bool ok = false;
     const int genre = v[1].toInt(&ok);
