@@ -229,7 +229,7 @@ const std::array<QByteArray, kFields> &fieldNames()
     static const std::array<QByteArray, kFields> names = [] {
         using schema::TrackField;
         const auto w = [](TrackField f) { return QByteArray(schema::word(f)); };
-        return std::array<QByteArray, kFields>{schema::trackList(QString()).toUtf8(), w(TrackField::Name),
+        return std::array<QByteArray, kFields>{QByteArray(schema::trackListWord()), w(TrackField::Name),
                                                w(TrackField::Added), w(TrackField::Filename), w(TrackField::Genre),
                                                w(TrackField::Date), w(TrackField::Lyrics), w(TrackField::Notes),
                                                w(TrackField::Picture)};

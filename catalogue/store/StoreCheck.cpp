@@ -26,9 +26,22 @@ qint64 checkedCount(const ConfigFile &CF, const QString &key, const QString &wha
     return n;
 }
 
+// The words of keys that take an id, as the store's bytes spell them.
+const QByteArray &nextTidWord()
+{
+    static const QByteArray w = schema::nextTid(QString()).toLatin1();
+    return w;
+}
+const QByteArray &artistPictureWord()
+{
+    static const QByteArray w = schema::artistPicture(QString()).toLatin1();
+    return w;
+}
+
 bool isIdCounter(QByteArrayView key)
 {
-    return key == "NextAID" || key == "NextBID" || key.startsWith("NextTID");
+    static const QByteArray nextAid = schema::nextAid().toLatin1(), nextBid = schema::nextBid().toLatin1();
+    return key == nextAid || key == nextBid || key.startsWith(nextTidWord());
 }
 
 // Reference keys are ASCII, so a key's UTF-8 bytes and its text are tested alike.
@@ -60,8 +73,8 @@ qsizetype leadingDigits(View key)
 template <typename View>
 bool referenceKey(View key)
 {
-    if (starts(key, "Picture"))
-        return digits(key.sliced(7));
+    if (starts(key, artistPictureWord().constData()))
+        return digits(key.sliced(artistPictureWord().size()));
     const qsizetype i = leadingDigits(key);
     if (i == 0)
         return false;
@@ -78,7 +91,7 @@ ReferenceObject referenceObject(QByteArrayView key, qsizetype *aidLength)
 {
     if (aidLength)
         *aidLength = 0;
-    if (key.startsWith("Picture"))
+    if (key.startsWith(artistPictureWord()))
         return ReferenceObject::ArtistPicture;
     const qsizetype i = leadingDigits(key);
     if (aidLength)
