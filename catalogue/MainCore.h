@@ -2,6 +2,7 @@
 #include "catalogue/Backgrounds.h"
 #include "catalogue/CatalogueData.h"
 #include "catalogue/store/FileOps.h"
+#include "catalogue/store/Schema.h"
 #include "catalogue/Playback.h"
 #include "catalogue/PlayOrder.h"
 #include "catalogue/WindowHooks.h"
@@ -311,10 +312,10 @@ public:
     QString BatchCaption(int i) const;
     // The captions of every batch in position order.
     QStringList BatchCaptions() const;
-    // A batch's value of a key prefix ("BN", "BA", "BC"), empty when the
-    // BID or the key is missing: a damaged store never lends its
-    // "[NOT FOUND]" answer to a name, a count or a new contents value.
-    QString BatchValue(const QString &prefix, const QString &bid) const;
+    // A batch's field, empty when the BID or the key is missing: a damaged
+    // store never lends its "[NOT FOUND]" answer to a name, a count or a
+    // new contents value.
+    QString BatchValue(schema::BatchField field, const QString &bid) const;
     // "Name (1,024)" of the batch bid.
     QString BatchCaptionOf(const QString &bid) const;
     // Whether bid names a batch ("BN" & bid exists).

@@ -16,31 +16,31 @@ int MainCore::BatchCount(const QString &BStr)
 
 int MainCore::BatchTotal() const
 {
-    return int(fmt::parseCount(CF.GetValue(QStringLiteral("Batches"))));
+    return int(fmt::parseCount(CF.GetValue(schema::batches())));
 }
 
 QString MainCore::BatchBID(int i) const
 {
-    return CF.GetValue(QStringLiteral("BID") + QString::number(i));
+    return CF.GetValue(schema::batchAt(i));
 }
 
-QString MainCore::BatchValue(const QString &prefix, const QString &bid) const
+QString MainCore::BatchValue(schema::BatchField field, const QString &bid) const
 {
     if (bid.isEmpty() || bid == ConfigFile::NotFound)
         return {};
-    const QString key = prefix + bid;
+    const QString key = schema::batch(field, bid);
     return CF.Contains(key) ? CF.GetValue(key) : QString();
 }
 
 bool MainCore::BatchExists(const QString &bid) const
 {
-    return !bid.isEmpty() && bid != ConfigFile::NotFound && CF.Contains(QStringLiteral("BN") + bid);
+    return !bid.isEmpty() && bid != ConfigFile::NotFound && CF.Contains(schema::batch(schema::BatchField::Name, bid));
 }
 
 QString MainCore::BatchCaptionOf(const QString &bid) const
 {
-    return fmt::shortCaption(BatchValue(QStringLiteral("BN"), bid)) + QStringLiteral(" (")
-           + fmt::count(BatchCount(BatchValue(QStringLiteral("BC"), bid))) + u')';
+    return fmt::shortCaption(BatchValue(schema::BatchField::Name, bid)) + QStringLiteral(" (")
+           + fmt::count(BatchCount(BatchValue(schema::BatchField::Contents, bid))) + u')';
 }
 
 QString MainCore::BatchCaption(int i) const
@@ -51,14 +51,15 @@ QString MainCore::BatchCaption(int i) const
 QString MainCore::NewBatch(const QString &name, const QString &contents)
 {
     const int n = BatchTotal();
-    qint64 bid = std::max<qint64>(1, fmt::parseCount(CF.GetValue(QStringLiteral("NextBID"))));
+    qint64 bid = std::max<qint64>(1, fmt::parseCount(CF.GetValue(schema::nextBid())));
     // A damaged file may hand out a BID in use; take the next free one.
     QSet<QString> used;
     for (int i = 1; i <= n; ++i)
         used.insert(BatchBID(i));
     auto taken = [&](const QString &b) {
-        return used.contains(b) || CF.Contains(QStringLiteral("BN") + b) || CF.Contains(QStringLiteral("BC") + b)
-               || CF.Contains(QStringLiteral("BA") + b);
+        return used.contains(b) || CF.Contains(schema::batch(schema::BatchField::Name, b))
+               || CF.Contains(schema::batch(schema::BatchField::Contents, b))
+               || CF.Contains(schema::batch(schema::BatchField::Added, b));
     };
     qint64 next = 0;
     try {
@@ -71,12 +72,12 @@ QString MainCore::NewBatch(const QString &name, const QString &contents)
         return {};
     }
     const QString b = QString::number(bid);
-    CF.SetValue(QStringLiteral("BN") + b, name);
-    CF.SetValue(QStringLiteral("BC") + b, contents);
-    CF.SetValue(QStringLiteral("BA") + b, fmt::now());
-    CF.SetValue(QStringLiteral("BID") + QString::number(n + 1), b);
-    CF.SetValue(QStringLiteral("Batches"), qint64(n + 1));
-    CF.SetValue(QStringLiteral("NextBID"), next);
+    CF.SetValue(schema::batch(schema::BatchField::Name, b), name);
+    CF.SetValue(schema::batch(schema::BatchField::Contents, b), contents);
+    CF.SetValue(schema::batch(schema::BatchField::Added, b), fmt::now());
+    CF.SetValue(schema::batchAt(n + 1), b);
+    CF.SetValue(schema::batches(), qint64(n + 1));
+    CF.SetValue(schema::nextBid(), next);
     return b;
 }
 
@@ -116,10 +117,10 @@ void MainCore::mnuBatchlist_Click(int Index)
     if (!batchTrack(*this, aid, tid, row))
         return;
     const QString bid = BatchBID(Index + 1);
-    const QString c = BatchValue(QStringLiteral("BC"), bid);
-    const QString entry = u'{' + aid + u'_' + tid + u'}';
+    const QString c = BatchValue(schema::BatchField::Contents, bid);
+    const QString entry = schema::batchEntry(aid, tid);
     if (BatchExists(bid) && !c.contains(entry))
-        CF.SetValue(QStringLiteral("BC") + bid, c + entry);
+        CF.SetValue(schema::batch(schema::BatchField::Contents, bid), c + entry);
     Changed = true;
     BLCheck();
 }
@@ -132,7 +133,7 @@ void MainCore::mnuBatchTNew_Click()
         return;
     // A BID counter at the top of its range is refused before a name is asked.
     try {
-        fmt::nextId(fmt::parseCount(CF.GetValue(QStringLiteral("NextBID"))));
+        fmt::nextId(fmt::parseCount(CF.GetValue(schema::nextBid())));
     } catch (const std::exception &e) {
         services::prompts().message(errorInfo(e).text(), QStringLiteral("New Batch"), MsgIcon::Critical, MsgButtons::OK);
         return;
@@ -144,7 +145,7 @@ void MainCore::mnuBatchTNew_Click()
         QStringLiteral("New Batch"), QStringLiteral("Batch ") + QString::number(n));
     if (name.isEmpty())
         return;
-    NewBatch(name, u'{' + aid + u'_' + tid + u'}');
+    NewBatch(name, schema::batchEntry(aid, tid));
     Changed = true;
     BLCheck();
 }

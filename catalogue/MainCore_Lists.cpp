@@ -194,7 +194,7 @@ void MainCore::FillTrackList(const QString &aid, qint64 count, bool playLengths)
     ShownClears = lvTrack.clears();
     for (size_t i = 0; i < rows.size(); ++i) {
         const qint64 n = qint64(i) + 1;
-        const int r = lvTrack.addRow(rows[i], QStringLiteral("TI") + QString::number(n));
+        const int r = lvTrack.addRow(rows[i], schema::trackRow(n));
         lvTrack.setTag(r, n);
     }
     if (kept)
@@ -654,7 +654,7 @@ void MainCore::mnuTPaste_Click()
     cells[SITID] = tid;
     cells[SITAdded] = added;
     cells[SITPlayLength] = PlayLength(ref);
-    const int r = lvTrack.addRow(cells, QStringLiteral("TI") + QString::number(n));
+    const int r = lvTrack.addRow(cells, schema::trackRow(n));
     lvTrack.setTag(r, n);
     SetBusy(false);
 }

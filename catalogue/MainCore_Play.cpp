@@ -126,7 +126,7 @@ void MainCore::lvTrack_ItemClick()
         if (const QString shown = shownArtist(); !shown.isEmpty())
             Aid = shown;
         Tid = lvTrack.text(row, SITID);
-        const QString ref = CF.GetValue(Aid + QStringLiteral("Filename") + Tid);
+        const QString ref = CF.GetValue(schema::track(Aid, schema::TrackField::Filename, Tid));
         const QString kind = ref.left(1);
         const QString path = ref.mid(1);
 
@@ -136,8 +136,8 @@ void MainCore::lvTrack_ItemClick()
 
         ResetState(false);
 
-        txtLyricsText = GetLyricsNotes(CF.GetValue(Aid + QStringLiteral("Lyrics") + Tid));
-        txtNotesText = GetLyricsNotes(CF.GetValue(Aid + QStringLiteral("Notes") + Tid));
+        txtLyricsText = GetLyricsNotes(CF.GetValue(schema::track(Aid, schema::TrackField::Lyrics, Tid)));
+        txtNotesText = GetLyricsNotes(CF.GetValue(schema::track(Aid, schema::TrackField::Notes, Tid)));
         fraInfoVisible = true;
         ShowPlayInfo();
         Form_Resize();
@@ -204,7 +204,7 @@ MainCore::Play MainCore::SelectedPlay() const
 {
     const int arow = lvArtist.find(SIAID, Aid);
     const int trow = lvTrack.currentRow();
-    return {CF.GetValue(QStringLiteral("Title")), Aid, Tid, lvArtist.text(arow), lvTrack.text(trow),
+    return {CF.GetValue(schema::title()), Aid, Tid, lvArtist.text(arow), lvTrack.text(trow),
             lvArtist.text(arow, SIAAdded), lvTrack.text(trow, SITAdded)};
 }
 

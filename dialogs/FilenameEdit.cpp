@@ -1,6 +1,7 @@
 #include "dialogs/FilenameEdit.h"
 
 #include "catalogue/MainCore.h"
+#include "catalogue/store/Schema.h"
 #include "platform/Format.h"
 #include "platform/Services.h"
 #include "search/SearchCore.h"
@@ -19,8 +20,8 @@ void FilenameEdit::Load()
         const QString aid = m.lvArtist.text(a, m.SIAID);
         const qint64 n = fmt::parseCount(m.lvArtist.text(a, m.SIATracks));
         for (qint64 t = 1; t <= n; ++t) {
-            const QString tid = cf.GetValue(aid + QStringLiteral("TID") + QString::number(t));
-            const QString ref = cf.GetValue(aid + QStringLiteral("Filename") + tid);
+            const QString tid = cf.GetValue(schema::trackAt(aid, t));
+            const QString ref = cf.GetValue(schema::track(aid, schema::TrackField::Filename, tid));
             if (ref.startsWith(u'L'))
                 rows.push_back({ref.mid(1), aid, tid});
         }
@@ -87,7 +88,8 @@ bool FilenameEdit::OK(SearchCore *search)
             lstReplace.setCurrentRow(r);
             return false;
         }
-        m.CF.SetValue(lstReplace.text(r, 1) + QStringLiteral("Filename") + lstReplace.text(r, 2), u'L' + p);
+        m.CF.SetValue(schema::track(lstReplace.text(r, 1), schema::TrackField::Filename, lstReplace.text(r, 2)),
+                      u'L' + p);
         m.Changed = true;
     }
 
@@ -95,14 +97,15 @@ bool FilenameEdit::OK(SearchCore *search)
     // search results' follow the store.
     if (const QString aid = m.shownArtist(); !aid.isEmpty())
         rewriteColumn(m.lvTrack, m.SITFilename, [&](int r) {
-            const QString ref = m.CF.GetValue(aid + QStringLiteral("Filename") + m.lvTrack.text(r, m.SITID));
+            const QString tid = m.lvTrack.text(r, m.SITID);
+            const QString ref = m.CF.GetValue(schema::track(aid, schema::TrackField::Filename, tid));
             return ref.startsWith(u'L') ? ref.mid(1) : m.lvTrack.text(r, m.SITFilename);
         });
     if (search)
         rewriteColumn(search->lvResults, search->SIFilename, [&](int r) {
             const ReportList &res = search->lvResults;
-            return SearchCore::FN(m.CF.GetValue(res.text(r, search->SIAID) + QStringLiteral("Filename") +
-                                                res.text(r, search->SITID)));
+            return SearchCore::FN(m.CF.GetValue(
+                schema::track(res.text(r, search->SIAID), schema::TrackField::Filename, res.text(r, search->SITID))));
         });
     m.SetBusy(false);
     m.ResetState(true);

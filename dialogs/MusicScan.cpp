@@ -239,12 +239,12 @@ QString MusicScan::artistFor(const QString &name)
     const QString lower = name.toLower();
     if (auto it = m_artists.constFind(lower); it != m_artists.constEnd())
         return *it;
-    const QString aid = m.CF.GetValue(QStringLiteral("NextAID"));
+    const QString aid = m.CF.GetValue(schema::nextAid());
     // At the end of the range the artist is refused before anything is stored.
     const qint64 next = fmt::nextId(fmt::parseCount(aid));
     m.Aid = aid;
     m.ArtistAdd(name);
-    m.CF.SetValue(QStringLiteral("NextAID"), next);
+    m.CF.SetValue(schema::nextAid(), next);
     m_artists.insert(lower, aid);
     return aid;
 }
@@ -256,7 +256,7 @@ void MusicScan::addFiles(const QStringList &paths, const scan::NamingOptions &op
     m_batch.clear();
     if (makeBatch) {
         // A batch that could not be made is refused before any track is added.
-        fmt::nextId(fmt::parseCount(m.CF.GetValue(QStringLiteral("NextBID"))));
+        fmt::nextId(fmt::parseCount(m.CF.GetValue(schema::nextBid())));
         m_batch.reserve(paths.size() * 12);
     }
     // The added time is the same text for every file of one second.
@@ -275,9 +275,10 @@ void MusicScan::addFiles(const QStringList &paths, const scan::NamingOptions &op
         // The track came with empty notes: a comment becomes its notes as a
         // pending text, held until a file of it is needed.
         if (!n.notes.isEmpty())
-            m.CF.SetValue(aid % QLatin1StringView("Notes") % tid, QStringLiteral("Etxt|") + m.HoldText(MainCore::TextBytes(n.notes)));
+            m.CF.SetValue(schema::track(aid, schema::TrackField::Notes, tid),
+                          QStringLiteral("Etxt|") + m.HoldText(MainCore::TextBytes(n.notes)));
         if (makeBatch)
-            m_batch += u'{' % aid % u'_' % tid % u'}';
+            m_batch += schema::batchEntry(aid, tid);
         if (progress)
             progress(m_added);
     }
@@ -290,5 +291,5 @@ void MusicScan::storeBatch(const QString &name)
 
 QString MusicScan::nextBatchName(const MainCore &core)
 {
-    return QStringLiteral("Batch ") + QString::number(fmt::parseCount(core.CF.GetValue(QStringLiteral("Batches"))) + 1);
+    return QStringLiteral("Batch ") + QString::number(fmt::parseCount(core.CF.GetValue(schema::batches())) + 1);
 }

@@ -1,12 +1,13 @@
 #include "dialogs/PicturesEdit.h"
 
 #include "catalogue/MainCore.h"
+#include "catalogue/store/Schema.h"
 
 PicturesEdit::PicturesEdit(MainCore &core, const QString &aid, const QString &tid) : m(core), m_aid(aid), m_tid(tid) {}
 
 QString PicturesEdit::key(Side s) const
 {
-    return s == Artist ? QStringLiteral("Picture") + m_aid : m_aid + QStringLiteral("Picture") + m_tid;
+    return s == Artist ? schema::artistPicture(m_aid) : schema::track(m_aid, schema::TrackField::Picture, m_tid);
 }
 
 PicturesEdit::Opening PicturesEdit::opening(Side s) const

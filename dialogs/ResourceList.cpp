@@ -2,6 +2,7 @@
 
 #include "catalogue/MainCore.h"
 #include "catalogue/store/ObjectRef.h"
+#include "catalogue/store/Schema.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"
 #include "platform/Services.h"
@@ -23,19 +24,21 @@ QVector<ResourceList::Row> ResourceList::Build(bool lyricsNotes)
         if (listed(ref))
             rows.push_back({text, ref, QLatin1String(at)});
     };
+    using schema::TrackField;
     for (int a = 0; a < m.lvArtist.count(); ++a) {
         const QString aid = m.lvArtist.text(a, m.SIAID);
         const QString artist = m.lvArtist.text(a);
-        add(QStringLiteral("Picture for ") + artist, cf.GetValue(QStringLiteral("Picture") + aid), "Artist");
+        add(QStringLiteral("Picture for ") + artist, cf.GetValue(schema::artistPicture(aid)), "Artist");
         const qint64 n = fmt::parseCount(m.lvArtist.text(a, m.SIATracks));
         for (qint64 t = 1; t <= n; ++t) {
-            const QString tid = cf.GetValue(aid + QStringLiteral("TID") + QString::number(t));
-            const QString name = artist + QStringLiteral(" - ") + cf.GetValue(aid + QStringLiteral("Track") + tid);
-            add(QStringLiteral("Track for ") + name, cf.GetValue(aid + QStringLiteral("Filename") + tid), "Track");
-            add(QStringLiteral("Picture for ") + name, cf.GetValue(aid + QStringLiteral("Picture") + tid), "Track");
+            const QString tid = cf.GetValue(schema::trackAt(aid, t));
+            const auto field = [&](TrackField f) { return cf.GetValue(schema::track(aid, f, tid)); };
+            const QString name = artist + QStringLiteral(" - ") + field(TrackField::Name);
+            add(QStringLiteral("Track for ") + name, field(TrackField::Filename), "Track");
+            add(QStringLiteral("Picture for ") + name, field(TrackField::Picture), "Track");
             if (lyricsNotes) {
-                add(QStringLiteral("Lyrics for ") + name, cf.GetValue(aid + QStringLiteral("Lyrics") + tid), "LN");
-                add(QStringLiteral("Notes for ") + name, cf.GetValue(aid + QStringLiteral("Notes") + tid), "LN");
+                add(QStringLiteral("Lyrics for ") + name, field(TrackField::Lyrics), "LN");
+                add(QStringLiteral("Notes for ") + name, field(TrackField::Notes), "LN");
             }
         }
     }

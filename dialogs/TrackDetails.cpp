@@ -4,6 +4,7 @@
 #include "catalogue/MainCore.h"
 #include "catalogue/StatsCore.h"
 #include "catalogue/modGenres.h"
+#include "catalogue/store/Schema.h"
 #include "dialogs/DialogSupport.h"
 #include "platform/Services.h"
 
@@ -33,6 +34,7 @@ private:
 };
 
 const QString kEmbedded = QStringLiteral("(Embedded file)");
+using schema::TrackField;
 } // namespace
 
 TrackDetails::TrackDetails(MainCore &core) : m(core) {}
@@ -86,18 +88,18 @@ TrackDetails::Fields TrackDetails::load()
     const int r = row();
     loaded.name = m.lvTrack.text(r);
     bool ok = false;
-    const int g = m.CF.GetValue(aid + QStringLiteral("Genre") + tid).toInt(&ok);
+    const int g = m.CF.GetValue(schema::track(aid, TrackField::Genre, tid)).toInt(&ok);
     loaded.genre = ok && g >= 0 && g < modGenres::GenreCount ? g : -1;
     loaded.date = m.lvTrack.text(r, m.SITDate);
     // The path comes from the stored reference: the list's file cell may
     // still show a path that an earlier edit replaced.
-    const QString ref = m.CF.GetValue(aid + QStringLiteral("Filename") + tid);
+    const QString ref = m.CF.GetValue(schema::track(aid, TrackField::Filename, tid));
     if (ref.startsWith(u'L')) {
         loaded.fileShown = true;
         loaded.file = ref.mid(1);
     }
-    loaded.lyrics = boxText(m.GetLyricsNotes(m.CF.GetValue(aid + QStringLiteral("Lyrics") + tid)));
-    loaded.notes = boxText(m.GetLyricsNotes(m.CF.GetValue(aid + QStringLiteral("Notes") + tid)));
+    loaded.lyrics = boxText(m.GetLyricsNotes(m.CF.GetValue(schema::track(aid, TrackField::Lyrics, tid))));
+    loaded.notes = boxText(m.GetLyricsNotes(m.CF.GetValue(schema::track(aid, TrackField::Notes, tid))));
     return loaded;
 }
 
@@ -120,14 +122,14 @@ bool TrackDetails::store(const Fields &f)
                 QStringLiteral("Track File Does not Exist"), MsgIcon::Exclamation, MsgButtons::OK);
             return false;
         }
-        m.SetObjectAt(aid + QStringLiteral("Filename") + tid, f.embed ? 1 : 0, file);
+        m.SetObjectAt(schema::track(aid, TrackField::Filename, tid), f.embed ? 1 : 0, file);
         m.Changed = true;
         m.lvTrack.setText(r, m.SITFilename, f.embed ? kEmbedded : file);
     }
 
     // 2, 3. The name; the row moves to its place when the list keeps itself sorted.
     const QString name = MainCore::OneLine(f.name);
-    m.CF.SetValue(aid + QStringLiteral("Track") + tid, name);
+    m.CF.SetValue(schema::track(aid, TrackField::Name, tid), name);
     m.Changed = true;
     m.lvTrack.setText(r, 0, name);
     if (mainTrack) {
@@ -142,22 +144,23 @@ bool TrackDetails::store(const Fields &f)
 
     // 5, 6. Genre and date.
     m.lvTrack.setText(r, m.SITGenre, GenreName(f.genre));
-    m.CF.SetValue(aid + QStringLiteral("Genre") + tid, QString::number(f.genre));
+    m.CF.SetValue(schema::track(aid, TrackField::Genre, tid), QString::number(f.genre));
     m.lvTrack.setText(r, m.SITDate, f.date);
-    m.CF.SetValue(aid + QStringLiteral("Date") + tid, f.date);
+    m.CF.SetValue(schema::track(aid, TrackField::Date, tid), f.date);
 
     // 7, 8. Lyrics and notes, only when changed: an unchanged text keeps its
     //       reference (an embedded one stays embedded).
     const struct {
         const QString &box, &was;
-        const char *what;
+        TrackField field;
         QString &shown;
-    } texts[] = {{f.lyrics, loaded.lyrics, "Lyrics", m.txtLyricsText}, {f.notes, loaded.notes, "Notes", m.txtNotesText}};
+    } texts[] = {{f.lyrics, loaded.lyrics, TrackField::Lyrics, m.txtLyricsText},
+                 {f.notes, loaded.notes, TrackField::Notes, m.txtNotesText}};
     for (const auto &t : texts) {
         if (boxText(t.box) == boxText(t.was))
             continue;
         const QString text = storedText(t.box);
-        m.SetLyricsNotesAt(aid + QLatin1String(t.what) + tid, text);
+        m.SetLyricsNotesAt(schema::track(aid, t.field, tid), text);
         if (mainTrack) {
             t.shown = text;
             m.ShowPlayInfo();

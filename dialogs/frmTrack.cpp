@@ -3,6 +3,7 @@
 #include "catalogue/Duration.h"
 #include "catalogue/frmMain.h"
 #include "catalogue/modGenres.h"
+#include "catalogue/store/Schema.h"
 #include "dialogs/DialogSupport.h"
 #include "dialogs/clsID3.h"
 #include "platform/Format.h"
@@ -151,11 +152,11 @@ void frmTrack::AddTrack(bool Terminate)
     const bool embed = chkEmbedT->isChecked();
     try {
         m.Aid = m_aid;
-        QString tid = m.CF.GetValue(QStringLiteral("NextTID") + m_aid);
+        const QString tid = m.CF.GetValue(schema::nextTid(m_aid));
         // The track's file goes in before the track: a TID at the end of the
         // range is refused (Overflow) first, so nothing is stored.
         fmt::nextId(fmt::parseCount(tid));
-        m.SetObject(embed ? 1 : 0, QStringLiteral("Filename"), file, tid);
+        m.SetObjectAt(schema::track(m_aid, schema::TrackField::Filename, tid), embed ? 1 : 0, file);
         clsID3 id3;
         id3.setFilename(file);
         int genre = id3.genre();
@@ -163,10 +164,8 @@ void frmTrack::AddTrack(bool Terminate)
             genre = 13;
         const QString added = fmt::now();
         m.TrackAdd(m_aid, name, QString(), QString(), QString::number(genre), id3.Year(), QString(), QString(), added);
-        if (id3.Comment().isEmpty())
-            m.CF.SetValue(m_aid + QStringLiteral("Notes") + tid, QString());
-        else
-            m.SetLyricsNotes(id3.Comment(), QStringLiteral("Notes"), tid);
+        // An empty comment stores empty notes.
+        m.SetLyricsNotesAt(schema::track(m_aid, schema::TrackField::Notes, tid), id3.Comment());
 
         QStringList cells(m.lvTrack.columns());
         cells[0] = name;
@@ -178,7 +177,7 @@ void frmTrack::AddTrack(bool Terminate)
         cells[m.SITAdded] = added;
         // The row's key and tag are its position, as the track list's fill makes them.
         const qint64 position = fmt::parseCount(m.lvArtist.text(m.lvArtist.find(m.SIAID, m_aid), m.SIATracks));
-        const int r = m.lvTrack.addRow(cells, QStringLiteral("TI") + QString::number(position));
+        const int r = m.lvTrack.addRow(cells, schema::trackRow(position));
         m.lvTrack.setTag(r, position);
     } catch (const std::exception &e) {
         unsetCursor();

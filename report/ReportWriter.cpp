@@ -229,7 +229,7 @@ const std::array<QByteArray, kFields> &fieldNames()
     static const std::array<QByteArray, kFields> names = [] {
         using schema::TrackField;
         const auto w = [](TrackField f) { return QByteArray(schema::word(f)); };
-        return std::array<QByteArray, kFields>{schema::trackList(QString()).toUtf8(), w(TrackField::Name),
+        return std::array<QByteArray, kFields>{QByteArray(schema::trackListWord()), w(TrackField::Name),
                                                w(TrackField::Added), w(TrackField::Filename), w(TrackField::Genre),
                                                w(TrackField::Date), w(TrackField::Lyrics), w(TrackField::Notes),
                                                w(TrackField::Picture)};
@@ -623,7 +623,7 @@ QByteArray ReportWriter::build(const QString &path)
 void ReportWriter::head(Doc &out)
 {
     QString doc;
-    const QString T = esc(m_core.CF.GetValue(QStringLiteral("Title")));
+    const QString T = esc(m_core.CF.GetValue(schema::title()));
     doc += QStringLiteral("<html>") + CRLF + QStringLiteral("<head>") + CRLF;
     // The page is UTF-8; a server that names no character set must not guess.
     doc += QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">") + CRLF;
@@ -712,7 +712,7 @@ void ReportWriter::artists(Doc &doc)
             put(doc, "</p>\r\n");
         }
         if (m_opt.APicture) {
-            const QString ref = CF.GetValue(QStringLiteral("Picture") + aid);
+            const QString ref = CF.GetValue(schema::artistPicture(aid));
             if (!ref.isEmpty() && fmt::isDigits(aid))
                 picture(doc, ref, QStringLiteral("artist") + aid + QStringLiteral(".jpg"), N);
         }
@@ -860,7 +860,7 @@ void ReportWriter::batches(Doc &doc)
     const ConfigFile &CF = m_core.CF;
     const ReportList &lv = m_core.lvArtist;
     put(doc, "<h2><a name=\"batches\">Batches</a></h2>\r\n<p>Total number of batches: ");
-    const QString total = CF.GetValue(QStringLiteral("Batches"));
+    const QString total = CF.GetValue(schema::batches());
     if (fmt::isDigits(total))
         appendUtf8(doc, fmt::count(fmt::parseCount(total)));
     else
@@ -868,19 +868,19 @@ void ReportWriter::batches(Doc &doc)
     put(doc, "</p>\r\n");
     const qint64 count = fmt::parseCount(total);
     for (qint64 i = 1; i <= count; ++i) {
-        const QString bid = CF.GetValue(QStringLiteral("BID") + QString::number(i));
+        const QString bid = CF.GetValue(schema::batchAt(i));
         put(doc, "<p><b>");
         putEsc(doc, bid);
         put(doc, ": ");
-        putEsc(doc, CF.GetValue(QStringLiteral("BN") + bid));
+        putEsc(doc, CF.GetValue(schema::batch(schema::BatchField::Name, bid)));
         put(doc, "</b></p>\r\n");
         if (m_opt.BAdded) {
             put(doc, "<p>Batch added to database: ");
-            putEsc(doc, CF.GetValue(QStringLiteral("BA") + bid));
+            putEsc(doc, CF.GetValue(schema::batch(schema::BatchField::Added, bid)));
             put(doc, "</p>\r\n");
         }
         if (m_opt.BTracks) {
-            const QString C = CF.GetValue(QStringLiteral("BC") + bid);
+            const QString C = CF.GetValue(schema::batch(schema::BatchField::Contents, bid));
             put(doc, "<p>Number of tracks in this batch: ");
             appendUtf8(doc, fmt::count(MainCore::BatchCount(C)));
             put(doc, "</p>\r\n<p>");
@@ -900,7 +900,7 @@ void ReportWriter::batches(Doc &doc)
                     putEsc(doc, lv.text(row));
                     put(doc, " - ");
                 }
-                putEsc(doc, CF.GetValue(aid + QStringLiteral("Track") + tid.toString()));
+                putEsc(doc, CF.GetValue(schema::track(aid, schema::TrackField::Name, tid.toString())));
                 put(doc, "<br>\r\n");
                 lines = true;
             }

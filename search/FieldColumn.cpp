@@ -87,7 +87,8 @@ FieldColumn::FieldColumn(const ConfigFile &cf, const ReportList &artists, int ai
     const QLatin1StringView fieldName(fieldLatin1);
     const QByteArrayView notFound("[NOT FOUND]");
     // Keys aid & field sort after keys aid & "TID".
-    const bool fieldFollows = QByteArrayView(fieldLatin1) > QByteArrayView("TID") && !fieldLatin1.startsWith("TID");
+    const QByteArrayView tidWord(schema::trackListWord());
+    const bool fieldFollows = QByteArrayView(fieldLatin1) > tidWord && !fieldLatin1.startsWith(tidWord);
     TrackValues lookUp(cf);
     QByteArray tidPrefix, valuePrefix;
     Pool pool;                            // one artist's tids and values
@@ -121,7 +122,7 @@ FieldColumn::FieldColumn(const ConfigFile &cf, const ReportList &artists, int ai
         // them; a position the walk does not meet is missing, and a value
         // it does not meet is looked up. A field whose keys follow the tids'
         // (Track) is read in the same walk.
-        tidPrefix = aidUtf8 + "TID";
+        tidPrefix = aidUtf8 + schema::trackListWord();
         valuePrefix = aidUtf8 + fieldLatin1;
         bool tidsSorted = false;
         const auto tidAt = [&](qint64 j) { return pool.view(tidOf[size_t(j - 1)]); };
@@ -162,7 +163,7 @@ FieldColumn::FieldColumn(const ConfigFile &cf, const ReportList &artists, int ai
         });
         if (!tidsWalked)
             for (qint64 j = 1; j <= n; ++j)
-                if (const auto tid = lookUp.bytes(aidUtf8, QLatin1StringView("TID"), j))
+                if (const auto tid = lookUp.bytes(aidUtf8, QLatin1StringView(schema::trackListWord()), j))
                     tidOf[size_t(j - 1)] = pool.keep(*tid);
         if (!tidsSorted)
             sortTids();
@@ -463,7 +464,8 @@ std::optional<std::vector<TextMatch>> matchesInText(const ConfigFile &cf, const 
             if (oddAid) {
                 tid = cf.GetValue(schema::trackAt(aid, j)).toUtf8();
             } else {
-                const std::optional<QByteArrayView> tidBytes = lookUp.bytes(aidUtf8, QLatin1StringView("TID"), j);
+                const std::optional<QByteArrayView> tidBytes =
+                    lookUp.bytes(aidUtf8, QLatin1StringView(schema::trackListWord()), j);
                 tid = tidBytes ? tidBytes->toByteArray() : notFound.toByteArray();
             }
             if (!std::binary_search(it->begin(), it->end(), tid))

@@ -92,15 +92,15 @@ public:
             return last.cell;
         };
         if (col == m_s.SITrack)
-            return cell(Track, QLatin1StringView("Track"));
+            return cell(Track, QLatin1StringView(schema::word(schema::TrackField::Name)));
         if (col == m_s.SIGenre)
-            return cell(Genre, QLatin1StringView("Genre"));
+            return cell(Genre, QLatin1StringView(schema::word(schema::TrackField::Genre)));
         if (col == m_s.SIDate)
-            return cell(Date, QLatin1StringView("Date"));
+            return cell(Date, QLatin1StringView(schema::word(schema::TrackField::Date)));
         if (col == m_s.SIFilename)
-            return cell(Filename, QLatin1StringView("Filename"));
+            return cell(Filename, QLatin1StringView(schema::word(schema::TrackField::Filename)));
         if (col == m_s.SITAdded)
-            return cell(Added, QLatin1StringView("Added"));
+            return cell(Added, QLatin1StringView(schema::word(schema::TrackField::Added)));
         return std::nullopt;
     }
 
@@ -162,7 +162,7 @@ private:
             m_walked = true;
             m_bytes.clear();
             m_lines.clear();
-            m_key = m_aid + "Added";
+            m_key = m_aid + schema::word(schema::TrackField::Added);
             m_key.append(tid.data(), size_t(tid.size()));
             int left = walk;
             cf.WalkFrom(QByteArrayView(m_key), [&](QByteArrayView k, QByteArrayView v) {
@@ -473,7 +473,7 @@ void SearchCore::cmdSearch_Click()
 
     // Batch: its entries in order; a damaged piece is passed over.
     if (Crit.batch > 0 && Crit.batch <= BatchItems.size()) {
-        const QString bc = Main.CF.GetValue(QStringLiteral("BC") + BatchItems[Crit.batch - 1].id);
+        const QString bc = Main.CF.GetValue(schema::batch(schema::BatchField::Contents, BatchItems[Crit.batch - 1].id));
         QVector<QStringList> rows;
         for (QStringView piece : QStringView(bc).split(u'}', Qt::SkipEmptyParts)) {
             const qsizetype us = piece.indexOf(u'_');
@@ -512,12 +512,12 @@ void SearchCore::cmdSearch_Click()
     }
 
     const std::pair<const char *, QString> passes[] = {
-        {"Track", Crit.track},
-        {"Genre", Crit.genre > 0 ? QString::number(Crit.genre - 1) : QString()},
-        {"Date", Crit.date},
-        {"Filename", Crit.filename},
-        {"Lyrics", Crit.lyrics},
-        {"Notes", Crit.notes},
+        {schema::word(schema::TrackField::Name), Crit.track},
+        {schema::word(schema::TrackField::Genre), Crit.genre > 0 ? QString::number(Crit.genre - 1) : QString()},
+        {schema::word(schema::TrackField::Date), Crit.date},
+        {schema::word(schema::TrackField::Filename), Crit.filename},
+        {schema::word(schema::TrackField::Lyrics), Crit.lyrics},
+        {schema::word(schema::TrackField::Notes), Crit.notes},
     };
     for (const auto &[id, val] : passes) {
         QString v = val;
@@ -557,9 +557,10 @@ void SearchCore::ProcSearch(const QString &ID, QString &Val)
         return;
     Busy busy(Main);
     const int SA = (lvResults.count() > 0 ? 1 : 0) + activeCriteria();
-    const bool genre = ID == QLatin1String("Genre");
-    const bool lyrics = ID == QLatin1String("Lyrics") || ID == QLatin1String("Notes");
-    const bool filename = ID == QLatin1String("Filename");
+    const bool genre = ID == QLatin1String(schema::word(schema::TrackField::Genre));
+    const bool lyrics = ID == QLatin1String(schema::word(schema::TrackField::Lyrics))
+                        || ID == QLatin1String(schema::word(schema::TrackField::Notes));
+    const bool filename = ID == QLatin1String(schema::word(schema::TrackField::Filename));
     const bool fold = !genre && !Crit.matchCase;
 
     SearchPattern pattern;
@@ -605,7 +606,7 @@ void SearchCore::ProcSearch(const QString &ID, QString &Val)
     for (int a = 0; a < artists.count(); ++a) {
         const QString aid = artists.text(a, Main.SIAID);
         const qint64 n = fmt::parseCount(artists.text(a, Main.SIATracks));
-        const QString tidKey = aid + QStringLiteral("TID");
+        const QString tidKey = schema::trackList(aid);
         const QString fieldKey = aid + ID;
         int artist = -1;
         for (qint64 j = 1; j <= n; ++j) {
@@ -644,7 +645,9 @@ const FieldColumn &SearchCore::column(const QString &ID, bool filename)
 
 int SearchCore::columnIndex(const QString &ID)
 {
-    return ID == QLatin1String("Track") ? 0 : ID == QLatin1String("Date") ? 1 : 2;
+    return ID == QLatin1String(schema::word(schema::TrackField::Name))   ? 0
+           : ID == QLatin1String(schema::word(schema::TrackField::Date)) ? 1
+                                                                         : 2;
 }
 
 bool SearchCore::passOverText(const QString &ID, bool filename, const SearchPattern &pattern, bool fold, int SA)

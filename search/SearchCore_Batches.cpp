@@ -24,7 +24,7 @@ void complain(const char *text, const char *title)
 
 QString SearchCore::RowToken(int row) const
 {
-    return u'{' + lvResults.text(row, SIAID) + u'_' + lvResults.text(row, SITID) + u'}';
+    return schema::batchEntry(lvResults.text(row, SIAID), lvResults.text(row, SITID));
 }
 
 QString SearchCore::AllTokens() const
@@ -139,7 +139,7 @@ void SearchCore::mnuBatch1New_Click()
 // count and marks the database changed.
 void SearchCore::storeBatch(const QString &bid, const QString &contents)
 {
-    Main.CF.SetValue(QStringLiteral("BC") + bid, contents);
+    Main.CF.SetValue(schema::batch(schema::BatchField::Contents, bid), contents);
     BatchItems[Crit.batch - 1].text = Main.BatchCaptionOf(bid);
     ShowCombos();
     Main.Changed = true;
@@ -155,7 +155,7 @@ void SearchCore::mnuBatch1Sel_Click()
     if (bid.isEmpty())
         return complain("Please select a batch to add the track to by choosing one from the Batch ComboBox", title);
     const QString token = RowToken(std::max(0, lvResults.currentRow()));
-    const QString contents = Main.BatchValue(QStringLiteral("BC"), bid);
+    const QString contents = Main.BatchValue(schema::BatchField::Contents, bid);
     storeBatch(bid, contents.contains(token) ? contents : contents + token);
 }
 
@@ -172,7 +172,7 @@ void SearchCore::mnuBatchSel_Click()
     tokens.reserve(lvResults.count());
     for (int r = 0; r < lvResults.count(); ++r)
         tokens << RowToken(r);
-    storeBatch(bid, AddTokens(Main.BatchValue(QStringLiteral("BC"), bid), tokens));
+    storeBatch(bid, AddTokens(Main.BatchValue(schema::BatchField::Contents, bid), tokens));
 }
 
 void SearchCore::mnuBatchSet_Click()
@@ -197,7 +197,7 @@ void SearchCore::mnuBatchRem_Click()
         return complain("Please select a batch to remove the track from by choosing one from the Batch ComboBox",
                         "Remove Track to Batch Error");
     const QString token = RowToken(std::max(0, lvResults.currentRow()));
-    storeBatch(bid, Main.BatchValue(QStringLiteral("BC"), bid).remove(token));
+    storeBatch(bid, Main.BatchValue(schema::BatchField::Contents, bid).remove(token));
 }
 
 void SearchCore::mnuBatchClear_Click()

@@ -52,12 +52,12 @@ void frmBOO::Form_Load()
 {
     MainWindow.SetFont(lstBatches, true);
     const ConfigFile &cf = MainWindow.CF;
-    const QString count = cf.GetValue(QStringLiteral("Batches"));
+    const QString count = cf.GetValue(schema::batches());
     const int n = fmt::isDigits(count) && count.size() < 7 ? count.toInt() : 0;
     for (int i = 1; i <= n; ++i) {
-        const QString bid = cf.GetValue(QStringLiteral("BID") + QString::number(i));
-        lstBatches->addItem(cf.GetValue(QStringLiteral("BN") + bid) + QStringLiteral(" (")
-                            + fmt::count(MainWindow.BatchCount(cf.GetValue(QStringLiteral("BC") + bid))) + QStringLiteral(")"));
+        const QString bid = cf.GetValue(schema::batchAt(i));
+        lstBatches->addItem(cf.GetValue(schema::batch(schema::BatchField::Name, bid)) + QStringLiteral(" (")
+                            + fmt::count(MainWindow.BatchCount(cf.GetValue(schema::batch(schema::BatchField::Contents, bid)))) + QStringLiteral(")"));
     }
     // The first row starts highlighted; nothing is picked yet.
     if (lstBatches->count() > 0)

@@ -122,12 +122,13 @@ frmBatchT::frmBatchT(frmMain &main) : QDialog(nullptr), lvAll(headers()), lvBatc
     Form_Load();
 }
 
-QString frmBatchT::token() const { return u'{' + m.Aid + u'_' + m.Tid + u'}'; }
+QString frmBatchT::token() const { return schema::batchEntry(m.Aid, m.Tid); }
 
 QStringList frmBatchT::rowCells(const QString &bid) const
 {
-    return {m.BatchValue(QStringLiteral("BN"), bid), fmt::count(MainCore::BatchCount(m.BatchValue(QStringLiteral("BC"), bid))),
-            bid, m.BatchValue(QStringLiteral("BA"), bid)};
+    using schema::BatchField;
+    return {m.BatchValue(BatchField::Name, bid), fmt::count(MainCore::BatchCount(m.BatchValue(BatchField::Contents, bid))),
+            bid, m.BatchValue(BatchField::Added, bid)};
 }
 
 void frmBatchT::Form_Load()
@@ -139,7 +140,7 @@ void frmBatchT::Form_Load()
     rows.reserve(n);
     for (int i = 1; i <= n; ++i) {
         // A position whose entry is missing (a damaged file) shows an empty row.
-        const QString key = QStringLiteral("BID") + QString::number(i);
+        const QString key = schema::batchAt(i);
         rows << rowCells(m.CF.Contains(key) ? m.CF.GetValue(key) : QString());
     }
     lvAll.addRows(rows);
@@ -194,7 +195,7 @@ void frmBatchT::cmdAdd_Click()
     if (!m_full || r < 0)
         return;
     const QString bid = lvAll.text(r, SIBID);
-    const QString contents = m.BatchValue(QStringLiteral("BC"), bid);
+    const QString contents = m.BatchValue(schema::BatchField::Contents, bid);
     const QString t = token();
     if (!contents.isEmpty() && contents.contains(t)) {
         services::prompts().message(QStringLiteral("The batch '") + lvAll.text(r) + QStringLiteral("' already contains the track '")
@@ -203,7 +204,7 @@ void frmBatchT::cmdAdd_Click()
                                     QStringLiteral("Add Error"), MsgIcon::Exclamation, MsgButtons::OK);
     } else if (m.BatchExists(bid)) {
         const QString now = contents + t;
-        m.CF.SetValue(QStringLiteral("BC") + bid, now);
+        m.CF.SetValue(schema::batch(schema::BatchField::Contents, bid), now);
         lvAll.setText(r, SITracks, fmt::count(MainCore::BatchCount(now)));
         Right2Left();
     }
@@ -242,11 +243,11 @@ void frmBatchT::cmdDelB_Click()
         return;
     const QString bid = lvAll.text(r, SIBID);
     const int p = r + 1;
-    m.CF.Decrement(QStringLiteral("Batches"));
-    m.CF.RemoveListItem(QStringLiteral("Batches"), QStringLiteral("BID"), p);
+    m.CF.Decrement(schema::batches());
+    m.CF.RemoveListItem(schema::batches(), schema::batchList(), p);
     if (!bid.isEmpty())
-        for (const char *prefix : {"BN", "BC", "BA"})
-            m.CF.DeleteKey(QLatin1String(prefix) + bid);
+        for (const auto f : {schema::BatchField::Name, schema::BatchField::Contents, schema::BatchField::Added})
+            m.CF.DeleteKey(schema::batch(f, bid));
     for (int i = 0; i < lvBatch.count(); ++i) {
         if (lvBatch.text(i, SIBID) == bid) {
             lvBatch.removeRow(i);
@@ -287,7 +288,7 @@ void frmBatchT::cmdDown_Click()
     const int r = lvAll.currentRow();
     if (r < 0 || r + 1 >= lvAll.count())
         return;
-    m.CF.SwapWithNext(QStringLiteral("BID"), r + 1);
+    m.CF.SwapWithNext(schema::batchList(), r + 1);
     moveRow(r, r + 1);
     m.ClipBatchMove(r + 1, r + 2);
     m.Changed = true;
@@ -298,7 +299,7 @@ void frmBatchT::cmdUp_Click()
     const int r = lvAll.currentRow();
     if (r < 1)
         return;
-    m.CF.SwapWithPrevious(QStringLiteral("BID"), r + 1);
+    m.CF.SwapWithPrevious(schema::batchList(), r + 1);
     moveRow(r, r - 1);
     m.ClipBatchMove(r + 1, r);
     m.Changed = true;
@@ -312,7 +313,7 @@ void frmBatchT::lvAll_AfterLabelEdit(int row, const QString &NewString)
     const QString bid = lvAll.text(row, SIBID);
     lvAll.setText(row, 0, name);
     if (m.BatchExists(bid))
-        m.CF.SetValue(QStringLiteral("BN") + bid, name);
+        m.CF.SetValue(schema::batch(schema::BatchField::Name, bid), name);
     for (int i = 0; i < lvBatch.count(); ++i)
         if (lvBatch.text(i, SIBID) == bid) {
             lvBatch.setText(i, 0, name);
@@ -358,8 +359,8 @@ void frmBatchT::RemBatch(const QString &bid)
 {
     if (!m.BatchExists(bid))
         return;
-    const QString contents = m.BatchValue(QStringLiteral("BC"), bid).remove(token());
-    m.CF.SetValue(QStringLiteral("BC") + bid, contents);
+    const QString contents = m.BatchValue(schema::BatchField::Contents, bid).remove(token());
+    m.CF.SetValue(schema::batch(schema::BatchField::Contents, bid), contents);
     const int row = lvAll.find(SIBID, bid);
     if (row >= 0)
         lvAll.setText(row, SITracks, fmt::count(MainCore::BatchCount(contents)));
@@ -373,7 +374,7 @@ void frmBatchT::lvbatchpop()
     const QString t = token();
     QVector<QStringList> rows;
     for (int r = 0; r < lvAll.count(); ++r) {
-        const QString contents = m.BatchValue(QStringLiteral("BC"), lvAll.text(r, SIBID));
+        const QString contents = m.BatchValue(schema::BatchField::Contents, lvAll.text(r, SIBID));
         if (!contents.isEmpty() && contents.contains(t))
             rows << lvAll.cells(r);
     }

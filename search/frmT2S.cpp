@@ -118,9 +118,9 @@ void frmT2S::lvA_ItemClick()
     QVector<QStringList> rows;
     rows.reserve(int(std::max<qint64>(n, 0)));
     for (qint64 t = 1; t <= n; ++t) {
-        const QString tid = cf.GetValue(m_aid + QStringLiteral("TID") + QString::number(t));
-        rows.push_back({cf.GetValue(m_aid + QStringLiteral("Track") + tid), tid,
-                        cf.GetValue(m_aid + QStringLiteral("Added") + tid)});
+        const QString tid = cf.GetValue(schema::trackAt(m_aid, t));
+        rows.push_back({cf.GetValue(schema::track(m_aid, schema::TrackField::Name, tid)), tid,
+                        cf.GetValue(schema::track(m_aid, schema::TrackField::Added, tid))});
     }
     lvT.addRows(rows);
     currentUnselected(lvT);

@@ -52,14 +52,22 @@ QString artist(ArtistField f, const QString &aid) { return QLatin1String(word(f)
 QString artistPicture(const QString &aid) { return QStringLiteral("Picture") + aid; }
 QString nextTid(const QString &aid) { return QStringLiteral("NextTID") + aid; }
 
-QString trackList(const QString &aid) { return aid + QStringLiteral("TID"); }
+const char *trackListWord() { return "TID"; }
+QString trackList(const QString &aid) { return aid + QLatin1StringView(trackListWord()); }
 // Each key made in one piece: a scan makes ten of them for every file.
-QString trackAt(const QString &aid, qint64 n) { return aid % QLatin1StringView("TID") % QString::number(n); }
+QString trackAt(const QString &aid, qint64 n)
+{
+    return aid % QLatin1StringView(trackListWord()) % QString::number(n);
+}
 QString track(const QString &aid, TrackField f, const QString &tid) { return aid % QLatin1StringView(word(f)) % tid; }
 
-QString batchAt(qint64 i) { return QStringLiteral("BID") + QString::number(i); }
+QString trackRow(qint64 n) { return QStringLiteral("TI") + QString::number(n); }
+
+QString batchList() { return QStringLiteral("BID"); }
+QString batchAt(qint64 i) { return batchList() + QString::number(i); }
 QString batch(BatchField f, const QString &bid) { return QLatin1String(word(f)) + bid; }
 
-QString batchEntry(const QString &aid, const QString &tid) { return u'{' + aid + u'_' + tid + u'}'; }
+// In one piece too: a scan makes one for every file it adds to its batch.
+QString batchEntry(const QString &aid, const QString &tid) { return u'{' % aid % u'_' % tid % u'}'; }
 
 } // namespace schema

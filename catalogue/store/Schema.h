@@ -42,13 +42,21 @@ QString artist(ArtistField f, const QString &aid);
 QString artistPicture(const QString &aid);
 QString nextTid(const QString &aid);
 
-// The prefix of an artist's list of TIDs (its count is the artist's track
-// count), the TID of its n-th track (from 1), and a track's field.
+// The word of an artist's list of TIDs, the list's prefix (its count is the
+// artist's track count), the TID of its n-th track (from 1), and a track's
+// field.
+const char *trackListWord();
 QString trackList(const QString &aid);
 QString trackAt(const QString &aid, qint64 n);
 QString track(const QString &aid, TrackField f, const QString &tid);
 
-// The BID of the i-th batch (from 1), and a batch's field.
+// The key of the n-th row of the track list (from 1): the row of the
+// artist's n-th track.
+QString trackRow(qint64 n);
+
+// The prefix of the list of BIDs (its count is batches()), the BID of the
+// i-th batch (from 1), and a batch's field.
+QString batchList();
 QString batchAt(qint64 i);
 QString batch(BatchField f, const QString &bid);
 

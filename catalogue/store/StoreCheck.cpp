@@ -1,6 +1,7 @@
 #include "catalogue/store/StoreCheck.h"
 #include "catalogue/store/ConfigFile.h"
 #include "catalogue/store/ObjectRef.h"
+#include "catalogue/store/Schema.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"
 
@@ -25,9 +26,22 @@ qint64 checkedCount(const ConfigFile &CF, const QString &key, const QString &wha
     return n;
 }
 
+// The words of keys that take an id, as the store's bytes spell them.
+const QByteArray &nextTidWord()
+{
+    static const QByteArray w = schema::nextTid(QString()).toLatin1();
+    return w;
+}
+const QByteArray &artistPictureWord()
+{
+    static const QByteArray w = schema::artistPicture(QString()).toLatin1();
+    return w;
+}
+
 bool isIdCounter(QByteArrayView key)
 {
-    return key == "NextAID" || key == "NextBID" || key.startsWith("NextTID");
+    static const QByteArray nextAid = schema::nextAid().toLatin1(), nextBid = schema::nextBid().toLatin1();
+    return key == nextAid || key == nextBid || key.startsWith(nextTidWord());
 }
 
 // Reference keys are ASCII, so a key's UTF-8 bytes and its text are tested alike.
@@ -59,13 +73,14 @@ qsizetype leadingDigits(View key)
 template <typename View>
 bool referenceKey(View key)
 {
-    if (starts(key, "Picture"))
-        return digits(key.sliced(7));
+    if (starts(key, artistPictureWord().constData()))
+        return digits(key.sliced(artistPictureWord().size()));
     const qsizetype i = leadingDigits(key);
     if (i == 0)
         return false;
-    for (const char *w : {"Filename", "Picture", "Lyrics", "Notes"})
-        if (starts(key.sliced(i), w))
+    using schema::TrackField;
+    for (const TrackField f : {TrackField::Filename, TrackField::Picture, TrackField::Lyrics, TrackField::Notes})
+        if (const char *w = schema::word(f); starts(key.sliced(i), w))
             return digits(key.sliced(i + qsizetype(strlen(w))));
     return false;
 }
@@ -76,18 +91,19 @@ ReferenceObject referenceObject(QByteArrayView key, qsizetype *aidLength)
 {
     if (aidLength)
         *aidLength = 0;
-    if (key.startsWith("Picture"))
+    if (key.startsWith(artistPictureWord()))
         return ReferenceObject::ArtistPicture;
     const qsizetype i = leadingDigits(key);
     if (aidLength)
         *aidLength = i;
     const QByteArrayView word = key.sliced(i);
-    const std::pair<const char *, ReferenceObject> words[] = {{"Filename", ReferenceObject::Music},
-                                                              {"Picture", ReferenceObject::TrackPicture},
-                                                              {"Lyrics", ReferenceObject::Lyrics},
-                                                              {"Notes", ReferenceObject::Notes}};
-    for (const auto &[w, object] : words)
-        if (word.startsWith(w))
+    using schema::TrackField;
+    const std::pair<TrackField, ReferenceObject> words[] = {{TrackField::Filename, ReferenceObject::Music},
+                                                            {TrackField::Picture, ReferenceObject::TrackPicture},
+                                                            {TrackField::Lyrics, ReferenceObject::Lyrics},
+                                                            {TrackField::Notes, ReferenceObject::Notes}};
+    for (const auto &[f, object] : words)
+        if (word.startsWith(schema::word(f)))
             return object;
     return ReferenceObject::Other;
 }
@@ -148,15 +164,16 @@ void checkCatalogue(const ConfigFile &CF, quint64 fileSize, const std::function<
         }
     });
 
-    const qint64 artists = checkedCount(CF, QStringLiteral("Artists"), QStringLiteral("its list of artists"));
+    const qint64 artists = checkedCount(CF, schema::artists(), QStringLiteral("its list of artists"));
     qint64 tracks = 0;
     for (qint64 i = 1; i <= artists; ++i) {
-        const QString aid = CF.GetValue(QStringLiteral("AID") + QString::number(i));
-        tracks += checkedCount(CF, QStringLiteral("Tracks") + aid, QStringLiteral("the track list of an artist"));
+        const QString aid = CF.GetValue(schema::artistAt(i));
+        tracks += checkedCount(CF, schema::artist(schema::ArtistField::Tracks, aid),
+                               QStringLiteral("the track list of an artist"));
         if (tracks > CF.Count())
             damaged(QStringLiteral("its artists' track lists cannot be read"));
     }
-    checkedCount(CF, QStringLiteral("Batches"), QStringLiteral("its list of batches"));
+    checkedCount(CF, schema::batches(), QStringLiteral("its list of batches"));
 }
 
 } // namespace storecheck
