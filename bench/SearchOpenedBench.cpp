@@ -212,6 +212,10 @@ void search(benchmark::State &state, const char *name, const char *word, bool fr
     qint64 expect = 0;
     sqliteLike(*fx.rows, word, &expect);
     auto c = opened(fx, settled);
+    if (c->CurFile != fx.file) {
+        state.SkipWithError("the database did not open");
+        return;
+    }
     std::unique_ptr<SearchCore> s;
     Trigram trigram(*fx.rows);
     double total = 0, base = 0, growth = 0;

@@ -77,6 +77,7 @@ void BM_StatsToResults(benchmark::State &state)
 {
     static StatsCatalogue c;
     ScriptedPrompts prompts;
+    Prompts &before = services::prompts();
     services::setPrompts(&prompts);
     SearchCore s(c.m);
     const StatsCore &st = c.m.table;
@@ -111,7 +112,7 @@ void BM_StatsToResults(benchmark::State &state)
     }
     if (s.lvResults.count() != c.open || inserts != 1)
         state.SkipWithError("rows not added in one insertion");
-    services::setPrompts(nullptr);
+    services::setPrompts(&before);
     state.counters["rows"] = s.lvResults.count();
     state.counters["x_vector"] = base > 0 ? total / base : 0;
 }
