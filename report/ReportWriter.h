@@ -86,6 +86,8 @@ public:
 private:
     class TrackValues;
 
+    // The document for a report written to path, into doc.
+    void compose(const QString &path, Doc &doc);
     void head(Doc &doc);
     void artists(Doc &doc);
     void tracks(Doc &doc, TrackValues &values, const QString &aid, qint64 count);
