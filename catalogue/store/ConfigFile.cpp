@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QSet>
+#include <QtEndian>
+#include <QtAlgorithms>
 #include <QStringDecoder>
 #include <QVarLengthArray>
 
@@ -182,6 +184,23 @@ Line readLine(const char *p, qsizetype start)
     l.end = nl - p;
     l.valueEscaped = memchr(p + i + 1, '\\', size_t(l.end - i - 1)) != nullptr;
     return l;
+}
+
+// The first place where n bytes of a and b differ, or n; eight at a time.
+qsizetype firstDifference(const char *a, const char *b, qsizetype n)
+{
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 x, y;
+        memcpy(&x, a + i, 8);
+        memcpy(&y, b + i, 8);
+        if (x != y)
+            return i + qsizetype(qCountTrailingZeroBits(qFromLittleEndian(x) ^ qFromLittleEndian(y)) / 8);
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i])
+            return i;
+    return n;
 }
 
 int compareBytes(QByteArrayView a, QByteArrayView b)
@@ -413,16 +432,17 @@ const std::vector<quint32> &ConfigFile::AddedKeys::inOrder() const
 
 int ConfigFile::compareMark(QByteArrayView key, const Mark &m) const
 {
-    // The prefixes decide at their first difference before any escape,
-    // and at their end when one key ends there; else the whole keys do.
+    // The prefixes decide unless one key is longer than the prefix and they
+    // agree that far, or an escape stands in the part compared.
     const qsizetype n = std::min({key.size(), qsizetype(m.keyLength), kPrefix});
-    const auto *a = reinterpret_cast<const uchar *>(key.data()), *b = reinterpret_cast<const uchar *>(m.prefix);
-    qsizetype i = 0;
-    for (; i < n && a[i] != '\\' && b[i] != '\\'; ++i)
-        if (a[i] != b[i])
-            return a[i] < b[i] ? -1 : 1;
-    if (i == n && (n == key.size() || n == qsizetype(m.keyLength)))
-        return key.size() < qsizetype(m.keyLength) ? -1 : key.size() > qsizetype(m.keyLength) ? 1 : 0;
+    const bool plain = !memchr(key.data(), '\\', size_t(n)) && !memchr(m.prefix, '\\', size_t(n));
+    if (plain) {
+        const int c = n == 0 ? 0 : memcmp(key.data(), m.prefix, size_t(n));
+        if (c != 0)
+            return c;
+        if (n == key.size() || n == qsizetype(m.keyLength))
+            return key.size() < qsizetype(m.keyLength) ? -1 : key.size() > qsizetype(m.keyLength) ? 1 : 0;
+    }
     return compareKeys(key, QByteArrayView(m_text.constData() + m.start, m.keyLength));
 }
 
@@ -456,21 +476,19 @@ qsizetype ConfigFile::lineOf(QByteArrayView key) const
     // lines rise: a line whose key is already above it ends the search, as
     // told by the first byte that differs before any escape.
     const qsizetype n = key.size();
-    qsizetype i = 0;
-    for (qsizetype s = m_marks[size_t(b)].start; s < end; s = lineEnd(s + i) + 1) {
+    const char *escape = static_cast<const char *>(memchr(key.data(), '\\', size_t(n)));
+    const qsizetype plainUpTo = escape ? escape - key.data() : n;
+    for (qsizetype s = m_marks[size_t(b)].start; s < end; s = lineEnd(s) + 1) {
+        if (end - s <= n)
+            continue;   // too short to be the key, and the block's last lines
         const char *line = p + s;
-        i = 0;
-        // No line feed or bare "=" in key: the line's own end stops this.
-        while (i < n && line[i] == key[i] && key[i] != '\\')
-            ++i;
-        if (i == n)
+        const qsizetype d = firstDifference(line, key.data(), n);
+        if (d == n) {
+            // The line's key is key itself, or key and more: above it.
             return line[n] == '=' ? s : -1;
-        if (key[i] == '\\' || line[i] == '\\') {
-            if (end - s > n && line[n] == '=' && memcmp(line, key.data(), size_t(n)) == 0)
-                return s;
-        } else if (line[i] != '=' && uchar(line[i]) > uchar(key[i])) {
-            return -1;
         }
+        if (d < plainUpTo && line[d] != '\\' && line[d] != '=' && uchar(line[d]) > uchar(key[d]))
+            return -1;
     }
     return -1;
 }
