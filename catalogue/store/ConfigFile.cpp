@@ -343,12 +343,21 @@ void ConfigFile::AddedKeys::reserve(size_t more)
     m_entries.reserve(want / kChunk + 1);
 }
 
-bool ConfigFile::AddedKeys::set(QByteArrayView k, const QString &value)
+size_t ConfigFile::AddedKeys::prefetch(QByteArrayView k) const
+{
+    const size_t h = hashKey(k);
+    if (!m_index.empty())
+        __builtin_prefetch(m_index.data() + (h & (m_index.size() - 1)));
+    return h;
+}
+
+bool ConfigFile::AddedKeys::set(QByteArrayView k, const QString &value) { return set(k, value, hashKey(k)); }
+
+bool ConfigFile::AddedKeys::set(QByteArrayView k, const QString &value, size_t h)
 {
     // Removed entries keep their slots, so the table never needs a tombstone.
     if ((m_count + 1) * 2 > m_index.size())
         reserve(std::max<size_t>(1, m_count));
-    const size_t h = hashKey(k);
     // The slot of the key, or the free one where it goes.
     const size_t slot = slotOf(k, h);
     if (const quint64 s = m_index[slot]; s != 0) {
@@ -434,7 +443,7 @@ int ConfigFile::compareMark(QByteArrayView key, const Mark &m) const
 {
     // The prefixes decide unless one key is longer than the prefix and they
     // agree that far, or an escape stands in the part compared.
-    const qsizetype n = std::min({key.size(), qsizetype(m.keyLength), kPrefix});
+    const qsizetype n = std::min(std::min(key.size(), qsizetype(m.keyLength)), kPrefix);
     const bool plain = !memchr(key.data(), '\\', size_t(n)) && !memchr(m.prefix, '\\', size_t(n));
     if (plain) {
         const int c = n == 0 ? 0 : memcmp(key.data(), m.prefix, size_t(n));
@@ -761,10 +770,14 @@ void ConfigFile::SetValue(const QString &key, const QString &value)
 {
     changed();
     Bytes k;
-    const qsizetype s = locate(key, k);
+    escaped(k, key, true);
     const QByteArrayView kv(k.constData(), k.size());
+    // A key the text lacks goes to the added keys: their slot is fetched
+    // from memory while the text is searched.
+    const size_t h = m_added.prefetch(kv);
+    const qsizetype s = lineOf(kv);
     if (s < 0) {
-        if (m_added.set(kv, value))
+        if (m_added.set(kv, value, h))
             ++m_count;
         return;
     }

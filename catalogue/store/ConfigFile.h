@@ -202,6 +202,10 @@ private:
         Entry *find(QByteArrayView key) { return const_cast<Entry *>(std::as_const(*this).find(key)); }
         // True when the key was not in the store.
         bool set(QByteArrayView key, const QString &value);
+        // The same with the key's hash as prefetch gave it.
+        bool set(QByteArrayView key, const QString &value, size_t hash);
+        // The key's hash, its slot of the index asked for from memory ahead.
+        size_t prefetch(QByteArrayView key) const;
         // Room for more entries than there are, index and all.
         void reserve(size_t more);
         bool remove(QByteArrayView key);
