@@ -5,7 +5,8 @@
 //   against writing the same bytes once with fsync (x_write_synced, want
 //   under 5); x_per_track_vs_50k and x_per_track_vs_200k are the cost per
 //   track against the 50,000 and 200,000 runs'; x_memory_vs_file is the
-//   memory the first report took at its peak against its file (want under 2).
+//   memory the first report took at its peak against its file (want under 2;
+//   the report goes to its file as it is made, so it holds little of it).
 // - BM_Report_PlayLengths: 2,000 embedded MP3 tracks with play lengths on,
 //   against the report without them plus the play lengths of the same
 //   references measured on their own (x_apart, want under 1.5).
@@ -157,14 +158,24 @@ void BM_Report_Catalogue(benchmark::State &state)
         state.counters["x_memory_vs_file"] = (peak - held) / double(bytes.size());
     const QString copy = o.dir.filePath(QStringLiteral("Copy.htm"));
     double total = 0, floor = 0;
+    bool floorFirst = true;
     for (auto _ : state) {
-        state.PauseTiming();
-        floor += writeSynced(bytes, copy);
-        state.ResumeTiming();
+        // The two sides take turns going first, so that neither always
+        // meets the disk just after the other's flush.
+        const auto baseline = [&] {
+            state.PauseTiming();
+            floor += writeSynced(bytes, copy);
+            state.ResumeTiming();
+        };
+        if (floorFirst)
+            baseline();
         QElapsedTimer t;
         t.start();
         writer(o.core, o.stats, opt).write(o.out);
         total += double(t.nsecsElapsed()) / 1e9;
+        if (!floorFirst)
+            baseline();
+        floorFirst = !floorFirst;
     }
     QFile::remove(copy);
     state.counters["x_write_synced"] = total / floor;
@@ -234,6 +245,6 @@ void BM_Report_PlayLengths(benchmark::State &state)
 
 } // namespace
 
-// Two seconds each, so the largest catalogue is timed over several reports too.
-BENCHMARK(BM_Report_Catalogue)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2)->Arg(5000)->Arg(50000)->Arg(200000)->Arg(1000000);
+// Four seconds each, so the largest catalogue is timed over several reports too.
+BENCHMARK(BM_Report_Catalogue)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4)->Arg(5000)->Arg(50000)->Arg(200000)->Arg(1000000);
 BENCHMARK(BM_Report_PlayLengths)->Unit(benchmark::kMillisecond)->UseRealTime();

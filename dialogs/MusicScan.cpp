@@ -1,6 +1,7 @@
 #include "dialogs/MusicScan.h"
 
 #include "catalogue/MainCore.h"
+#include "catalogue/store/Schema.h"
 #include "dialogs/clsID3.h"
 #include "platform/Format.h"
 
@@ -259,6 +260,9 @@ void MusicScan::addFiles(const QStringList &paths, const scan::NamingOptions &op
         fmt::nextId(fmt::parseCount(m.CF.GetValue(schema::nextBid())));
         m_batch.reserve(paths.size() * 12);
     }
+    // Each file's track brings its fields and its place in the artist's list:
+    // room for them all at once rather than growing by doubling.
+    m.CF.Reserve(paths.size() * (qsizetype(std::size(schema::kTrackFields)) + 1));
     // The added time is the same text for every file of one second.
     qint64 second = -1;
     QString added;

@@ -28,8 +28,6 @@
 #include <deque>
 #include <vector>
 
-#include <sys/mman.h>
-
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
@@ -73,21 +71,20 @@ bool plainText(const QString &text, bool brs)
 
 // The document as it grows: the many short pieces of a report are copied
 // to a cursor in room taken ahead, and the array learns its size once at
-// the end, which costs less than growing it piece by piece.
+// the end, which costs less than growing it piece by piece. A document
+// with a sink hands what it holds over at a place between records once
+// there is a piece's worth, and so needs room for a piece only.
 class ReportWriter::Doc {
 public:
+    using Sink = std::function<void(QByteArrayView)>;
+    static constexpr qsizetype kPiece = qsizetype(1) << 20;
+
     explicit Doc(qsizetype room)
     {
         m_bytes.resize(room);
         m_at = m_bytes.data();
-        // A big document is written into memory the system has just handed
-        // over, page by page: in large pages it is taken in far fewer steps.
-        constexpr quintptr kLarge = quintptr(2) << 20;
-        const quintptr from = (quintptr(m_at) + kLarge - 1) & ~(kLarge - 1);
-        const quintptr to = (quintptr(m_at) + quintptr(room)) & ~(kLarge - 1);
-        if (to > from)
-            ::madvise(reinterpret_cast<void *>(from), size_t(to - from), MADV_HUGEPAGE);
     }
+    explicit Doc(Sink sink) : Doc(kPiece + kPiece / 4) { m_sink = std::move(sink); }
 
     // Room for n more bytes at the cursor, which moves past them.
     char *take(qsizetype n)
@@ -101,16 +98,35 @@ public:
         return at;
     }
     qsizetype size() const { return m_used; }
-    // The bytes from offset at on.
+    // The bytes from offset at on, of the record being written.
     QByteArrayView from(qsizetype at) const { return QByteArrayView(m_at + at, m_used - at); }
     void chop(qsizetype n) { m_used -= std::min(n, m_used); }
+    // A place between records: what was written so far is never looked at again.
+    void between()
+    {
+        if (m_sink && m_used >= kPiece)
+            handOver();
+    }
+    // The whole document, or (with a sink) its last piece handed over.
     QByteArray finish()
     {
+        if (m_sink) {
+            if (m_used > 0)
+                handOver();
+            return {};
+        }
         m_bytes.resize(m_used);
         return std::move(m_bytes);
     }
 
 private:
+    void handOver()
+    {
+        m_sink(QByteArrayView(m_at, m_used));
+        m_used = 0;
+    }
+
+    Sink m_sink;
     QByteArray m_bytes;
     char *m_at = nullptr;
     qsizetype m_used = 0;
@@ -576,8 +592,15 @@ void ReportWriter::write(const QString &path)
     if (!m_core.CurFile.isEmpty() && canonical(path) == canonical(m_core.CurFile))
         throw RvError(RvError::PermissionDenied, QStringLiteral("Permission denied: the open database"));
     try {
-        const QByteArray bytes = build(path);
-        fileops::writeAtomically(path, bytes);
+        // The document goes to the file piece by piece as it is made, and the
+        // disk starts on each run of pieces while the next are made: no copy
+        // of the whole report is held, and the flush at the end finds little
+        // left to do.
+        fileops::writeInPieces(path, [&](const fileops::PutPiece &put) {
+            Doc doc(put);
+            compose(path, doc);
+            doc.finish();
+        });
     } catch (...) {
         removePictures();
         throw;
@@ -597,6 +620,16 @@ void ReportWriter::removePictures()
 
 QByteArray ReportWriter::build(const QString &path)
 {
+    // Reserved once for about what the document comes to: the catalogue's
+    // own text and its tags dominate.
+    const qsizetype text = m_core.CF.TextSize();
+    Doc doc(qsizetype(4096) + text + text / 2 + (m_stats ? m_stats->count() * 300 : 0));
+    compose(path, doc);
+    return doc.finish();
+}
+
+void ReportWriter::compose(const QString &path, Doc &doc)
+{
     m_missingPictures = 0;
     m_pictures.clear();
     m_madeFolder = false;
@@ -605,10 +638,6 @@ QByteArray ReportWriter::build(const QString &path)
     m_lengths.clear();
     m_nextLength = 0;
 
-    // The document is made in UTF-8, reserved once for about what it comes
-    // to: the catalogue's own text and its tags dominate.
-    const qsizetype text = m_core.CF.TextSize();
-    Doc doc(qsizetype(4096) + text + text / 2 + (m_stats ? m_stats->count() * 300 : 0));
     head(doc);
     if (m_opt.Artist)
         artists(doc);
@@ -617,7 +646,6 @@ QByteArray ReportWriter::build(const QString &path)
     if (m_opt.RLS && m_stats && m_stats->count() > 0)
         statistics(doc);
     footer(doc);
-    return doc.finish();
 }
 
 void ReportWriter::head(Doc &out)
@@ -737,6 +765,7 @@ void ReportWriter::artists(Doc &doc)
             tracks(doc, *values, aid, count);
         }
         put(doc, "<hr>\r\n");
+        doc.between();
     }
     put(doc, "<p><a href=\"#top\">Go to Top</a></p>\r\n");
 }
@@ -818,6 +847,7 @@ void ReportWriter::tracks(Doc &doc, TrackValues &values, const QString &aid, qin
         };
         box(m_opt.Lyrics, Lyrics, "<p>Lyrics:</p>");
         box(m_opt.Notes, Notes, "<p>Notes:</p>");
+        doc.between();
     }
 }
 
@@ -909,6 +939,7 @@ void ReportWriter::batches(Doc &doc)
             put(doc, "</p>\r\n");
         }
         put(doc, "<hr>\r\n");
+        doc.between();
     }
     put(doc, "<p><a href=\"#top\">Go to Top</a></p>\r\n");
 }
@@ -942,6 +973,7 @@ void ReportWriter::statistics(Doc &doc)
             put(doc, "</td>\r\n");
         }
         put(doc, "  </tr>\r\n");
+        doc.between();
     }
     put(doc, "</table>\r\n<p><a href=\"#top\">Go to Top</a></p>\r\n<hr>\r\n");
 }

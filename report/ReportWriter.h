@@ -68,9 +68,10 @@ public:
     // The whole document for a report written to path, copying the pictures
     // into the picture folder on the way. Raises RvError on any failure.
     QByteArray build(const QString &path);
-    // build, then the document written over path in one step. The open
-    // database is never a target: choosing it raises before anything is
-    // read or written. A failure removes the pictures this export wrote.
+    // The document of build, written to a file beside path as it is made
+    // and put over path in one step. The open database is never a target:
+    // choosing it raises before anything is read or written. A failure
+    // removes the pictures this export wrote and leaves path as it was.
     void write(const QString &path);
     // The linked pictures the last export left out because their files
     // could not be read.
@@ -86,6 +87,8 @@ public:
 private:
     class TrackValues;
 
+    // The document for a report written to path, into doc.
+    void compose(const QString &path, Doc &doc);
     void head(Doc &doc);
     void artists(Doc &doc);
     void tracks(Doc &doc, TrackValues &values, const QString &aid, qint64 count);

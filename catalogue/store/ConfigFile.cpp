@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QSet>
+#include <QtEndian>
+#include <QtAlgorithms>
 #include <QStringDecoder>
 #include <QVarLengthArray>
 
@@ -184,6 +186,23 @@ Line readLine(const char *p, qsizetype start)
     return l;
 }
 
+// The first place where n bytes of a and b differ, or n; eight at a time.
+qsizetype firstDifference(const char *a, const char *b, qsizetype n)
+{
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 x, y;
+        memcpy(&x, a + i, 8);
+        memcpy(&y, b + i, 8);
+        if (x != y)
+            return i + qsizetype(qCountTrailingZeroBits(qFromLittleEndian(x) ^ qFromLittleEndian(y)) / 8);
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i])
+            return i;
+    return n;
+}
+
 int compareBytes(QByteArrayView a, QByteArrayView b)
 {
     const qsizetype n = std::min(a.size(), b.size());
@@ -292,56 +311,81 @@ const ConfigFile::AddedKeys::Entry *ConfigFile::AddedKeys::find(QByteArrayView k
 {
     if (m_index.empty())
         return nullptr;
-    const size_t h = hashKey(k);
+    const size_t slot = slotOf(k, hashKey(k));
+    return m_index[slot] == 0 ? nullptr : &at(size_t(quint32(m_index[slot]) - 1));
+}
+
+size_t ConfigFile::AddedKeys::slotOf(QByteArrayView k, size_t h) const
+{
     const size_t mask = m_index.size() - 1;
     const quint32 tag = quint32(quint64(h) >> 32);
     for (size_t i = h & mask;; i = (i + 1) & mask) {
         const quint64 s = m_index[i];
         if (s == 0)
-            return nullptr;
-        if (quint32(s >> 32) == tag) {
-            const Entry &e = at(size_t(quint32(s) - 1));
-            if (key(e) == k)
-                return &e;
-        }
+            return i;
+        if (quint32(s >> 32) == tag && key(at(size_t(quint32(s) - 1))) == k)
+            return i;
     }
 }
 
-bool ConfigFile::AddedKeys::set(QByteArrayView k, const QString &value)
+void ConfigFile::AddedKeys::reserve(size_t more)
 {
-    if (Entry *e = find(k)) {
-        e->value = value;
-        if (e->live)
+    const size_t want = m_count + more;
+    if (want * 2 <= m_index.size())
+        return;
+    size_t room = std::max<size_t>(64, m_index.size());
+    while (want * 2 > room)
+        room *= 2;
+    std::vector<quint64> index(room, 0);
+    for (size_t j = 0; j < m_count; ++j)
+        enter(index, at(j).hash, j);
+    m_index = std::move(index);
+    m_entries.reserve(want / kChunk + 1);
+}
+
+size_t ConfigFile::AddedKeys::prefetch(QByteArrayView k) const
+{
+    const size_t h = hashKey(k);
+    if (!m_index.empty())
+        __builtin_prefetch(m_index.data() + (h & (m_index.size() - 1)));
+    return h;
+}
+
+bool ConfigFile::AddedKeys::set(QByteArrayView k, const QString &value) { return set(k, value, hashKey(k)); }
+
+bool ConfigFile::AddedKeys::set(QByteArrayView k, const QString &value, size_t h)
+{
+    // Removed entries keep their slots, so the table never needs a tombstone.
+    if ((m_count + 1) * 2 > m_index.size())
+        reserve(std::max<size_t>(1, m_count));
+    // The slot of the key, or the free one where it goes.
+    const size_t slot = slotOf(k, h);
+    if (const quint64 s = m_index[slot]; s != 0) {
+        Entry &e = m_entries[(quint32(s) - 1) / kChunk][(quint32(s) - 1) % kChunk];
+        e.value = value;
+        if (e.live)
             return false;
-        e->live = true;
+        e.live = true;
     } else {
         if (m_count + 1 >= size_t(Empty))
             throw RvError(RvError::BadFileFormat, QStringLiteral("The store cannot hold so many keys"));
-        // Removed entries keep their slots, so the table never needs a tombstone.
-        if ((m_count + 1) * 2 > m_index.size()) {
-            std::vector<quint64> index(std::max<size_t>(64, m_index.size() * 2), 0);
-            for (size_t j = 0; j < m_count; ++j)
-                enter(index, at(j).hash, j);
-            m_index = std::move(index);
-        }
         if (m_keys.empty() || m_keys.back().size() + k.size() > m_keys.back().capacity()) {
             m_keys.emplace_back();
             m_keys.back().reserve(std::max(qsizetype(kKeyChunk), k.size()));
         }
         QByteArray &bytes = m_keys.back();
-        Entry made;
+        if (m_count % kChunk == 0) {
+            m_entries.emplace_back();
+            m_entries.back().reserve(kChunk);
+        }
+        Entry &made = m_entries.back().emplace_back();
         made.keyChunk = quint32(m_keys.size() - 1);
         made.keyOffset = quint32(bytes.size());
         made.keyLength = quint32(k.size());
         bytes.append(k);
         made.value = value;
-        const size_t h = made.hash = hashKey(k);
-        if (m_count % kChunk == 0) {
-            m_entries.emplace_back();
-            m_entries.back().reserve(kChunk);
-        }
-        m_entries.back().push_back(std::move(made));
-        enter(m_index, h, m_count);
+        made.hash = h;
+        m_index[slot] = (quint64(quint32(quint64(h) >> 32)) << 32) | quint64(m_count + 1);
         ++m_count;
     }
     ++m_live;
@@ -399,7 +443,7 @@ int ConfigFile::compareMark(QByteArrayView key, const Mark &m) const
 {
     // The prefixes decide unless one key is longer than the prefix and they
     // agree that far, or an escape stands in the part compared.
-    const qsizetype n = std::min({key.size(), qsizetype(m.keyLength), kPrefix});
+    const qsizetype n = std::min(std::min(key.size(), qsizetype(m.keyLength)), kPrefix);
     const bool plain = !memchr(key.data(), '\\', size_t(n)) && !memchr(m.prefix, '\\', size_t(n));
     if (plain) {
         const int c = n == 0 ? 0 : memcmp(key.data(), m.prefix, size_t(n));
@@ -437,10 +481,24 @@ qsizetype ConfigFile::lineOf(QByteArrayView key) const
         return -1;
     const char *p = m_text.constData();
     const qsizetype end = blockEnd(b);
-    // The key as written followed by "=" starts its line, and no other.
-    for (qsizetype s = m_marks[size_t(b)].start; s < end; s = lineEnd(s) + 1)
-        if (end - s > key.size() && p[s + key.size()] == '=' && memcmp(p + s, key.data(), size_t(key.size())) == 0)
-            return s;
+    // The key as written followed by "=" starts its line, and no other. The
+    // lines rise: a line whose key is already above it ends the search, as
+    // told by the first byte that differs before any escape.
+    const qsizetype n = key.size();
+    const char *escape = static_cast<const char *>(memchr(key.data(), '\\', size_t(n)));
+    const qsizetype plainUpTo = escape ? escape - key.data() : n;
+    for (qsizetype s = m_marks[size_t(b)].start; s < end; s = lineEnd(s) + 1) {
+        if (end - s <= n)
+            continue;   // too short to be the key, and the block's last lines
+        const char *line = p + s;
+        const qsizetype d = firstDifference(line, key.data(), n);
+        if (d == n) {
+            // The line's key is key itself, or key and more: above it.
+            return line[n] == '=' ? s : -1;
+        }
+        if (d < plainUpTo && line[d] != '\\' && line[d] != '=' && uchar(line[d]) > uchar(key[d]))
+            return -1;
+    }
     return -1;
 }
 
@@ -712,10 +770,14 @@ void ConfigFile::SetValue(const QString &key, const QString &value)
 {
     changed();
     Bytes k;
-    const qsizetype s = locate(key, k);
+    escaped(k, key, true);
     const QByteArrayView kv(k.constData(), k.size());
+    // A key the text lacks goes to the added keys: their slot is fetched
+    // from memory while the text is searched.
+    const size_t h = m_added.prefetch(kv);
+    const qsizetype s = lineOf(kv);
     if (s < 0) {
-        if (m_added.set(kv, value))
+        if (m_added.set(kv, value, h))
             ++m_count;
         return;
     }
@@ -740,6 +802,12 @@ void ConfigFile::SetValue(const QString &key, const QString &value)
 }
 
 void ConfigFile::SetValue(const QString &key, qint64 value) { SetValue(key, QString::number(value)); }
+
+void ConfigFile::Reserve(qsizetype keys)
+{
+    if (keys > 0)
+        m_added.reserve(size_t(keys));
+}
 
 void ConfigFile::DeleteKey(const QString &key)
 {

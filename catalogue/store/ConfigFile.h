@@ -40,6 +40,9 @@ public:
     void SetValue(const QString &key, qint64 value);
     void DeleteKey(const QString &key);
     void ClearAll();
+    // Room for keys the store does not hold yet, taken at once: for a pass
+    // about to add them by the thousand. The store itself does not change.
+    void Reserve(qsizetype keys);
     int Count() const { return int(m_count); }
     // Called before every change of the store (a value set or removed, the
     // store cleared or loaded): lets a reader that put off reading values
@@ -199,6 +202,12 @@ private:
         Entry *find(QByteArrayView key) { return const_cast<Entry *>(std::as_const(*this).find(key)); }
         // True when the key was not in the store.
         bool set(QByteArrayView key, const QString &value);
+        // The same with the key's hash as prefetch gave it.
+        bool set(QByteArrayView key, const QString &value, size_t hash);
+        // The key's hash, its slot of the index asked for from memory ahead.
+        size_t prefetch(QByteArrayView key) const;
+        // Room for more entries than there are, index and all.
+        void reserve(size_t more);
         bool remove(QByteArrayView key);
         void clear();
         qsizetype size() const { return m_live; }
@@ -219,6 +228,8 @@ private:
         // Puts entry (by its number) with its hash into the first free slot
         // of index from the hash's own on.
         static void enter(std::vector<quint64> &index, size_t hash, size_t entry);
+        // The slot of index holding key, or the free slot where it would go.
+        size_t slotOf(QByteArrayView key, size_t hash) const;
         // Entries and key bytes in chunks that never move once made: growing
         // copies nothing, and each key costs no allocation of its own.
         static constexpr size_t kChunk = 4096, kKeyChunk = 65536;

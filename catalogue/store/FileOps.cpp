@@ -437,6 +437,26 @@ void writeAtomically(const QString &target, const QByteArray &bytes)
     });
 }
 
+void writeInPieces(const QString &target, const std::function<void(const PutPiece &)> &fill)
+{
+    writeBeside(target, [&](const QString &tmp) {
+        Fd f(::open(native(tmp).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+        if (f.fd < 0)
+            throw sysError(errno, QStringLiteral("Cannot write the file"), tmp);
+        const off_t run = off_t(8) << 20;
+        off_t written = 0, started = 0;
+        fill([&](QByteArrayView piece) {
+            writeAll(f.fd, piece.data(), size_t(piece.size()), tmp);
+            written += off_t(piece.size());
+            // Only a head start: the flush afterwards still waits for every byte.
+            if (written - started >= run) {
+                ::sync_file_range(f.fd, started, written - started, SYNC_FILE_RANGE_WRITE);
+                started = written;
+            }
+        });
+    });
+}
+
 } // namespace fileops
 
 FileLock &FileLock::operator=(FileLock &&o) noexcept

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -72,6 +73,10 @@ void replaceWith(const QString &tmp, const QString &target);
 void writeBeside(const QString &target, const std::function<void(const QString &)> &fill);
 // Writes bytes to target through a file beside it and a rename.
 void writeAtomically(const QString &target, const QByteArray &bytes);
+// The same with the bytes made as they are written: fill hands them to put
+// piece by piece, and the disk may start on the pieces meanwhile.
+using PutPiece = std::function<void(QByteArrayView piece)>;
+void writeInPieces(const QString &target, const std::function<void(const PutPiece &put)> &fill);
 // Copies from to target the same way: a failure leaves target as it was.
 void copyAtomically(const QString &from, const QString &target);
 // Flushes the folder entry of path (a rename or a removal) to the disk; a

@@ -97,6 +97,35 @@ TEST_F(ReportTest, WholeReportMatchesTheCommittedOne)
     EXPECT_EQ(readFile(path(QStringLiteral("report1/artist1.jpg"))), readFile(artistPicture));
 }
 
+// A report of many megabytes reaches its file in pieces as it is made: the
+// file holds the document built whole, with picture titles and batch lines
+// that lie across the places where a piece was handed over.
+TEST_F(ReportTest, ALongReportIsWrittenAsTheWholeDocument)
+{
+    buildCatalogue();
+    const QString bob = QStringLiteral("2");
+    QString batch;
+    for (int n = 0; n < 40; ++n) {
+        const QString name = QStringLiteral("%1 long & %2").arg(n).arg(QString(100000, QChar(u'a' + n % 26)));
+        const QString tid = core.TrackAdd(bob, name, QString(), QStringLiteral("L") + trackPicture, QStringLiteral("1"),
+                                          QString(), QString(), QString(), QStringLiteral("2021/02/02 11:00:00"));
+        batch += QStringLiteral("{2_") + tid + u'}';
+    }
+    core.CF.SetValue(QStringLiteral("BC2"), batch);
+    core.SaveFile(db);
+    core.OpenFile(db);
+
+    ReportOptions o = allTicked();
+    o.PL = false;
+    const QString report = path(QStringLiteral("Report.htm"));
+    const QByteArray whole = writer(o).build(report);
+    ASSERT_GT(whole.size(), 8 << 20);
+    QDir(path(QStringLiteral("report"))).removeRecursively();
+    writer(o).write(report);
+    EXPECT_TRUE(readFile(report) == whole);
+    EXPECT_EQ(readFile(path(QStringLiteral("report/2track41.jpg"))), readFile(trackPicture));
+}
+
 TEST_F(ReportTest, OptionsChooseSectionsAndLines)
 {
     buildCatalogue();

@@ -469,6 +469,9 @@ TEST(ConfigFile, AddedKeysKeepTheirOrderThroughRemovalsReturnsAndCopies)
         remove(cf, model, QStringLiteral("%1Track%2").arg(i % 97).arg(i));
     EXPECT_EQ(cf.GetValue(QStringLiteral("0Track0")), ConfigFile::NotFound);
     expectStore(cf, model, "removed");
+    // Room taken ahead for many keys moves every entry, removed ones too.
+    cf.Reserve(50000);
+    expectStore(cf, model, "room taken");
 
     for (int i = 0; i < 9000; i += 10)
         set(cf, model, QStringLiteral("%1Track%2").arg(i % 97).arg(i), QStringLiteral("back %1").arg(i));
@@ -530,6 +533,25 @@ TEST(ConfigFile, ManyKeysOfALoadedTextAreFoundAndNeighboursAreNot)
     cf.SetValue(longPrefix + QStringLiteral("300"), QStringLiteral("changed"));
     made.SetValue(longPrefix + QStringLiteral("300"), QStringLiteral("changed"));
     EXPECT_EQ(cf.GetText(), made.GetText());
+}
+
+// Escaped keys stand in the text in the order of their own bytes, which is
+// not the order of their escaped forms: a look-up that stops at the first
+// line above its key must not take such a line for one.
+TEST(ConfigFile, EscapedKeysOfALoadedTextAreFoundWhateverTheirWrittenOrder)
+{
+    const QString keys[] = {QStringLiteral("ab\n"), QStringLiteral("ab\r"), QStringLiteral("ab="), QStringLiteral("ab\\"),
+                            QStringLiteral("ab\\n"), QStringLiteral("abx"), QStringLiteral("ab\n\\")};
+    QMap<QString, QString> m;
+    for (const QString &k : keys)
+        m.insert(k, QStringLiteral("value of ") + k);
+    ConfigFile made;
+    fill(made, m);
+    ConfigFile cf;
+    cf.LoadText(made.GetText());
+    expectHolds(cf, m);
+    for (const QString &k : {QStringLiteral("ab"), QStringLiteral("ab\\\\"), QStringLiteral("ab\n\n"), QStringLiteral("aby")})
+        EXPECT_FALSE(cf.Contains(k)) << k.toStdString();
 }
 
 // Keys set aside read as absent to every reader while they stay in the
