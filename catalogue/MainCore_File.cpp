@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <string_view>
 
 namespace {
 
@@ -667,6 +668,35 @@ void MainCore::SaveFile(const QString &Elif)
         std::vector<bool> covered(size_t(rows) * Fields, false);
         bool countCovered = false;
         const QByteArray list = schema::artistList().toLatin1(), countKey = schema::artists().toLatin1();
+        // The rows in byte order of their AIDs, made once and walked beside
+        // each field's keys, which come in that order (a million tracks offer
+        // half a million keys). The first row of an AID answers, as the
+        // list's own search does; an AID no row has is left to that search.
+        QByteArray aidText;
+        std::vector<std::pair<std::string_view, int>> byAid(static_cast<size_t>(rows));
+        {
+            std::vector<qsizetype> ends(static_cast<size_t>(rows));
+            for (int r = 0; r < rows; ++r) {
+                aidText += lvArtist.text(r, SIAID).toUtf8();
+                ends[size_t(r)] = aidText.size();
+            }
+            for (int r = 0; r < rows; ++r) {
+                const qsizetype from = r ? ends[size_t(r) - 1] : 0;
+                byAid[size_t(r)] = {std::string_view(aidText.constData() + from, size_t(ends[size_t(r)] - from)), r};
+            }
+            std::sort(byAid.begin(), byAid.end());
+        }
+        std::size_t fieldAt[Fields] = {};
+        const auto rowOf = [&](int field, QByteArrayView key) {
+            const std::string_view aid(key.data(), size_t(key.size()));
+            std::size_t &at = fieldAt[field];
+            if (at < byAid.size() && byAid[at].first < aid)
+                ++at;
+            if (at >= byAid.size() || byAid[at].first != aid || (at > 0 && byAid[at - 1].first == aid))
+                at = size_t(std::lower_bound(byAid.begin(), byAid.end(), std::pair(aid, -1)) - byAid.begin());
+            return at < byAid.size() && byAid[at].first == aid ? byAid[at].second
+                                                              : lvArtist.find(SIAID, ConfigFile::FromBytes(key));
+        };
         const auto answer = [&](QByteArrayView key, QByteArrayView loaded) {
             ConfigFile::Answer a;
             int row = -1, field = -1;
@@ -682,7 +712,7 @@ void MainCore::SaveFile(const QString &Elif)
                     const QByteArrayView w(schema::word(f));
                     if (!key.startsWith(w))
                         continue;
-                    const int r = lvArtist.find(SIAID, ConfigFile::FromBytes(key.sliced(w.size())));
+                    const int r = rowOf(id, key.sliced(w.size()));
                     if (r >= 0 && !covered[size_t(r) * Fields + size_t(id)]) {
                         row = r;
                         field = id;

@@ -1315,6 +1315,17 @@ TEST_F(DatabaseFileTest, SavedArtistKeysFollowEveryEditOfTheListAndStayOutOfTheS
              c.lvArtist_ItemClick();
              c.txtWebsite_Change(QStringLiteral("http://bo.example"));
          }},
+        // As a damaged file may list an artist: two rows of one AID, each
+        // renamed; the later row's values win, as they always did.
+        {"an artist listed twice, both rows renamed",
+         [&](FileCore &c) {
+             QStringList cells;
+             for (int col = 0; col < c.lvArtist.columns(); ++col)
+                 cells << c.lvArtist.text(rowOf(c, "2"), col);
+             cells[0] = QStringLiteral("Cy");
+             c.lvArtist.addRow(cells);
+             c.lvArtist_AfterLabelEdit(rowOf(c, "2"), QStringLiteral("Bob"));
+         }},
     };
     fillSample(core);
     const QString first = path(QStringLiteral("artists.rld"));
