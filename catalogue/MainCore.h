@@ -43,7 +43,7 @@ public:
     ReportList lvTrack;
 
     QString TF;         // the private temporary folder
-    QString CurTFile;   // the temporary copy of the open database
+    QString CurTFile;   // where embedded objects are read: the open database file itself
     // The keys of the catalogue as opened that a save embeds, each followed
     // by "\n", in key order: with the keys set since (ConfigFile's
     // ForEachChange), every key a save may embed, found without a pass.
@@ -134,6 +134,7 @@ public:
     };
     Progress PB;                 // the progress bar of opening and saving
     FileLock HeldFile;           // keeps CurFile locked while it is open
+    ReadHandle DatabaseReader;   // the database file embedded objects are read from (CurTFile)
 
     void NewFile();
     // NewFile without the new-database window.

@@ -266,9 +266,12 @@ void MainCore::OpenFile(const QString &Elif)
         UnshownPictures.clear();
         fileops::removeLeftoversBeside(Elif, PWAD.header().toLatin1());
 
-        const QString t = PWAD.TempFileName();
-        fileops::copyFile(Elif, t);
-        RegisterTemp(t);
+        // Objects are read from the file itself, through a handle that
+        // keeps reading this very file whatever is renamed over its name:
+        // nothing the size of the music is copied.
+        ReadHandle reader;
+        reader.open(Elif);
+        const QString t = reader.path();
 
         PWAD.OpenArchive(Elif);
         const int k = PWAD.LumpCount();
@@ -321,6 +324,7 @@ void MainCore::OpenFile(const QString &Elif)
         CurFile = Elif;
         Changed = false;
         CurTFile = t;
+        DatabaseReader = std::move(reader);
 
         MenuCheck();
         BLCheck();
@@ -474,7 +478,6 @@ void MainCore::SaveFile(const QString &Elif)
     bool gathered = false;
     bool replaced = false; // Elif holds the new file
     const QString prevTitle = Stats ? Stats->OrigTitle : QString();
-    QString copy; // the working copy of the new file
     const QString target = fileops::resolvedTarget(Elif);
     const QString prevFile = Stats ? Stats->OrigFile : QString();
     try {
@@ -497,10 +500,6 @@ void MainCore::SaveFile(const QString &Elif)
         // Each embedded object is a byte range of its pending file or of the
         // previous copy; WriteArchive streams it into the new file.
         quint64 o = 12;
-        // When every object of the new file lies where it lies in the working
-        // copy (a save with no object added, removed or moved), that copy
-        // serves the new file as it is and none is made.
-        bool keepCopy = !CurTFile.isEmpty() && QFileInfo(CurTFile).isFile();
         quint64 copySize = 0;
         bool copySized = false;
         // The references that become lumps: embedded and waiting objects (a
@@ -582,7 +581,6 @@ void MainCore::SaveFile(const QString &Elif)
                 return;
             }
             const QString &ext = e.ext;
-            keepCopy = keepCopy && file == CurTFile && offset == o;
             ++L;
             PWAD.SetLumpField(QByteArray(lump), 3, L);
             PWAD.SetLumpFileRange(L, file, offset, length);
@@ -598,7 +596,6 @@ void MainCore::SaveFile(const QString &Elif)
             if (!r || r->isEmpty())
                 return;
             const QByteArray data = TextBytes(GetLyricsNotes(*r));
-            keepCopy = false;
             ++L;
             PWAD.SetLumpField(QByteArray(lump), 3, L);
             PWAD.SetLumpField(data, 5, L);
@@ -771,36 +768,40 @@ void MainCore::SaveFile(const QString &Elif)
         // What killed saves left beside the file goes; the new file is
         // locked from its making, so no other instance takes it for one.
         fileops::removeLeftoversBeside(target, PWAD.header().toLatin1());
-        // The file replaced is not read from here on: its cached pages go
+        // A file replaced that no object is read from: its cached pages go
         // first, so the new file's take their place rather than adding to
         // them (a save needs no more memory than the file it replaces).
-        fileops::releaseCached(target);
+        const bool readFromTarget = CurTFile == DatabaseReader.path() && DatabaseReader.isSameFile(target);
+        if (!readFromTarget)
+            fileops::releaseCached(target);
         FileReplace replace(target);
         // Written in place, the file's old content is copied first where it
         // outlives a crash (the data folder) before the temporary folder,
         // which may be small and is emptied at the next start.
         replace.setCopyFolders({paths::dataFolder(), PWAD.TempFolder()});
         replace.setRetry([](const std::function<void()> &step) { retry70(step); });
-        replace.run([&](const QString &path) { PWAD.WriteArchive(path, true); }, HeldFile);
+        replace.run(
+            [&](const QString &path) {
+                // Written in place, the file the objects come from is the one
+                // overwritten: they are read from the copy of its old content.
+                if (readFromTarget && !replace.oldContent().isEmpty())
+                    PWAD.MoveLumpRanges(CurTFile, replace.oldContent());
+                PWAD.WriteArchive(path, true);
+            },
+            HeldFile);
         replaced = true;
 
-        if (keepCopy) {
-            copy = CurTFile;
-        } else {
-            retry70([&] {
-                copy = PWAD.TempFileName();
-                fileops::copyFile(Elif, copy);
-            });
-            RegisterTemp(copy);
-        }
-        CurTFile = copy;
+        // Objects are read from the new file from here on; the one they came
+        // from is let go.
+        ReadHandle reader;
+        reader.open(HeldFile);
+        CurTFile = reader.path();
+        DatabaseReader = std::move(reader);
         PWAD.ClearLumps();
         CurFile = Elif;
         Changed = false;
         SetBusy(false);
     } catch (const std::exception &e) {
-        if (!copy.isEmpty() && copy != CurTFile)
-            QFile::remove(copy);
         bool rescued = false;
         if (gathered) {
             // The lumps gathered go to a fresh copy that the rewritten

@@ -501,6 +501,60 @@ void FileLock::releaseInBackground()
     release();
 }
 
+ReadHandle &ReadHandle::operator=(ReadHandle &&o) noexcept
+{
+    if (this != &o) {
+        close();
+        m_fd = o.m_fd;
+        o.m_fd = -1;
+    }
+    return *this;
+}
+
+void ReadHandle::open(const QString &path)
+{
+    const int fd = fileops::openForReading(path);
+    close();
+    m_fd = fd;
+}
+
+void ReadHandle::open(const FileLock &held)
+{
+    // Opened anew rather than duplicated: a duplicate would share, and keep,
+    // the lock.
+    if (held.m_fd < 0)
+        throw sysError(EBADF, QStringLiteral("Cannot read the file"), held.path());
+    const int fd = fileops::openForReading(QStringLiteral("/proc/self/fd/") + QString::number(held.m_fd));
+    close();
+    m_fd = fd;
+}
+
+void ReadHandle::close()
+{
+    if (m_fd < 0)
+        return;
+    // The last close of a file already replaced frees its blocks: nobody
+    // waits for that.
+    try {
+        std::thread([fd = m_fd] { ::close(fd); }).detach();
+    } catch (const std::system_error &) {
+        ::close(m_fd);
+    }
+    m_fd = -1;
+}
+
+QString ReadHandle::path() const
+{
+    return m_fd < 0 ? QString() : QStringLiteral("/proc/self/fd/") + QString::number(m_fd);
+}
+
+bool ReadHandle::isSameFile(const QString &path) const
+{
+    struct stat mine {}, other {};
+    return m_fd >= 0 && ::fstat(m_fd, &mine) == 0 && ::stat(native(path).constData(), &other) == 0
+        && mine.st_dev == other.st_dev && mine.st_ino == other.st_ino;
+}
+
 FileReplace::FileReplace(const QString &target)
     : m_target(fileops::resolvedTarget(target)), m_retry([](const std::function<void()> &step) { step(); })
 {
@@ -594,10 +648,13 @@ void FileReplace::replaceInPlace(const std::function<void(const QString &)> &fil
         throw;
     }
     try {
+        m_oldContent = copy;
         fill(m_target);
+        m_oldContent.clear();
         reached(Step::Overwritten);
         fileops::syncFile(m_target);
     } catch (const std::exception &e) {
+        m_oldContent.clear();
         const ErrorInfo why = errorInfo(e);
         if (putBack(copy)) {
             QFile::remove(copy);

@@ -241,6 +241,13 @@ void PWAD::SetLumpFileRange(int i, const QString &path, quint64 offset, quint64 
     l.length = length;
 }
 
+void PWAD::MoveLumpRanges(const QString &from, const QString &to)
+{
+    for (Lump &l : m_lumps)
+        if (l.isRange() && l.file == from)
+            l.file = to;
+}
+
 quint64 PWAD::LumpDataSize(int i) const
 {
     if (i < 1 || i > m_lumps.size())

@@ -1,6 +1,7 @@
 // New, open, save and the change of description through real files.
 #include "FileFixture.h"
 
+#include "catalogue/store/ObjectRef.h"
 #include "catalogue/store/PWAD.h"
 #include "catalogue/frmMain.h"
 #include "platform/Errors.h"
@@ -123,10 +124,10 @@ TEST_F(DatabaseFileTest, NewDatabaseHoldsTheFourKeysAndTheCaption)
     EXPECT_EQ(core.log.count(QStringLiteral("NewDatabaseWindow")), 2);
 }
 
-// After each save every object reads its own bytes through the working
-// copy: the copy is kept while every object stays where it lay, and made
-// anew when one is removed, added or moved, or a text is stored.
-TEST_F(DatabaseFileTest, EveryObjectReadsItsBytesThroughTheWorkingCopyAfterEachSave)
+// After each save every object reads its own bytes from the saved file
+// itself, whether objects stayed where they lay, were removed, added or
+// moved, or a text was stored; no copy of the database is made.
+TEST_F(DatabaseFileTest, EveryObjectReadsItsBytesFromTheSavedFileAfterEachSave)
 {
     fresh(core);
     const QString a = addArtist(core, QStringLiteral("Ann"));
@@ -142,13 +143,15 @@ TEST_F(DatabaseFileTest, EveryObjectReadsItsBytesThroughTheWorkingCopyAfterEachS
         core.Changed = true;
         core.SaveFile(f);
         ASSERT_EQ(core.CurFile, f) << step;
+        EXPECT_TRUE(core.DatabaseReader.isSameFile(f)) << step;
         for (auto it = objects.cbegin(); it != objects.cend(); ++it)
             EXPECT_EQ(objectBytes(core, core.CF.GetValue(it.key())), it.value()) << step << ": " << it.key().toStdString();
+        const QByteArray saved = readFile(f);
+        for (const QString &name : QDir(core.PWAD.TempFolder()).entryList(QDir::Files | QDir::Hidden))
+            EXPECT_NE(readFile(paths::join(core.PWAD.TempFolder(), name)), saved) << step << ": a copy " << name.toStdString();
     };
     save("first save");
-    const QString first = core.CurTFile;
     save("no change");
-    EXPECT_EQ(core.CurTFile, first) << "nothing moved: the working copy serves";
 
     core.CF.SetValue(a + QStringLiteral("Filename") + t1, QString());
     objects.remove(a + QStringLiteral("Filename") + t1);
@@ -1225,19 +1228,20 @@ TEST_F(DatabaseFileTest, ADatabaseItsSaverCannotReplaceIsSavedInPlace)
     }
 }
 
-// Opening a database whose working copy finds no room says so and leaves
-// no part of the copy behind: the temporary folder has its room again.
-TEST_F(DatabaseFileTest, AnOpenWithNoRoomForItsCopyLeavesNoPartOfIt)
+// A database opens, and its objects read, with a temporary folder far
+// smaller than the database: the open copies nothing there.
+TEST_F(DatabaseFileTest, AnOpenTakesNoRoomInTheTemporaryFolder)
 {
     fresh(core);
     const QString aid = addArtist(core, QStringLiteral("Big"));
-    addTrack(core, aid, QStringLiteral("Long"), bytesOf(1 << 20, 'b'));
+    const QString tid = addTrack(core, aid, QStringLiteral("Long"), bytesOf(1 << 20, 'b'));
     const QString f = path(QStringLiteral("big.rld"));
     core.SaveFile(f);
     core.HeldFile.release();
 
-    // Opens f with its temporary files in temp; says the message and what
-    // is left in the instance's temporary folder.
+    // Opens f with its temporary files in temp and reads its music; says
+    // the messages, whether the music read whole, and what is in the
+    // instance's temporary folder.
     const auto openIn = [&](const QString &temp, off_t limit) {
         return inChild(
             [&](QString &said) {
@@ -1245,25 +1249,24 @@ TEST_F(DatabaseFileTest, AnOpenWithNoRoomForItsCopyLeavesNoPartOfIt)
                 FileCore &c = *owned;
                 prompts.answerMessage(MsgAnswer::OK);
                 c.OpenFile(f);
+                const ObjectRef music = ObjectRef::parse(c.CF.GetValue(aid + QStringLiteral("Filename") + tid));
+                const bool read = c.PWAD.ReadBytes(c.CurTFile, music.offset, music.length) == bytesOf(1 << 20, 'b');
                 said = (prompts.records().isEmpty() ? QString() : prompts.last().title + u'|' + prompts.last().text) +
-                       u'\n' + QDir(c.PWAD.TempFolder()).entryList(QDir::Files | QDir::Hidden).join(u' ');
-                return c.CurFile.isEmpty() ? 0 : 1;
+                       u'\n' + (read ? QStringLiteral("read") : QStringLiteral("not read")) + u'\n' +
+                       QDir(c.PWAD.TempFolder()).entryList(QDir::Files | QDir::Hidden).join(u' ');
+                return c.CurFile == f ? 1 : 0;
             },
             nullptr, limit);
     };
-    const auto expectNothingLeft = [&](const ChildEnd &end, const QString &cause) {
-        EXPECT_EQ(end.rc, 0) << "opened";
-        const QStringList said = end.said.split(u'\n');
-        ASSERT_EQ(said.size(), 2) << end.said.toStdString();
-        EXPECT_TRUE(said[0].startsWith(QStringLiteral("Error Opening File|") + openError(f, QString()))) << said[0].toStdString();
-        EXPECT_TRUE(said[0].contains(cause)) << said[0].toStdString();
-        EXPECT_EQ(said[1], QString()) << "left in the temporary folder";
+    const auto expectOpened = [&](const ChildEnd &end) {
+        EXPECT_EQ(end.rc, 1) << "opened";
+        EXPECT_EQ(end.said, QStringLiteral("\nread\n")) << "said, read and left in the temporary folder";
     };
     {
         SCOPED_TRACE("a file size limit");
         const QString temp = path(QStringLiteral("temp"));
         QDir().mkdir(temp);
-        expectNothingLeft(openIn(temp, 256 << 10), QStringLiteral("File too large"));
+        expectOpened(openIn(temp, 256 << 10));
     }
     if (::geteuid() != 0)
         return; // only root mounts a small file system; the limit above stands in
@@ -1274,7 +1277,7 @@ TEST_F(DatabaseFileTest, AnOpenWithNoRoomForItsCopyLeavesNoPartOfIt)
         GTEST_SKIP() << "root may not mount here: " << std::strerror(errno);
     struct statvfs empty {}, after {};
     ::statvfs(QFile::encodeName(small).constData(), &empty);
-    expectNothingLeft(openIn(small, 0), QStringLiteral("No space left on device, 61"));
+    expectOpened(openIn(small, 0));
     ::statvfs(QFile::encodeName(small).constData(), &after);
     EXPECT_EQ(after.f_bfree, empty.f_bfree);
     ::umount2(QFile::encodeName(small).constData(), MNT_DETACH);
