@@ -39,7 +39,7 @@ RvError sysError(int err, const QString &what, const QString &path)
     case EIO: number = RvError::DeviceIO; break;
     default: break;
     }
-    return RvError(number, QStringLiteral("%1 '%2': %3").arg(what, path, QString::fromLocal8Bit(std::strerror(err))));
+    return RvError(number, QStringLiteral("%1 '%2': %3").arg(what, fileops::shownName(path), QString::fromLocal8Bit(std::strerror(err))));
 }
 
 QByteArray native(const QString &p) { return QFile::encodeName(p); }
@@ -261,7 +261,7 @@ void copyRange(const QString &from, quint64 offset, quint64 length, const QStrin
 void appendRange(int in, quint64 offset, quint64 length, int out, const QString &from, const QString &to, bool writeback)
 {
     if (pumpRange(in, off_t(offset), off_t(length), out, to, writeback) != off_t(length))
-        throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error reading '%1': it ends too soon").arg(from));
+        throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error reading '%1': it ends too soon").arg(shownName(from)));
 }
 
 bool appendBytes(int out, const char *p, size_t size)
@@ -509,6 +509,15 @@ ReadHandle &ReadHandle::operator=(ReadHandle &&o) noexcept
         o.m_fd = -1;
     }
     return *this;
+}
+
+QString fileops::shownName(const QString &path)
+{
+    static const QString handles = QStringLiteral("/proc/self/fd/");
+    if (!path.startsWith(handles))
+        return path;
+    const QString target = QFileInfo(path).symLinkTarget();
+    return target.isEmpty() ? path : target;
 }
 
 void ReadHandle::open(const QString &path)

@@ -77,6 +77,9 @@ void copyAtomically(const QString &from, const QString &target);
 // Flushes the folder entry of path (a rename or a removal) to the disk; a
 // folder that cannot be flushed is no error.
 void syncFolderOf(const QString &path);
+// The name to show for path: the file's own name for a ReadHandle's path
+// (marked " (deleted)" once the file has been replaced or removed), else path.
+QString shownName(const QString &path);
 // The path a write to target lands on: a symbolic link's file, else target.
 QString resolvedTarget(const QString &target);
 

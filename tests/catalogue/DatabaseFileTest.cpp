@@ -170,6 +170,54 @@ TEST_F(DatabaseFileTest, EveryObjectReadsItsBytesFromTheSavedFileAfterEachSave)
     EXPECT_EQ(core.GetLyricsNotes(core.CF.GetValue(a + QStringLiteral("Lyrics") + t2)), QStringLiteral("words"));
 }
 
+// Another program that replaces or truncates the open database file: a
+// replaced file's objects still read as they were saved; a truncated one
+// says so on the read that meets its end, and a save then keeps the file.
+TEST_F(DatabaseFileTest, AFileChangedByAnotherProgramNeverShowsAnotherObject)
+{
+    enum class Change { Replaced, Truncated };
+    const struct {
+        const char *name;
+        Change change;
+    } cases[] = {{"renamed over", Change::Replaced}, {"truncated", Change::Truncated}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        fillSample(core);
+        const QString f = path(QStringLiteral("changed.rld"));
+        core.SaveFile(f);
+        ASSERT_EQ(core.CurFile, f);
+        const QString music = core.CF.GetValue(QStringLiteral("1Filename1"));
+        const QString lyrics = core.CF.GetValue(QStringLiteral("1Lyrics1"));
+        const QByteArray saved = readFile(f);
+        if (k.change == Change::Replaced) {
+            const QString other = path(QStringLiteral("other.rld"));
+            writeFile(other, QByteArray(saved.size(), 'x'));
+            ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(f).constData()), 0);
+            EXPECT_EQ(objectBytes(core, music), bytesOf(5000, 'm'));
+            EXPECT_EQ(core.GetLyricsNotes(lyrics), QStringLiteral("la la ü"));
+            continue;
+        }
+        ASSERT_EQ(::truncate(QFile::encodeName(f).constData(), 100), 0);
+        try {
+            objectBytes(core, music);
+            ADD_FAILURE() << "a music past the end was read";
+        } catch (const RvError &e) {
+            EXPECT_EQ(e.number(), RvError::BadFileFormat);
+            EXPECT_TRUE(e.description().contains(f)) << e.description().toStdString();
+        }
+        EXPECT_THROW(core.GetLyricsNotes(lyrics), RvError);
+        const QString elsewhere = path(QStringLiteral("elsewhere.rld"));
+        for (const QString &target : {elsewhere, f}) {
+            prompts.answerMessage(MsgAnswer::OK);
+            core.SaveFile(target);
+            EXPECT_EQ(prompts.last().title, QStringLiteral("Error Saving File")) << target.toStdString();
+            EXPECT_EQ(core.CF.GetValue(QStringLiteral("1Filename1")), music);
+        }
+        EXPECT_FALSE(QFileInfo::exists(elsewhere));
+        EXPECT_EQ(readFile(f), saved.left(100));
+    }
+}
+
 TEST_F(DatabaseFileTest, SaveOpenSaveGivesTheSameBytesAndObjects)
 {
     fillSample(core);
