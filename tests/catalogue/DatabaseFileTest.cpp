@@ -1254,6 +1254,32 @@ TEST_F(DatabaseFileTest, ADatabaseItsSaverCannotReplaceIsSavedInPlace)
         EXPECT_EQ(readFile(f), bytes);
         EXPECT_EQ(keptOf(f), before);
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("music.rld")});
+
+        // Another database, its objects elsewhere in its file, saved over
+        // it: they come from their own file, not from the one overwritten.
+        fillSample(core);
+        core.CF.SetValue(QStringLiteral("1Filename1"), QString());
+        const QString other = paths::join(temps, QStringLiteral("other.rld"));
+        core.SaveFile(other);
+        core.HeldFile.release();
+        ::chmod(QFile::encodeName(other).constData(), 0644);
+        ::chmod(QFile::encodeName(folder).constData(), root ? 0755 : 0555);
+        const ChildEnd over = inChild(
+            [&](QString &said) {
+                const auto owned = coreIn(temps);
+                FileCore &c = *owned;
+                c.OpenFile(other);
+                c.CF.SetValue(QStringLiteral("Title"), QStringLiteral("Saved over"));
+                prompts.answerMessage(MsgAnswer::OK);
+                c.SaveFile(f);
+                said = c.CurFile == f && !c.Changed ? QStringLiteral("saved") : prompts.last().text;
+                return 0;
+            },
+            root ? &member : nullptr);
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+        EXPECT_EQ(over.said, QStringLiteral("saved"));
+        EXPECT_EQ(keptOf(f), before) << "written in place";
+        EXPECT_EQ(titleOf(f), QStringLiteral("Saved over"));
     }
     if (!root)
         return; // only root can act as the members of a group
