@@ -347,6 +347,14 @@ public:
     virtual void SearchPlayer(bool Randomly, bool FromTop);
 
 private:
+    // The steps of SaveFile, in their order, and the rescue after a failure.
+    struct SaveRun;
+    void SavePlanObjects(SaveRun &s);
+    void SavePlanCatalogue(SaveRun &s);
+    void SaveReplace(SaveRun &s);
+    void SaveReadFromNewFile();
+    void SaveRescue(SaveRun &s);
+
     QHash<QString, QByteArray> m_held;   // held texts by their names
     StatsIndex m_statsIndex;
     int m_playBusy = 0;   // a track change or random pick is under way

@@ -211,6 +211,8 @@ TEST_F(DatabaseFileTest, AFileChangedByAnotherProgramNeverShowsAnotherObject)
             prompts.answerMessage(MsgAnswer::OK);
             core.SaveFile(target);
             EXPECT_EQ(prompts.last().title, QStringLiteral("Error Saving File")) << target.toStdString();
+            EXPECT_TRUE(prompts.last().text.contains(QStringLiteral("The database file '") + f + QStringLiteral("' is damaged")))
+                << prompts.last().text.toStdString();
             EXPECT_EQ(core.CF.GetValue(QStringLiteral("1Filename1")), music);
         }
         EXPECT_FALSE(QFileInfo::exists(elsewhere));
