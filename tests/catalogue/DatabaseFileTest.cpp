@@ -220,6 +220,39 @@ TEST_F(DatabaseFileTest, AFileChangedByAnotherProgramNeverShowsAnotherObject)
     }
 }
 
+// Saved as a file in another folder, on another file system where root may
+// mount one, the objects read from the new file: the file opened before can
+// go, and the one saved is held.
+TEST_F(DatabaseFileTest, ObjectsReadFromTheFileSavedAsElsewhere)
+{
+    const QString other = path(QStringLiteral("other"));
+    QDir().mkdir(other);
+    const bool mounted = ::geteuid() == 0 && ::mount("tmpfs", QFile::encodeName(other).constData(), "tmpfs", 0, "size=1m") == 0;
+    fillSample(core);
+    const QString first = path(QStringLiteral("first.rld"));
+    core.SaveFile(first);
+    core.HeldFile.release();
+    core.OpenFile(first);
+    ASSERT_EQ(core.CurFile, first);
+    const QString moved = paths::join(other, QStringLiteral("moved.rld"));
+    core.SaveFile(moved);
+    ASSERT_EQ(core.CurFile, moved);
+    ASSERT_TRUE(QFile::remove(first));
+    EXPECT_TRUE(core.DatabaseReader.isSameFile(moved));
+    EXPECT_EQ(objectBytes(core, core.CF.GetValue(QStringLiteral("1Filename1"))), bytesOf(5000, 'm'));
+    EXPECT_EQ(objectBytes(core, core.CF.GetValue(QStringLiteral("1Filename2"))), bytesOf(7000, 'n'));
+    EXPECT_EQ(core.GetLyricsNotes(core.CF.GetValue(QStringLiteral("1Lyrics1"))), QStringLiteral("la la ü"));
+    auto second = another();
+    prompts.answerMessage(MsgAnswer::OK);
+    second->OpenFile(moved);
+    EXPECT_TRUE(second->CurFile.isEmpty()) << "the saved file is held";
+    second.reset();
+    core.HeldFile.release();
+    core.DatabaseReader.close();
+    if (mounted)
+        ::umount2(QFile::encodeName(other).constData(), MNT_DETACH);
+}
+
 TEST_F(DatabaseFileTest, SaveOpenSaveGivesTheSameBytesAndObjects)
 {
     fillSample(core);
