@@ -542,13 +542,18 @@ void ReadHandle::close()
 {
     if (m_fd < 0)
         return;
-    // The last close of a file already replaced frees its blocks: nobody
-    // waits for that.
-    try {
-        std::thread([fd = m_fd] { ::close(fd); }).detach();
-    } catch (const std::system_error &) {
-        ::close(m_fd);
+    // The last close of a file already replaced or removed frees its
+    // blocks: nobody waits for that.
+    struct stat st {};
+    if (::fstat(m_fd, &st) == 0 && st.st_nlink == 0) {
+        try {
+            std::thread([fd = m_fd] { ::close(fd); }).detach();
+            m_fd = -1;
+            return;
+        } catch (const std::system_error &) {
+        }
     }
+    ::close(m_fd);
     m_fd = -1;
 }
 

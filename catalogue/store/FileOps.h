@@ -137,7 +137,8 @@ public:
     void open(const QString &path);
     // The file the lock holds, opened again for reading.
     void open(const FileLock &held);
-    // Closed by a thread of its own, as FileLock::releaseInBackground.
+    // A file already replaced or removed is closed by a thread of its own,
+    // as FileLock::releaseInBackground.
     void close();
     bool isOpen() const { return m_fd >= 0; }
     // The path that reads this file; empty when none is open.
