@@ -481,6 +481,7 @@ struct MainCore::SaveRun {
     // cannot complete.
     QVector<QPair<QString, QString>> rewritten;
     bool gathered = false;       // every lump is planned
+    bool readsObjects = false;   // a lump is a range of the file objects are read from
     bool replaced = false;       // Elif holds the new file
 };
 
@@ -604,6 +605,7 @@ void MainCore::SavePlanObjects(SaveRun &s)
                 throw RvError(RvError::BadFileFormat,
                               QStringLiteral("The database file '%1' is damaged: %2 lies outside it").arg(fileops::shownName(CurTFile), storecheck::objectWhat(key)));
             file = CurTFile;
+            s.readsObjects = true;
             offset = e.offset;
             length = e.length;
         } else if (e.kind == ObjectRef::Malformed) {
@@ -808,10 +810,11 @@ void MainCore::SaveReplace(SaveRun &s)
     // What killed saves left beside the file goes; the new file is
     // locked from its making, so no other instance takes it for one.
     fileops::removeLeftoversBeside(s.target, PWAD.header().toLatin1());
-    // A file replaced that no object is read from: its cached pages go
+    // A file replaced that no lump is read from: its cached pages go
     // first, so the new file's take their place rather than adding to
     // them (a save needs no more memory than the file it replaces).
-    const bool readFromTarget = CurTFile == DatabaseReader.path() && DatabaseReader.isSameFile(s.target);
+    const bool readFromTarget =
+        s.readsObjects && CurTFile == DatabaseReader.path() && DatabaseReader.isSameFile(s.target);
     if (!readFromTarget)
         fileops::releaseCached(s.target);
     FileReplace replace(s.target);
