@@ -8,7 +8,10 @@
 // The start is the real main window in a child process on the offscreen
 // platform, from its start to a usable window with the database open. From
 // the environment: RV_DB_STATS (statistics rows, one per track played, at
-// most 20000), RV_DB_MUSIC_MIB (500 MiB embedded).
+// most 20000), RV_DB_MUSIC_MIB (500 MiB embedded), RV_DB_MUSIC_LARGE=1 (the
+// music benchmarks also with 4 GiB embedded: the file takes minutes to make
+// and 8 GiB of the temporary folder's disk while it runs). temp_MiB is what an
+// open leaves in the program's temporary folder.
 #include <benchmark/benchmark.h>
 
 #include "bench/DatabaseBench.h"
@@ -20,6 +23,7 @@
 #include <QByteArrayList>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -115,11 +119,6 @@ Fixture *newFixture()
     return f;
 }
 
-void removeCopy(const QString &p)
-{
-    if (!p.isEmpty())
-        QFile::remove(p);
-}
 
 // The catalogue text of a database of a tenth as many artists as tracks and
 // 200 batches, every object linked (the file is the catalogue alone), in the
@@ -244,13 +243,16 @@ Fixture &catalogue(int tracks)
     return *fx;
 }
 
-// One artist with tracks whose music (RV_DB_MUSIC_MIB in all, 10 MiB a
-// track) is embedded in the file.
-Fixture &embedded()
+// One artist with tracks whose music (mib in all, 10 MiB a track) is
+// embedded in the file.
+Fixture &embedded(int mib)
 {
-    static Fixture *fx = [] {
+    static std::map<int, Fixture *> made;
+    Fixture *&fx = made[mib];
+    if (fx)
+        return *fx;
+    fx = [mib] {
         auto *f = newFixture();
-        const int mib = std::max(1, envSize("RV_DB_MUSIC_MIB", 500));
         Core c;
         c.TF = tempFolder();
         c.CF.SetValue(QStringLiteral("Title"), QStringLiteral("Music"));
@@ -275,12 +277,26 @@ Fixture &embedded()
         f->file = f->dir.filePath(QStringLiteral("music.rld"));
         c.SaveFile(f->file);
         c.HeldFile.release();
-        removeCopy(c.CurTFile);
         for (const QString &p : QDir(f->dir.path()).entryList({QStringLiteral("music*.mp3")}))
             QFile::remove(f->dir.filePath(p));
         return f;
     }();
     return *fx;
+}
+
+int musicMiB(const benchmark::State &state)
+{
+    return state.range(0) > 0 ? int(state.range(0)) : std::max(1, envSize("RV_DB_MUSIC_MIB", 500));
+}
+
+// The bytes of the files in folder and below.
+qint64 folderBytes(const QString &folder)
+{
+    qint64 n = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        n += QFileInfo(it.next()).size();
+    return n;
 }
 
 double since(std::chrono::steady_clock::time_point t0)
@@ -389,8 +405,8 @@ double open(benchmark::State &state, Fixture &fx, bool withStats, bool withSplit
         const double growth = double(residentBytes() - before);
         state.counters["rss_growth_MiB"] = growth / (1 << 20);
         state.counters["x_rss_growth_of_file"] = growth / double(QFileInfo(fx.file).size());
+        state.counters["temp_MiB"] = double(folderBytes(c.PWAD.TempFolder())) / (1 << 20);
         c.HeldFile.release();
-        removeCopy(c.CurTFile);
     }
     const qint64 start = statusKiB("VmRSS:");
     resetPeak();
@@ -414,7 +430,6 @@ double open(benchmark::State &state, Fixture &fx, bool withStats, bool withSplit
             state.SkipWithError("the database did not open");
         opened = std::max(opened, statusKiB("VmRSS:"));
         c->HeldFile.release();
-        removeCopy(c->CurTFile);
         state.ResumeTiming();
     }
     ref.report(state, total);
@@ -435,10 +450,6 @@ double save(benchmark::State &state, Fixture &fx, bool withSplit)
         return 0;
     }
     c.HeldFile.release();
-    // Saves are timed from a settled disk, as a user saving a while after
-    // opening finds it: the working copy the open made is written out
-    // first, not by the kernel in the middle of the first saves.
-    fileops::syncFile(c.CurTFile);
     const qint64 opened = statusKiB("VmRSS:");
     const QString target = fx.dir.filePath(QStringLiteral("saved.rld"));
     resetPeak();
@@ -447,7 +458,6 @@ double save(benchmark::State &state, Fixture &fx, bool withSplit)
         state.PauseTiming();
         ref.run();
         state.ResumeTiming();
-        const QString previous = c.CurTFile;
         const auto t0 = std::chrono::steady_clock::now();
         c.SaveFile(target);
         total += since(t0);
@@ -455,15 +465,10 @@ double save(benchmark::State &state, Fixture &fx, bool withSplit)
         if (c.CurFile != target)
             state.SkipWithError("the database was not saved");
         c.HeldFile.release();
-        // The copy saved from, when the save made another, is no longer
-        // referenced: not kept for the run.
-        if (previous != fx.file && previous != c.CurTFile)
-            removeCopy(previous);
         state.ResumeTiming();
     }
     ref.report(state, total);
     report(state, target, start, opened);
-    removeCopy(c.CurTFile);
     QFile::remove(target);
     return total;
 }
@@ -564,10 +569,22 @@ void BM_Catalogue_ReadAndSplit(benchmark::State &state)
     state.counters["lines"] = double(PWAD().ReadBytes(fx.file, fx.lumpPos, fx.lumpSize).count('\n'));
 }
 
-void BM_Music_Open(benchmark::State &s) { open(s, embedded(), false, false); }
-void BM_Music_Save(benchmark::State &s) { save(s, embedded(), false); }
-void BM_Music_PlainCopy(benchmark::State &s) { copy(s, embedded(), false); }
-void BM_Music_PlainCopySynced(benchmark::State &s) { copy(s, embedded(), true); }
+void BM_Music_Open(benchmark::State &s) { open(s, embedded(musicMiB(s)), false, false); }
+void BM_Music_Save(benchmark::State &s) { save(s, embedded(musicMiB(s)), false); }
+void BM_Music_PlainCopy(benchmark::State &s) { copy(s, embedded(musicMiB(s)), false); }
+void BM_Music_PlainCopySynced(benchmark::State &s) { copy(s, embedded(musicMiB(s)), true); }
+
+// The 4 GiB music, only when asked for.
+const bool kLargeMusic = [] {
+    if (qEnvironmentVariable("RV_DB_MUSIC_LARGE") != QLatin1String("1"))
+        return false;
+    for (auto *bm : {benchmark::RegisterBenchmark("BM_Music_Open", BM_Music_Open),
+                     benchmark::RegisterBenchmark("BM_Music_Save", BM_Music_Save),
+                     benchmark::RegisterBenchmark("BM_Music_PlainCopy", BM_Music_PlainCopy),
+                     benchmark::RegisterBenchmark("BM_Music_PlainCopySynced", BM_Music_PlainCopySynced)})
+        bm->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+    return true;
+}();
 
 } // namespace
 
@@ -577,10 +594,10 @@ BENCHMARK(BM_Catalogue_Save)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(
 BENCHMARK(BM_Catalogue_Start)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(200000)->Arg(1000000);
 BENCHMARK(BM_Catalogue_PlainCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(200000)->Arg(1000000);
 BENCHMARK(BM_Catalogue_PlainCopySynced)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(200000)->Arg(1000000);
-BENCHMARK(BM_Music_Open)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_Music_Save)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_Music_PlainCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_Music_PlainCopySynced)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Music_Open)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Music_Save)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Music_PlainCopy)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Music_PlainCopySynced)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void atRunEnd(std::function<void()> step)
 {

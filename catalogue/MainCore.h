@@ -31,7 +31,7 @@ public:
     MainCore(const MainCore &) = delete;
     MainCore &operator=(const MainCore &) = delete;
 
-    QString CurTFile;   // the temporary copy of the open database
+    QString CurTFile;   // where embedded objects are read: the open database file itself
     // The keys of the catalogue as opened that a save embeds, each followed
     // by "\n", in key order: with the keys set since (ConfigFile's
     // ForEachChange), every key a save may embed, found without a pass.
@@ -80,6 +80,7 @@ public:
     };
     Progress PB;                 // the progress bar of opening and saving
     FileLock HeldFile;           // keeps CurFile locked while it is open
+    ReadHandle DatabaseReader;   // the database file embedded objects are read from (CurTFile)
 
     void NewFile();
     // NewFile without the new-database window.
@@ -286,6 +287,14 @@ public:
     virtual void SearchPlayer(bool Randomly, bool FromTop);
 
 private:
+    // The steps of SaveFile, in their order, and the rescue after a failure.
+    struct SaveRun;
+    void SavePlanObjects(SaveRun &s);
+    void SavePlanCatalogue(SaveRun &s);
+    void SaveReplace(SaveRun &s);
+    void SaveReadFromNewFile();
+    void SaveRescue(SaveRun &s);
+
     StatsIndex m_statsIndex;
     int m_playBusy = 0;   // a track change or random pick is under way
     std::optional<Play> m_toCount[2];   // each player's play not yet counted

@@ -39,7 +39,7 @@ RvError sysError(int err, const QString &what, const QString &path)
     case EIO: number = RvError::DeviceIO; break;
     default: break;
     }
-    return RvError(number, QStringLiteral("%1 '%2': %3").arg(what, path, QString::fromLocal8Bit(std::strerror(err))));
+    return RvError(number, QStringLiteral("%1 '%2': %3").arg(what, fileops::shownName(path), QString::fromLocal8Bit(std::strerror(err))));
 }
 
 QByteArray native(const QString &p) { return QFile::encodeName(p); }
@@ -261,7 +261,7 @@ void copyRange(const QString &from, quint64 offset, quint64 length, const QStrin
 void appendRange(int in, quint64 offset, quint64 length, int out, const QString &from, const QString &to, bool writeback)
 {
     if (pumpRange(in, off_t(offset), off_t(length), out, to, writeback) != off_t(length))
-        throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error reading '%1': it ends too soon").arg(from));
+        throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error reading '%1': it ends too soon").arg(shownName(from)));
 }
 
 bool appendBytes(int out, const char *p, size_t size)
@@ -521,6 +521,74 @@ void FileLock::releaseInBackground()
     release();
 }
 
+ReadHandle &ReadHandle::operator=(ReadHandle &&o) noexcept
+{
+    if (this != &o) {
+        close();
+        m_fd = o.m_fd;
+        o.m_fd = -1;
+    }
+    return *this;
+}
+
+QString fileops::shownName(const QString &path)
+{
+    static const QString handles = QStringLiteral("/proc/self/fd/");
+    if (!path.startsWith(handles))
+        return path;
+    const QString target = QFileInfo(path).symLinkTarget();
+    return target.isEmpty() ? path : target;
+}
+
+void ReadHandle::open(const QString &path)
+{
+    const int fd = fileops::openForReading(path);
+    close();
+    m_fd = fd;
+}
+
+void ReadHandle::open(const FileLock &held)
+{
+    // Opened anew rather than duplicated: a duplicate would share, and keep,
+    // the lock.
+    if (held.m_fd < 0)
+        throw sysError(EBADF, QStringLiteral("Cannot read the file"), held.path());
+    const int fd = fileops::openForReading(QStringLiteral("/proc/self/fd/") + QString::number(held.m_fd));
+    close();
+    m_fd = fd;
+}
+
+void ReadHandle::close()
+{
+    if (m_fd < 0)
+        return;
+    // The last close of a file already replaced or removed frees its
+    // blocks: nobody waits for that.
+    struct stat st {};
+    if (::fstat(m_fd, &st) == 0 && st.st_nlink == 0) {
+        try {
+            std::thread([fd = m_fd] { ::close(fd); }).detach();
+            m_fd = -1;
+            return;
+        } catch (const std::system_error &) {
+        }
+    }
+    ::close(m_fd);
+    m_fd = -1;
+}
+
+QString ReadHandle::path() const
+{
+    return m_fd < 0 ? QString() : QStringLiteral("/proc/self/fd/") + QString::number(m_fd);
+}
+
+bool ReadHandle::isSameFile(const QString &path) const
+{
+    struct stat mine {}, other {};
+    return m_fd >= 0 && ::fstat(m_fd, &mine) == 0 && ::stat(native(path).constData(), &other) == 0
+        && mine.st_dev == other.st_dev && mine.st_ino == other.st_ino;
+}
+
 FileReplace::FileReplace(const QString &target)
     : m_target(fileops::resolvedTarget(target)), m_retry([](const std::function<void()> &step) { step(); })
 {
@@ -614,10 +682,13 @@ void FileReplace::replaceInPlace(const std::function<void(const QString &)> &fil
         throw;
     }
     try {
+        m_oldContent = copy;
         fill(m_target);
+        m_oldContent.clear();
         reached(Step::Overwritten);
         fileops::syncFile(m_target);
     } catch (const std::exception &e) {
+        m_oldContent.clear();
         const ErrorInfo why = errorInfo(e);
         if (putBack(copy)) {
             QFile::remove(copy);

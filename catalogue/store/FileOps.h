@@ -82,6 +82,9 @@ void copyAtomically(const QString &from, const QString &target);
 // Flushes the folder entry of path (a rename or a removal) to the disk; a
 // folder that cannot be flushed is no error.
 void syncFolderOf(const QString &path);
+// The name to show for path: the file's own name for a ReadHandle's path
+// (marked " (deleted)" once the file has been replaced or removed), else path.
+QString shownName(const QString &path);
 // The path a write to target lands on: a symbolic link's file, else target.
 QString resolvedTarget(const QString &target);
 
@@ -117,9 +120,39 @@ public:
 private:
     friend QString fileops::createBeside(const QString &, FileLock &);
     friend class FileReplace;
+    friend class ReadHandle;
     void take(const QString &path, bool readOnlyToo);
     int m_fd = -1;
     QString m_path;
+};
+
+// A file open for reading under a path of its own: the path reaches the
+// very file this opened whatever is later renamed over, or removed from, the
+// name it was opened by, so that its bytes are never another file's.
+class ReadHandle {
+public:
+    ReadHandle() = default;
+    ~ReadHandle() { close(); }
+    ReadHandle(const ReadHandle &) = delete;
+    ReadHandle &operator=(const ReadHandle &) = delete;
+    ReadHandle(ReadHandle &&o) noexcept : m_fd(o.m_fd) { o.m_fd = -1; }
+    ReadHandle &operator=(ReadHandle &&o) noexcept;
+
+    // Opens path for reading; RvError as fileops::openForReading.
+    void open(const QString &path);
+    // The file the lock holds, opened again for reading.
+    void open(const FileLock &held);
+    // A file already replaced or removed is closed by a thread of its own,
+    // as FileLock::releaseInBackground.
+    void close();
+    bool isOpen() const { return m_fd >= 0; }
+    // The path that reads this file; empty when none is open.
+    QString path() const;
+    // Whether path names the file this holds.
+    bool isSameFile(const QString &path) const;
+
+private:
+    int m_fd = -1;
 };
 
 // Puts new content in the place of a file so that a failure or a crash at
@@ -163,6 +196,10 @@ public:
     // keeps its old content.
     void run(const std::function<void(const QString &)> &fill, FileLock &held);
 
+    // While fill runs in place: the complete copy of the file's old content,
+    // which fill reads in place of the file it overwrites; empty otherwise.
+    QString oldContent() const { return m_oldContent; }
+
     // The way the last run took.
     Way way() const { return m_way; }
 
@@ -186,4 +223,5 @@ private:
     QStringList m_copyFolders;
     std::function<void(const std::function<void()> &)> m_retry;
     Way m_way = Way::Beside;
+    QString m_oldContent;
 };

@@ -21,8 +21,9 @@ namespace {
                   QStringLiteral("The file '%1' is not a database Ravelune can read, or it is damaged (%2)").arg(path, QString::fromLatin1(why)));
 }
 
-RvError openError(const QFile &f, const QString &path)
+RvError openError(const QFile &f, const QString &named)
 {
+    const QString path = fileops::shownName(named);
     if (!QFileInfo::exists(path))
         return RvError(RvError::FileNotFound, QStringLiteral("File not found: '%1'").arg(path));
     if (f.error() == QFileDevice::PermissionsError)
@@ -44,7 +45,7 @@ void checkRange(const QFile &f, const QString &path, quint64 offset, quint64 len
     if (offset > size || length > size - offset)
         throw RvError(RvError::BadFileFormat,
                       QStringLiteral("The file '%3' is damaged: bytes %1 to %2 of a stored file lie past its end")
-                          .arg(offset).arg(offset + length).arg(path));
+                          .arg(offset).arg(offset + length).arg(fileops::shownName(path)));
 }
 
 } // namespace
@@ -68,7 +69,7 @@ QByteArray PWAD::ReadWholeFile(const QString &path) const
     openRead(f, path);
     QByteArray data = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error reading '%1'").arg(path));
+        throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error reading '%1'").arg(fileops::shownName(path)));
     return data;
 }
 
@@ -78,10 +79,10 @@ QByteArray PWAD::ReadBytes(const QString &path, quint64 offset, quint64 length) 
     openRead(f, path);
     checkRange(f, path, offset, length);
     if (!f.seek(qint64(offset)))
-        throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error reading '%1'").arg(path));
+        throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error reading '%1'").arg(fileops::shownName(path)));
     QByteArray data = f.read(qint64(length));
     if (quint64(data.size()) != length)
-        throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error reading '%1'").arg(path));
+        throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error reading '%1'").arg(fileops::shownName(path)));
     return data;
 }
 
@@ -239,6 +240,13 @@ void PWAD::SetLumpFileRange(int i, const QString &path, quint64 offset, quint64 
     l.file = path;
     l.offset = offset;
     l.length = length;
+}
+
+void PWAD::MoveLumpRanges(const QString &from, const QString &to)
+{
+    for (Lump &l : m_lumps)
+        if (l.isRange() && l.file == from)
+            l.file = to;
 }
 
 quint64 PWAD::LumpDataSize(int i) const

@@ -64,6 +64,8 @@ public:
     void SetLumpData(int i, ByteRuns data);
     // The data of lump i as a byte range of another file, read at write time.
     void SetLumpFileRange(int i, const QString &path, quint64 offset, quint64 length);
+    // Lumps that are ranges of the file from become the same ranges of to.
+    void MoveLumpRanges(const QString &from, const QString &to);
     quint64 LumpDataSize(int i) const;
     // Writes header, lumps and directory to path, replacing it. flushed: the
     // caller flushes path to disk afterwards, so writing may start early.

@@ -1,6 +1,7 @@
 // New, open, save and the change of description through real files.
 #include "FileFixture.h"
 
+#include "catalogue/store/ObjectRef.h"
 #include "catalogue/store/PWAD.h"
 #include "catalogue/frmMain.h"
 #include "platform/Errors.h"
@@ -123,10 +124,10 @@ TEST_F(DatabaseFileTest, NewDatabaseHoldsTheFourKeysAndTheCaption)
     EXPECT_EQ(core.log.count(QStringLiteral("NewDatabaseWindow")), 2);
 }
 
-// After each save every object reads its own bytes through the working
-// copy: the copy is kept while every object stays where it lay, and made
-// anew when one is removed, added or moved, or a text is stored.
-TEST_F(DatabaseFileTest, EveryObjectReadsItsBytesThroughTheWorkingCopyAfterEachSave)
+// After each save every object reads its own bytes from the saved file
+// itself, whether objects stayed where they lay, were removed, added or
+// moved, or a text was stored; no copy of the database is made.
+TEST_F(DatabaseFileTest, EveryObjectReadsItsBytesFromTheSavedFileAfterEachSave)
 {
     fresh(core);
     const QString a = addArtist(core, QStringLiteral("Ann"));
@@ -142,13 +143,15 @@ TEST_F(DatabaseFileTest, EveryObjectReadsItsBytesThroughTheWorkingCopyAfterEachS
         core.Changed = true;
         core.SaveFile(f);
         ASSERT_EQ(core.CurFile, f) << step;
+        EXPECT_TRUE(core.DatabaseReader.isSameFile(f)) << step;
         for (auto it = objects.cbegin(); it != objects.cend(); ++it)
             EXPECT_EQ(objectBytes(core, core.CF.GetValue(it.key())), it.value()) << step << ": " << it.key().toStdString();
+        const QByteArray saved = readFile(f);
+        for (const QString &name : QDir(core.PWAD.TempFolder()).entryList(QDir::Files | QDir::Hidden))
+            EXPECT_NE(readFile(paths::join(core.PWAD.TempFolder(), name)), saved) << step << ": a copy " << name.toStdString();
     };
     save("first save");
-    const QString first = core.CurTFile;
     save("no change");
-    EXPECT_EQ(core.CurTFile, first) << "nothing moved: the working copy serves";
 
     core.CF.SetValue(a + QStringLiteral("Filename") + t1, QString());
     objects.remove(a + QStringLiteral("Filename") + t1);
@@ -165,6 +168,89 @@ TEST_F(DatabaseFileTest, EveryObjectReadsItsBytesThroughTheWorkingCopyAfterEachS
     save("lyrics stored");
     save("lyrics saved again");
     EXPECT_EQ(core.GetLyricsNotes(core.CF.GetValue(a + QStringLiteral("Lyrics") + t2)), QStringLiteral("words"));
+}
+
+// Another program that replaces or truncates the open database file: a
+// replaced file's objects still read as they were saved; a truncated one
+// says so on the read that meets its end, and a save then keeps the file.
+TEST_F(DatabaseFileTest, AFileChangedByAnotherProgramNeverShowsAnotherObject)
+{
+    enum class Change { Replaced, Truncated };
+    const struct {
+        const char *name;
+        Change change;
+    } cases[] = {{"renamed over", Change::Replaced}, {"truncated", Change::Truncated}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        fillSample(core);
+        const QString f = path(QStringLiteral("changed.rld"));
+        core.SaveFile(f);
+        ASSERT_EQ(core.CurFile, f);
+        const QString music = core.CF.GetValue(QStringLiteral("1Filename1"));
+        const QString lyrics = core.CF.GetValue(QStringLiteral("1Lyrics1"));
+        const QByteArray saved = readFile(f);
+        if (k.change == Change::Replaced) {
+            const QString other = path(QStringLiteral("other.rld"));
+            writeFile(other, QByteArray(saved.size(), 'x'));
+            ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(f).constData()), 0);
+            EXPECT_EQ(objectBytes(core, music), bytesOf(5000, 'm'));
+            EXPECT_EQ(core.GetLyricsNotes(lyrics), QStringLiteral("la la ü"));
+            continue;
+        }
+        ASSERT_EQ(::truncate(QFile::encodeName(f).constData(), 100), 0);
+        try {
+            objectBytes(core, music);
+            ADD_FAILURE() << "a music past the end was read";
+        } catch (const RvError &e) {
+            EXPECT_EQ(e.number(), RvError::BadFileFormat);
+            EXPECT_TRUE(e.description().contains(f)) << e.description().toStdString();
+        }
+        EXPECT_THROW(core.GetLyricsNotes(lyrics), RvError);
+        const QString elsewhere = path(QStringLiteral("elsewhere.rld"));
+        for (const QString &target : {elsewhere, f}) {
+            prompts.answerMessage(MsgAnswer::OK);
+            core.SaveFile(target);
+            EXPECT_EQ(prompts.last().title, QStringLiteral("Error Saving File")) << target.toStdString();
+            EXPECT_TRUE(prompts.last().text.contains(QStringLiteral("The database file '") + f + QStringLiteral("' is damaged")))
+                << prompts.last().text.toStdString();
+            EXPECT_EQ(core.CF.GetValue(QStringLiteral("1Filename1")), music);
+        }
+        EXPECT_FALSE(QFileInfo::exists(elsewhere));
+        EXPECT_EQ(readFile(f), saved.left(100));
+    }
+}
+
+// Saved as a file in another folder, on another file system where root may
+// mount one, the objects read from the new file: the file opened before can
+// go, and the one saved is held.
+TEST_F(DatabaseFileTest, ObjectsReadFromTheFileSavedAsElsewhere)
+{
+    const QString other = path(QStringLiteral("other"));
+    QDir().mkdir(other);
+    const bool mounted = ::geteuid() == 0 && ::mount("tmpfs", QFile::encodeName(other).constData(), "tmpfs", 0, "size=1m") == 0;
+    fillSample(core);
+    const QString first = path(QStringLiteral("first.rld"));
+    core.SaveFile(first);
+    core.HeldFile.release();
+    core.OpenFile(first);
+    ASSERT_EQ(core.CurFile, first);
+    const QString moved = paths::join(other, QStringLiteral("moved.rld"));
+    core.SaveFile(moved);
+    ASSERT_EQ(core.CurFile, moved);
+    ASSERT_TRUE(QFile::remove(first));
+    EXPECT_TRUE(core.DatabaseReader.isSameFile(moved));
+    EXPECT_EQ(objectBytes(core, core.CF.GetValue(QStringLiteral("1Filename1"))), bytesOf(5000, 'm'));
+    EXPECT_EQ(objectBytes(core, core.CF.GetValue(QStringLiteral("1Filename2"))), bytesOf(7000, 'n'));
+    EXPECT_EQ(core.GetLyricsNotes(core.CF.GetValue(QStringLiteral("1Lyrics1"))), QStringLiteral("la la ü"));
+    auto second = another();
+    prompts.answerMessage(MsgAnswer::OK);
+    second->OpenFile(moved);
+    EXPECT_TRUE(second->CurFile.isEmpty()) << "the saved file is held";
+    second.reset();
+    core.HeldFile.release();
+    core.DatabaseReader.close();
+    if (mounted)
+        ::umount2(QFile::encodeName(other).constData(), MNT_DETACH);
 }
 
 TEST_F(DatabaseFileTest, SaveOpenSaveGivesTheSameBytesAndObjects)
@@ -1203,6 +1289,32 @@ TEST_F(DatabaseFileTest, ADatabaseItsSaverCannotReplaceIsSavedInPlace)
         EXPECT_EQ(readFile(f), bytes);
         EXPECT_EQ(keptOf(f), before);
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("music.rld")});
+
+        // Another database, its objects elsewhere in its file, saved over
+        // it: they come from their own file, not from the one overwritten.
+        fillSample(core);
+        core.CF.SetValue(QStringLiteral("1Filename1"), QString());
+        const QString other = paths::join(temps, QStringLiteral("other.rld"));
+        core.SaveFile(other);
+        core.HeldFile.release();
+        ::chmod(QFile::encodeName(other).constData(), 0644);
+        ::chmod(QFile::encodeName(folder).constData(), root ? 0755 : 0555);
+        const ChildEnd over = inChild(
+            [&](QString &said) {
+                const auto owned = coreIn(temps);
+                FileCore &c = *owned;
+                c.OpenFile(other);
+                c.CF.SetValue(QStringLiteral("Title"), QStringLiteral("Saved over"));
+                prompts.answerMessage(MsgAnswer::OK);
+                c.SaveFile(f);
+                said = c.CurFile == f && !c.Changed ? QStringLiteral("saved") : prompts.last().text;
+                return 0;
+            },
+            root ? &member : nullptr);
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+        EXPECT_EQ(over.said, QStringLiteral("saved"));
+        EXPECT_EQ(keptOf(f), before) << "written in place";
+        EXPECT_EQ(titleOf(f), QStringLiteral("Saved over"));
     }
     if (!root)
         return; // only root can act as the members of a group
@@ -1225,19 +1337,20 @@ TEST_F(DatabaseFileTest, ADatabaseItsSaverCannotReplaceIsSavedInPlace)
     }
 }
 
-// Opening a database whose working copy finds no room says so and leaves
-// no part of the copy behind: the temporary folder has its room again.
-TEST_F(DatabaseFileTest, AnOpenWithNoRoomForItsCopyLeavesNoPartOfIt)
+// A database opens, and its objects read, with a temporary folder far
+// smaller than the database: the open copies nothing there.
+TEST_F(DatabaseFileTest, AnOpenTakesNoRoomInTheTemporaryFolder)
 {
     fresh(core);
     const QString aid = addArtist(core, QStringLiteral("Big"));
-    addTrack(core, aid, QStringLiteral("Long"), bytesOf(1 << 20, 'b'));
+    const QString tid = addTrack(core, aid, QStringLiteral("Long"), bytesOf(1 << 20, 'b'));
     const QString f = path(QStringLiteral("big.rld"));
     core.SaveFile(f);
     core.HeldFile.release();
 
-    // Opens f with its temporary files in temp; says the message and what
-    // is left in the instance's temporary folder.
+    // Opens f with its temporary files in temp and reads its music; says
+    // the messages, whether the music read whole, and what is in the
+    // instance's temporary folder.
     const auto openIn = [&](const QString &temp, off_t limit) {
         return inChild(
             [&](QString &said) {
@@ -1245,25 +1358,24 @@ TEST_F(DatabaseFileTest, AnOpenWithNoRoomForItsCopyLeavesNoPartOfIt)
                 FileCore &c = *owned;
                 prompts.answerMessage(MsgAnswer::OK);
                 c.OpenFile(f);
+                const ObjectRef music = ObjectRef::parse(c.CF.GetValue(aid + QStringLiteral("Filename") + tid));
+                const bool read = c.PWAD.ReadBytes(c.CurTFile, music.offset, music.length) == bytesOf(1 << 20, 'b');
                 said = (prompts.records().isEmpty() ? QString() : prompts.last().title + u'|' + prompts.last().text) +
-                       u'\n' + QDir(c.PWAD.TempFolder()).entryList(QDir::Files | QDir::Hidden).join(u' ');
-                return c.CurFile.isEmpty() ? 0 : 1;
+                       u'\n' + (read ? QStringLiteral("read") : QStringLiteral("not read")) + u'\n' +
+                       QDir(c.PWAD.TempFolder()).entryList(QDir::Files | QDir::Hidden).join(u' ');
+                return c.CurFile == f ? 1 : 0;
             },
             nullptr, limit);
     };
-    const auto expectNothingLeft = [&](const ChildEnd &end, const QString &cause) {
-        EXPECT_EQ(end.rc, 0) << "opened";
-        const QStringList said = end.said.split(u'\n');
-        ASSERT_EQ(said.size(), 2) << end.said.toStdString();
-        EXPECT_TRUE(said[0].startsWith(QStringLiteral("Error Opening File|") + openError(f, QString()))) << said[0].toStdString();
-        EXPECT_TRUE(said[0].contains(cause)) << said[0].toStdString();
-        EXPECT_EQ(said[1], QString()) << "left in the temporary folder";
+    const auto expectOpened = [&](const ChildEnd &end) {
+        EXPECT_EQ(end.rc, 1) << "opened";
+        EXPECT_EQ(end.said, QStringLiteral("\nread\n")) << "said, read and left in the temporary folder";
     };
     {
         SCOPED_TRACE("a file size limit");
         const QString temp = path(QStringLiteral("temp"));
         QDir().mkdir(temp);
-        expectNothingLeft(openIn(temp, 256 << 10), QStringLiteral("File too large"));
+        expectOpened(openIn(temp, 256 << 10));
     }
     if (::geteuid() != 0)
         return; // only root mounts a small file system; the limit above stands in
@@ -1274,7 +1386,7 @@ TEST_F(DatabaseFileTest, AnOpenWithNoRoomForItsCopyLeavesNoPartOfIt)
         GTEST_SKIP() << "root may not mount here: " << std::strerror(errno);
     struct statvfs empty {}, after {};
     ::statvfs(QFile::encodeName(small).constData(), &empty);
-    expectNothingLeft(openIn(small, 0), QStringLiteral("No space left on device, 61"));
+    expectOpened(openIn(small, 0));
     ::statvfs(QFile::encodeName(small).constData(), &after);
     EXPECT_EQ(after.f_bfree, empty.f_bfree);
     ::umount2(QFile::encodeName(small).constData(), MNT_DETACH);
@@ -1314,6 +1426,17 @@ TEST_F(DatabaseFileTest, SavedArtistKeysFollowEveryEditOfTheListAndStayOutOfTheS
              c.lvArtist.setCurrentRow(rowOf(c, "2"));
              c.lvArtist_ItemClick();
              c.txtWebsite_Change(QStringLiteral("http://bo.example"));
+         }},
+        // As a damaged file may list an artist: two rows of one AID, each
+        // renamed; the later row's values win, as they always did.
+        {"an artist listed twice, both rows renamed",
+         [&](FileCore &c) {
+             QStringList cells;
+             for (int col = 0; col < c.lvArtist.columns(); ++col)
+                 cells << c.lvArtist.text(rowOf(c, "2"), col);
+             cells[0] = QStringLiteral("Cy");
+             c.lvArtist.addRow(cells);
+             c.lvArtist_AfterLabelEdit(rowOf(c, "2"), QStringLiteral("Bob"));
          }},
     };
     fillSample(core);

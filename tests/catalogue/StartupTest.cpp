@@ -262,7 +262,7 @@ TEST_F(StartupTest, ShutDownAnsweringNoCleansUpAndRemembersTheFile)
     QStringList registered;
     for (qint64 i = 1; i <= fmt::parseCount(core.Files.GetValue(QStringLiteral("Files"))); ++i)
         registered << core.Files.GetValue(QStringLiteral("File%1").arg(i));
-    ASSERT_GE(registered.size(), 2);
+    ASSERT_GE(registered.size(), 1);   // the unsaved lyrics' file
     writeFile(paths::join(core.TF, QStringLiteral("bgpic.gif")), "GIF");
     writeFile(paths::join(core.TF, QStringLiteral("left.tmp")), "not registered");
 
