@@ -80,35 +80,93 @@ struct Pool {
 
 } // namespace
 
+// What a column being made keeps from one step to the next.
+struct FieldColumn::Making {
+    Making(const ConfigFile &cf, const ReportList &artists, int aidCol, int tracksCol, const QString &field,
+           bool filename)
+        : cf(cf), artists(artists), aidCol(aidCol), tracksCol(tracksCol), field(field), filename(filename),
+          fieldLatin1(field.toLatin1()), lookUp(cf)
+    {
+    }
+    const ConfigFile &cf;
+    const ReportList &artists;
+    const int aidCol, tracksCol;
+    const QString field;
+    const bool filename;
+    const QByteArray fieldLatin1;
+    TrackValues lookUp;
+    QByteArray tidPrefix, valuePrefix;
+    Pool pool;                            // one artist's tids and values
+    std::vector<Kept> tidOf, valueOf;     // by position - 1
+    std::vector<qint64> byTid;            // positions with a tid, by its bytes
+    int next = 0;                         // the next artist row to read
+};
+
 FieldColumn::FieldColumn(const ConfigFile &cf, const ReportList &artists, int aidCol, int tracksCol,
                          const QString &field, bool filename)
+    : FieldColumn(cf, artists, aidCol, tracksCol, field, filename, InSteps{})
 {
-    const QByteArray fieldLatin1 = field.toLatin1();
+    makeUntil(std::chrono::steady_clock::time_point::max());
+}
+
+FieldColumn::FieldColumn(const ConfigFile &cf, const ReportList &artists, int aidCol, int tracksCol,
+                         const QString &field, bool filename, InSteps)
+    : m_making(std::make_unique<Making>(cf, artists, aidCol, tracksCol, field, filename))
+{
+}
+
+FieldColumn::~FieldColumn() = default;
+
+bool FieldColumn::makeUntil(std::chrono::steady_clock::time_point until)
+{
+    if (!m_making)
+        return true;
+    Making &m = *m_making;
+    if (m.next == 0 && m_tracks.capacity() == 0) {
+        // Room for every track at once: growing copies all made so far, and
+        // touches memory twice. (A damaged count claims no more than the
+        // store holds keys.)
+        qint64 all = 0;
+        for (int a = 0; a < m.artists.count(); ++a)
+            all += std::clamp<qint64>(fmt::parseCount(m.artists.text(a, m.tracksCol)), 0, m.cf.Count());
+        all = std::min<qint64>(all, m.cf.Count());
+        m_tracks.reserve(size_t(all));
+        m_tids.reserve(size_t(all) * 4);
+        m_values.reserve(size_t(all) * 24);
+    }
+    // At least one artist a step, so every step moves on.
+    while (m.next < m.artists.count()) {
+        addArtistRow(m.next++);
+        if (m.next < m.artists.count() && std::chrono::steady_clock::now() >= until)
+            return false;
+    }
+    makeBlockSets();
+    m_making.reset();
+    return true;
+}
+
+void FieldColumn::addArtistRow(int a)
+{
+    Making &m = *m_making;
+    const ConfigFile &cf = m.cf;
+    const QString &field = m.field;
+    const bool filename = m.filename;
+    const QByteArray &fieldLatin1 = m.fieldLatin1;
     const QLatin1StringView fieldName(fieldLatin1);
     const QByteArrayView notFound("[NOT FOUND]");
     // Keys aid & field sort after keys aid & "TID".
     const QByteArrayView tidWord(schema::trackListWord());
     const bool fieldFollows = QByteArrayView(fieldLatin1) > tidWord && !fieldLatin1.startsWith(tidWord);
-    TrackValues lookUp(cf);
-    QByteArray tidPrefix, valuePrefix;
-    Pool pool;                            // one artist's tids and values
-    std::vector<Kept> tidOf, valueOf;     // by position - 1
-    std::vector<qint64> byTid;            // positions with a tid, by its bytes
-    // Room for every track at once: growing copies all made so far, and
-    // touches memory twice. (A damaged count claims no more than the store
-    // holds keys.)
-    qint64 all = 0;
-    for (int a = 0; a < artists.count(); ++a)
-        all += std::clamp<qint64>(fmt::parseCount(artists.text(a, tracksCol)), 0, cf.Count());
-    all = std::min<qint64>(all, cf.Count());
-    m_tracks.reserve(size_t(all));
-    m_tids.reserve(size_t(all) * 4);
-    m_values.reserve(size_t(all) * 24);
-    for (int a = 0; a < artists.count(); ++a) {
-        const QString aid = artists.text(a, aidCol);
-        const qint64 n = fmt::parseCount(artists.text(a, tracksCol));
+    TrackValues &lookUp = m.lookUp;
+    QByteArray &tidPrefix = m.tidPrefix, &valuePrefix = m.valuePrefix;
+    Pool &pool = m.pool;
+    std::vector<Kept> &tidOf = m.tidOf, &valueOf = m.valueOf;
+    std::vector<qint64> &byTid = m.byTid;
+    {
+        const QString aid = m.artists.text(a, m.aidCol);
+        const qint64 n = fmt::parseCount(m.artists.text(a, m.tracksCol));
         if (n <= 0)
-            continue;
+            return;
         const int artist = int(m_artists.size());
         m_artists.push_back({a, aid, aid.toUtf8()});
         const QByteArray &aidUtf8 = m_artists.back().aidUtf8;
@@ -210,7 +268,6 @@ FieldColumn::FieldColumn(const ConfigFile &cf, const ReportList &artists, int ai
             add(artist, tidBytes, filename ? linkedPath(valueBytes) : valueBytes);
         }
     }
-    makeBlockSets();
 }
 
 namespace {

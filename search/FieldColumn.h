@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVarLengthArray>
 
+#include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +58,16 @@ public:
     // linked file's path), and as empty without one.
     FieldColumn(const ConfigFile &cf, const ReportList &artists, int aidCol, int tracksCol, const QString &field,
                 bool filename);
+    // The same column made in steps (makeUntil), so that a window can make
+    // it while it waits for the user; it is read only once made(). The
+    // store and the list must not change before then.
+    struct InSteps {};
+    FieldColumn(const ConfigFile &cf, const ReportList &artists, int aidCol, int tracksCol, const QString &field,
+                bool filename, InSteps);
+    ~FieldColumn();
+    // Reads artists until the column is whole (true) or until is past.
+    bool makeUntil(std::chrono::steady_clock::time_point until);
+    bool made() const { return !m_making; }
 
     int tracks() const { return int(m_tracks.size()); }
     // Every value, one after another (an exact track's is empty here).
@@ -105,8 +117,12 @@ private:
         int artist;
         int exact = -1;
     };
+    struct Making;
+    void addArtistRow(int a);
     void add(int artist, QByteArrayView tid, QByteArrayView tested);
     void makeBlockSets();
+
+    std::unique_ptr<Making> m_making;   // while it is being made
 
     std::string m_values, m_tids;
     std::vector<Track> m_tracks;

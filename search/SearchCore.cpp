@@ -15,6 +15,7 @@
 #include "catalogue/store/FileOps.h"
 
 #include <QFile>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -592,8 +593,10 @@ void SearchCore::ProcSearch(const QString &ID, QString &Val)
     // store's text: reading every value into a column costs more than one
     // look. A column is made only where the look finds too many lines.
     if (!genre && !lyrics) {
-        if (!m_columns[columnIndex(ID)] && passOverText(ID, filename, pattern, fold, SA))
+        if (!m_columns[columnIndex(ID)] && passOverText(ID, filename, pattern, fold, SA)) {
+            makeColumnWhileIdle(ID, filename);
             return;
+        }
         passOverColumn(column(ID, filename), pattern, fold, SA);
         return;
     }
@@ -637,10 +640,42 @@ void SearchCore::ProcSearch(const QString &ID, QString &Val)
 
 const FieldColumn &SearchCore::column(const QString &ID, bool filename)
 {
-    auto &kept = m_columns[columnIndex(ID)];
+    const int index = columnIndex(ID);
+    auto &kept = m_columns[index];
+    if (!kept && m_making && m_makingIndex == index) {
+        // The rest of the one being made now.
+        m_making->makeUntil(std::chrono::steady_clock::time_point::max());
+        kept = std::move(m_making);
+        m_idle->stop();
+    }
     if (!kept)
         kept = std::make_unique<FieldColumn>(Main.CF, Main.lvArtist, Main.SIAID, Main.SIATracks, ID, filename);
     return *kept;
+}
+
+std::chrono::milliseconds SearchCore::ColumnStep{10};
+
+void SearchCore::makeColumnWhileIdle(const QString &ID, bool filename)
+{
+    const int index = columnIndex(ID);
+    if (m_columns[index] || (m_making && m_makingIndex == index))
+        return;
+    m_making = std::make_unique<FieldColumn>(Main.CF, Main.lvArtist, Main.SIAID, Main.SIATracks, ID, filename,
+                                             FieldColumn::InSteps{});
+    m_makingIndex = index;
+    if (!m_idle) {
+        m_idle = std::make_unique<QTimer>();
+        m_idle->setInterval(0);
+        // Steps short enough that keys and clicks wait for none of them.
+        QObject::connect(m_idle.get(), &QTimer::timeout, &lvResults, [this] {
+            if (m_making && !m_making->makeUntil(std::chrono::steady_clock::now() + ColumnStep))
+                return;
+            if (m_making)
+                m_columns[m_makingIndex] = std::move(m_making);
+            m_idle->stop();
+        });
+    }
+    m_idle->start();
 }
 
 int SearchCore::columnIndex(const QString &ID)
@@ -693,6 +728,9 @@ void SearchCore::dropColumns()
 {
     for (auto &c : m_columns)
         c.reset();
+    m_making.reset();
+    if (m_idle)
+        m_idle->stop();
 }
 
 void SearchCore::passOverColumn(const FieldColumn &col, const SearchPattern &pattern, bool fold, int SA)

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <chrono>
 #include <memory>
 
 class FieldColumn;
@@ -150,6 +151,11 @@ public:
     virtual void ShowMoveState();
     virtual void SetSearchFonts();
 
+    // The length of a step of making a column while idle, and whether one is
+    // being made.
+    static std::chrono::milliseconds ColumnStep;
+    bool makingColumn() const { return bool(m_making); }
+
 private:
     void storeBatch(const QString &bid, const QString &contents);
     QStringList filenameCells() const;
@@ -162,6 +168,10 @@ private:
     const FieldColumn &column(const QString &ID, bool filename);
     void dropColumns();
     static int columnIndex(const QString &ID);
+    // After a search the store's text answered, the column of its field is
+    // made in short steps while the window waits for the user, so the next
+    // search of that field reads it.
+    void makeColumnWhileIdle(const QString &ID, bool filename);
     // Whether a found track (aid, tid) makes a row: not when a row has it
     // already (unless SA says none can); a row admitted is known from here.
     bool admit(const QString &aid, const QString &tid, int SA);
@@ -181,4 +191,7 @@ private:
     bool m_keysDirty = false;
     bool m_ownInsert = false;
     std::unique_ptr<FieldColumn> m_columns[3];   // Track, Date, Filename
+    std::unique_ptr<FieldColumn> m_making;       // a column being made while idle
+    int m_makingIndex = -1;
+    std::unique_ptr<class QTimer> m_idle;
 };

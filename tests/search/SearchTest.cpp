@@ -3,6 +3,8 @@
 #include "catalogue/modGenres.h"
 #include "search/FieldColumn.h"
 
+#include <QCoreApplication>
+
 #include <functional>
 
 namespace {
@@ -493,6 +495,63 @@ TEST_F(SearchTest, ASearchAfterAChangeReadsTheCatalogueAsItIsNow)
         s.cmdSearch_Click();
         EXPECT_EQ(rows(), c.rows);
     }
+    // "o" matches a missing value, so the search reads a column at once;
+    // "ov" is looked for through the store's text, and the window then
+    // makes the column in steps while it waits: a change may come before
+    // any step, between two, or after the last.
+    const std::vector<Change> looked = {
+        {"nothing", [] {}, {"1/1", "1/2", "1/3"}},
+        {"a title set in the store", [&] { m.CF.SetValue(a3 + QStringLiteral("Track5"), QStringLiteral("Grove")); },
+         {"1/1", "1/2", "1/3", "3/5"}},
+        {"two positions swapped", [&] { m.CF.SwapWithNext(a1 + QStringLiteral("TID"), 1); }, {"1/2", "1/1", "1/3"}},
+        {"an artist row moved", [&] { m.lvArtist.moveRowTo(alpha, 2); }, {"1/1", "1/2", "1/3"}},
+        {"an artist row removed", [&] { m.lvArtist.removeRow(alpha); }, {}},
+        {"an artist's count of tracks lowered", [&] { m.lvArtist.setText(alpha, m.SIATracks, QStringLiteral("2")); },
+         {"1/1", "1/2"}},
+        {"an artist with a track added",
+         [&] { track(artist(QStringLiteral("Omega")), QStringLiteral("Cove"), QString(), QStringLiteral("1")); },
+         {"1/1", "1/2", "1/3", "4/1"}},
+    };
+    const auto step = SearchCore::ColumnStep;
+    SearchCore::ColumnStep = std::chrono::milliseconds(0);   // one artist a step
+    for (const int steps : {0, 1, 100})
+        for (const Change &c : looked) {
+            SCOPED_TRACE(std::string(c.name) + ", steps before it: " + std::to_string(steps));
+            m.CF.LoadText(opened);
+            m.lvArtist.clear();
+            m.lvArtist.addRows(listed);
+            s.Form_Load(0, QString());
+            s.Crit = SearchCore::Criteria();
+            s.Crit.track = QStringLiteral("ov");
+            s.cmdSearch_Click();
+            ASSERT_EQ(rows(), (QStringList{"1/1", "1/2", "1/3"}));
+            ASSERT_TRUE(s.makingColumn());
+            for (int i = 0; i < steps && s.makingColumn(); ++i)
+                QCoreApplication::processEvents();
+            if (steps == 1)
+                ASSERT_TRUE(s.makingColumn());
+            c.apply();
+            for (int i = 0; i < 100 && s.makingColumn(); ++i)
+                QCoreApplication::processEvents();
+            s.cmdSearch_Click();
+            EXPECT_EQ(rows(), c.rows);
+            // A search the text cannot answer reads the column: it finds
+            // what a new window finds.
+            s.Crit.track = QStringLiteral("o");
+            s.cmdSearch_Click();
+            const QStringList kept = rows();
+            {
+                SearchProbe fresh{m};
+                fresh.Form_Load(0, QString());
+                fresh.Crit.track = QStringLiteral("o");
+                fresh.cmdSearch_Click();
+                QStringList found;
+                for (int r = 0; r < fresh.lvResults.count(); ++r)
+                    found << fresh.lvResults.text(r, fresh.SIAID) + u'/' + fresh.lvResults.text(r, fresh.SITID);
+                EXPECT_EQ(kept, found);
+            }
+        }
+    SearchCore::ColumnStep = step;
 }
 
 // Found tracks show the values as they were at the search, whatever changes
