@@ -98,7 +98,6 @@ void removeTemporaries(MainCore &m)
     for (qint64 i = 1; i <= n; ++i)
         QFile::remove(m.Files.GetValue(QStringLiteral("File") + QString::number(i)));
     m.HeldFile.release();
-    QFile::remove(m.CurTFile);
 }
 
 // Every "*.mp3" below dir, the plain way: readdir, no sorting, no text.

@@ -76,8 +76,6 @@ Opened *newOpened()
     auto *o = new Opened;
     atRunEnd([o] {
         o->core.HeldFile.release();
-        if (!o->core.CurTFile.isEmpty())
-            QFile::remove(o->core.CurTFile);
         delete o;
     });
     return o;

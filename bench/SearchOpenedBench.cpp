@@ -96,7 +96,6 @@ struct Rows {
                      nullptr, nullptr, nullptr);
         sqlite3_close(db);
         c.HeldFile.release();
-        QFile::remove(c.CurTFile);
     }
 };
 
@@ -227,7 +226,6 @@ void search(benchmark::State &state, const char *name, const char *word, bool fr
             s.reset();
             if (fresh) {
                 c->HeldFile.release();
-                QFile::remove(c->CurTFile);
                 c = opened(fx, settled);
             }
             s = std::make_unique<SearchCore>(*c);
@@ -260,7 +258,6 @@ void search(benchmark::State &state, const char *name, const char *word, bool fr
         state.SkipWithError("the search and the baseline found different rows");
     s.reset();
     c->HeldFile.release();
-    QFile::remove(c->CurTFile);
     state.counters["rows"] = rows;
     state.counters["x_sqlite"] = base > 0 ? total / base : 0;
     state.counters["file_MiB"] = double(QFileInfo(fx.file).size()) / (1 << 20);

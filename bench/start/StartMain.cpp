@@ -53,7 +53,6 @@ int main(int argc, char **argv)
             std::printf("%lld\n", static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec);
             std::fflush(stdout);
             const bool opened = !w.CurFile.isEmpty();
-            QFile::remove(w.CurTFile);
             paths::removeInstanceTemp(w.PWAD.tempFolderName());
             _exit(opened ? 0 : 2);
         });
