@@ -460,7 +460,10 @@ double save(benchmark::State &state, Fixture &fx, bool withSplit)
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
         c.SaveFile(target);
-        total += since(t0);
+        const double took = since(t0);
+        if (total == 0)
+            state.counters["first_save_ms"] = took * 1000;
+        total += took;
         state.PauseTiming();
         if (c.CurFile != target)
             state.SkipWithError("the database was not saved");
@@ -590,7 +593,9 @@ const bool kLargeMusic = [] {
 
 BENCHMARK(BM_Catalogue_Open)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(5000)->Arg(50000)->Arg(200000)->Arg(1000000);
 BENCHMARK(BM_Catalogue_ReadAndSplit)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(200000)->Arg(1000000);
-BENCHMARK(BM_Catalogue_Save)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(5000)->Arg(50000)->Arg(200000)->Arg(1000000);
+// Several saves a size: the first into a new file pays for page-cache pages
+// the later ones, like the copy, take from the file they replace.
+BENCHMARK(BM_Catalogue_Save)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4)->Arg(5000)->Arg(50000)->Arg(200000)->Arg(1000000);
 BENCHMARK(BM_Catalogue_Start)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(200000)->Arg(1000000);
 BENCHMARK(BM_Catalogue_PlainCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(200000)->Arg(1000000);
 BENCHMARK(BM_Catalogue_PlainCopySynced)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(200000)->Arg(1000000);
