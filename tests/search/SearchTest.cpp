@@ -481,15 +481,19 @@ TEST_F(SearchTest, ASearchAfterAChangeReadsTheCatalogueAsItIsNow)
          [&] { track(artist(QStringLiteral("Omega")), QStringLiteral("Solo"), QString(), QStringLiteral("1")); },
          {"1/1", "1/2", "1/3", "1/4", "2/1", "4/1"}},
     };
-    for (const Change &c : changes) {
-        SCOPED_TRACE(c.name);
+    // The catalogue as opened, and a first search of word in a new window.
+    const auto firstSearch = [&](const char *word) {
         m.CF.LoadText(opened);
         m.lvArtist.clear();
         m.lvArtist.addRows(listed);
         s.Form_Load(0, QString());
         s.Crit = SearchCore::Criteria();
-        s.Crit.track = QStringLiteral("o");
+        s.Crit.track = QString::fromLatin1(word);
         s.cmdSearch_Click();
+    };
+    for (const Change &c : changes) {
+        SCOPED_TRACE(c.name);
+        firstSearch("o");
         ASSERT_EQ(rows(), (QStringList{"1/1", "1/2", "1/3", "1/4", "2/1"}));
         c.apply();
         s.cmdSearch_Click();
@@ -517,13 +521,7 @@ TEST_F(SearchTest, ASearchAfterAChangeReadsTheCatalogueAsItIsNow)
     for (const int steps : {0, 1, 100})
         for (const Change &c : looked) {
             SCOPED_TRACE(std::string(c.name) + ", steps before it: " + std::to_string(steps));
-            m.CF.LoadText(opened);
-            m.lvArtist.clear();
-            m.lvArtist.addRows(listed);
-            s.Form_Load(0, QString());
-            s.Crit = SearchCore::Criteria();
-            s.Crit.track = QStringLiteral("ov");
-            s.cmdSearch_Click();
+            firstSearch("ov");
             ASSERT_EQ(rows(), (QStringList{"1/1", "1/2", "1/3"}));
             ASSERT_TRUE(s.makingColumn());
             for (int i = 0; i < steps && s.makingColumn(); ++i)
