@@ -79,7 +79,6 @@ bool sameText(QByteArrayView utf8, const QString &text)
     return ascii ? QLatin1StringView(utf8) == text : ConfigFile::FromBytes(utf8) == text;
 }
 
-
 } // namespace
 
 qint64 keyNumber(QByteArrayView digits)
@@ -94,7 +93,6 @@ qint64 keyNumber(QByteArrayView digits)
     }
     return v;
 }
-
 
 DatabaseFile::DatabaseFile(CatalogueData &data, ProgressBar &bar, ProgressView &view)
     : m_data(data), CF(data.CF), PWAD(data.PWAD), lvArtist(data.lvArtist), PB(bar), m_view(view)
@@ -175,8 +173,7 @@ QString DatabaseFile::GetLyricsNotes(const QString &src)
 
 // What one save carries from step to step.
 struct DatabaseFile::SaveRun {
-    QString Elif;                // the file saved to, as named
-    QString target;              // the file a write to it lands on
+    QString target;              // the file a write to Elif lands on
     int L = 0;                   // lumps planned
     quint64 o = 12;              // where the next lump's data starts
     // References rewritten for the new layout with their previous values,
@@ -191,7 +188,6 @@ struct DatabaseFile::SaveRun {
 void DatabaseFile::Save(const QString &Elif, bool &replaced)
 {
     SaveRun s;
-    s.Elif = Elif;
     s.target = fileops::resolvedTarget(Elif);
     try {
         SavePlanObjects(s);
