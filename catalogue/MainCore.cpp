@@ -50,18 +50,4 @@ QString MainCore::GetObject(QString &ArtistTrack, const QString &src)
     return {};
 }
 
-QString MainCore::GetLyricsNotes(const QString &src)
-{
-    const ObjectRef r = ObjectRef::parse(src);
-    switch (r.kind) {
-    case ObjectRef::Pending:
-        return BytesText(PendingBytes(r.path));
-    case ObjectRef::Embedded:
-        return BytesText(PWAD.ReadBytes(CurTFile, r.offset, r.length));
-    case ObjectRef::Malformed:
-        throw RvError(RvError::BadFileFormat, QStringLiteral("The database file is damaged: the place of a stored file cannot be read"));
-    default:
-        break;
-    }
-    return {};
-}
+QString MainCore::GetLyricsNotes(const QString &src) { return DBFile.GetLyricsNotes(src); }

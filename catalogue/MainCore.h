@@ -1,6 +1,7 @@
 #pragma once
 #include "catalogue/Backgrounds.h"
 #include "catalogue/CatalogueData.h"
+#include "catalogue/DatabaseFile.h"
 #include "catalogue/store/FileOps.h"
 #include "catalogue/store/Schema.h"
 #include "catalogue/Playback.h"
@@ -31,13 +32,17 @@ public:
     MainCore(const MainCore &) = delete;
     MainCore &operator=(const MainCore &) = delete;
 
-    QString CurTFile;   // where embedded objects are read: the open database file itself
-    // The keys of the catalogue as opened that a save embeds, each followed
-    // by "\n", in key order: with the keys set since (ConfigFile's
-    // ForEachChange), every key a save may embed, found without a pass.
-    QByteArray OpenedLumpKeys;
-    quint64 OpenedLoads = 0;   // CF.Loads() when they were taken
-    QString CurFile;    // the open database file; empty when never saved
+    // The progress bar of opening and saving.
+    using Progress = ProgressBar;
+    Progress PB;
+    // The open database's file; the names below are its state's.
+    DatabaseFile DBFile{*this, PB, *this};
+    QString &CurTFile = DBFile.CurTFile;
+    QByteArray &OpenedLumpKeys = DBFile.OpenedLumpKeys;
+    quint64 &OpenedLoads = DBFile.OpenedLoads;
+    QString &CurFile = DBFile.CurFile;
+    FileLock &HeldFile = DBFile.HeldFile;
+    ReadHandle &DatabaseReader = DBFile.DatabaseReader;
     QString PicFilter;
     // The shared file dialog of the editing dialogs: each sets its title,
     // filter and file name; the filter entry stays as the user last left it.
@@ -73,14 +78,6 @@ public:
     bool Unloaded = false;       // shut-down has run
     bool EndMayAsk = true;       // the shut-down may show messages (not at a signal or a session's end)
     QString Caption;             // the main window's caption
-    struct Progress {
-        bool Visible = false;
-        int Value = 0;
-        int Max = 100;
-    };
-    Progress PB;                 // the progress bar of opening and saving
-    FileLock HeldFile;           // keeps CurFile locked while it is open
-    ReadHandle DatabaseReader;   // the database file embedded objects are read from (CurTFile)
 
     void NewFile();
     // NewFile without the new-database window.
@@ -287,14 +284,6 @@ public:
     virtual void SearchPlayer(bool Randomly, bool FromTop);
 
 private:
-    // The steps of SaveFile, in their order, and the rescue after a failure.
-    struct SaveRun;
-    void SavePlanObjects(SaveRun &s);
-    void SavePlanCatalogue(SaveRun &s);
-    void SaveReplace(SaveRun &s);
-    void SaveReadFromNewFile();
-    void SaveRescue(SaveRun &s);
-
     StatsIndex m_statsIndex;
     int m_playBusy = 0;   // a track change or random pick is under way
     std::optional<Play> m_toCount[2];   // each player's play not yet counted

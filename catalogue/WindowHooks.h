@@ -3,6 +3,13 @@
 // main window implements them, and with no window they do nothing.
 class QString;
 
+// The progress bar of long work, as the window shows it.
+struct ProgressBar {
+    bool Visible = false;
+    int Value = 0;
+    int Max = 100;
+};
+
 // The progress of long work: the progress bar (the core's PB) changed, and
 // the busy pointer.
 class ProgressView {

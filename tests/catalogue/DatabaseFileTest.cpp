@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 
 #include <csignal>
+#include <optional>
 #include <cstring>
 #include <thread>
 #include <sys/mount.h>
@@ -1010,6 +1011,124 @@ TEST_F(DatabaseFileTest, AFailedWriteKeepsTheOldFileAndEveryObjectReadable)
     core.HeldFile.release();
     c->OpenFile(f);
     EXPECT_EQ(objectBytes(*c, c->CF.GetValue(QStringLiteral("2Filename1"))), bytesOf(900, 'z'));
+}
+
+// Each step of a save failing in turn, over the opened file itself: the
+// error is said, the file is the old database whole (or, once replaced, the
+// new one), the open database's objects are still read, and the next save
+// goes through.
+TEST_F(DatabaseFileTest, ASaveFailingAtAnyStepLeavesAWholeFileAndTheOpenDatabaseUsable)
+{
+    using Step = DatabaseFile::SaveStep;
+    struct Case {
+        const char *what;
+        std::optional<Step> step;                    // the save's step that fails
+        std::optional<FileReplace::Step> moment;     // or the moment of the replace
+        bool rescueFails;                            // and the rescue's file cannot be written
+        bool replaced;                               // the file holds the new database
+    };
+    const Case cases[] = {
+        {"planning the objects", Step::PlanObjects, {}, false, false},
+        {"planning the catalogue", Step::PlanCatalogue, {}, false, false},
+        {"planning the catalogue, and the rescue", Step::PlanCatalogue, {}, true, false},
+        {"writing beside", {}, FileReplace::Step::Written, false, false},
+        {"replacing", {}, FileReplace::Step::Moded, false, false},
+        {"replacing, and the rescue", {}, FileReplace::Step::Moded, true, false},
+        {"reading from the new file", Step::ReadFromNewFile, {}, false, true},
+        {"reading from the new file, and the rescue", Step::ReadFromNewFile, {}, true, true},
+    };
+    const auto failure = [](const char *where) {
+        return RvError(RvError::DeviceIO, QStringLiteral("Device I/O error ") + QLatin1String(where));
+    };
+    // A copy of the file opened by a core of its own: the file itself stays
+    // held by the core that saved it.
+    const auto openCopy = [&](const QString &file) {
+        const QString copy = path(QStringLiteral("copy.rld"));
+        QFile::remove(copy);
+        writeFile(copy, readFile(file));
+        auto other = another();
+        other->Stats = nullptr;
+        other->OpenFile(copy);
+        return other;
+    };
+    const auto objectsRead = [&](FileCore &c) {
+        try {
+            EXPECT_EQ(objectBytes(c, c.CF.GetValue(QStringLiteral("2Filename1"))), bytesOf(900, 'z'));
+            EXPECT_EQ(objectBytes(c, c.CF.GetValue(QStringLiteral("1Filename1"))), bytesOf(5000, 'm'));
+            EXPECT_EQ(objectBytes(c, c.CF.GetValue(QStringLiteral("Picture1"))), bytesOf(300, 'p'));
+            EXPECT_EQ(c.GetLyricsNotes(c.CF.GetValue(QStringLiteral("1Lyrics1"))), QStringLiteral("la la ü"));
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << "an object cannot be read: " << errorInfo(e).description.toStdString();
+        }
+    };
+
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        const QString f = path(QStringLiteral("steps.rld"));
+        {
+            auto maker = another();
+            fillSample(*maker);
+            maker->CF.SetValue(QStringLiteral("Title"), QStringLiteral("Before"));
+            QFile::remove(f);
+            maker->SaveFile(f);
+        }
+        const QByteArray old = readFile(f);
+        auto c = another();
+        c->OpenFile(f);
+        ASSERT_EQ(c->CurFile, f);
+        addTrack(*c, QStringLiteral("2"), QStringLiteral("late"), bytesOf(900, 'z'));
+        c->CF.SetValue(QStringLiteral("Title"), QStringLiteral("Renamed"));
+        c->Changed = true;
+
+        c->DBFile.SaveStepHook = [&](Step s) {
+            if (s == k.step)
+                throw failure("in a step");
+            if (s == Step::Rescue && k.rescueFails)
+                throw failure("in the rescue");
+        };
+        FileReplace::setStepHook([&](FileReplace::Step m) {
+            if (m == k.moment)
+                throw failure("in the replace");
+        });
+        prompts.clear();
+        prompts.answerMessage(MsgAnswer::OK);
+        c->SaveFile(f);
+        FileReplace::setStepHook({});
+        c->DBFile.SaveStepHook = {};
+
+        ASSERT_EQ(prompts.records().size(), 1);
+        EXPECT_EQ(prompts.last().title, QStringLiteral("Error Saving File"));
+        EXPECT_TRUE(prompts.last().text.startsWith(QStringLiteral("An error occurred when trying to save the file '") + f +
+                                                   QStringLiteral("'.  Device I/O error ")))
+            << prompts.last().text.toStdString();
+        EXPECT_TRUE(prompts.last().text.endsWith(QStringLiteral(", 57"))) << prompts.last().text.toStdString();
+        EXPECT_TRUE(c->Changed);
+        EXPECT_FALSE(c->PB.Visible);
+        EXPECT_FALSE(c->busyNow);
+        EXPECT_TRUE(c->HeldFile.held()) << "the database's file stays held";
+        EXPECT_EQ(stats.OrigTitle, k.replaced ? QStringLiteral("Renamed") : QStringLiteral("Before"));
+        EXPECT_TRUE(QDir(scratch.path())
+                        .entryList(QStringList{QStringLiteral(".steps.rld.*")}, QDir::Hidden | QDir::Files)
+                        .isEmpty())
+            << "nothing is left beside the file";
+        if (k.replaced) {
+            auto saved = openCopy(f);
+            EXPECT_EQ(saved->CF.GetValue(QStringLiteral("Title")), QStringLiteral("Renamed"));
+            objectsRead(*saved);
+        } else {
+            EXPECT_EQ(readFile(f), old);
+        }
+        objectsRead(*c);
+
+        c->SaveFile(f);
+        EXPECT_EQ(prompts.records().size(), 1) << "the next save says nothing";
+        EXPECT_FALSE(c->Changed);
+        EXPECT_EQ(c->CurFile, f);
+        objectsRead(*c);
+        auto reopened = openCopy(f);
+        EXPECT_EQ(reopened->CF.GetValue(QStringLiteral("Title")), QStringLiteral("Renamed"));
+        objectsRead(*reopened);
+    }
 }
 
 // Opening a file another program holds fails at the end; the rows of the
