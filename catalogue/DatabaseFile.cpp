@@ -81,19 +81,6 @@ bool sameText(QByteArrayView utf8, const QString &text)
 
 } // namespace
 
-qint64 keyNumber(QByteArrayView digits)
-{
-    if (digits.isEmpty() || digits.size() > 18 || (digits.size() > 1 && digits[0] == '0'))
-        return -1;
-    qint64 v = 0;
-    for (const char c : digits) {
-        if (c < '0' || c > '9')
-            return -1;
-        v = v * 10 + (c - '0');
-    }
-    return v;
-}
-
 DatabaseFile::DatabaseFile(CatalogueData &data, ProgressBar &bar, ProgressView &view)
     : m_data(data), CF(data.CF), PWAD(data.PWAD), lvArtist(data.lvArtist), PB(bar), m_view(view)
 {
@@ -424,7 +411,7 @@ void DatabaseFile::SavePlanCatalogue(SaveRun &s)
         if (key == countKey) {
             countCovered = true;
             value = QString::number(rows);
-        } else if (const qint64 i = key.startsWith(list) ? keyNumber(key.sliced(list.size())) : -1; i >= 1 && i <= rows) {
+        } else if (const qint64 i = key.startsWith(list) ? schema::keyNumber(key.sliced(list.size())) : -1; i >= 1 && i <= rows) {
             row = int(i - 1);
             field = FieldAid;
         } else {

@@ -70,7 +70,3 @@ private:
     ProgressBar &PB;
     ProgressView &m_view;
 };
-
-// A number as QString::number writes it (no sign, no leading zero), such as
-// the n of a key "AID" & n; -1 for anything else.
-qint64 keyNumber(QByteArrayView digits);

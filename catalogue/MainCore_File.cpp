@@ -270,7 +270,7 @@ void MainCore::loadArtists(qint64 artists)
     };
     const QByteArray list = schema::artistList().toLatin1();
     CF.SetAside(list, [&](QByteArrayView key, QByteArrayView value) {
-        const qint64 i = keyNumber(key.sliced(list.size()));
+        const qint64 i = schema::keyNumber(key.sliced(list.size()));
         if (i < 1 || i > n)
             return false;
         aids[int(i - 1)] = ConfigFile::FromBytes(value);

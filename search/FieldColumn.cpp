@@ -42,15 +42,8 @@ namespace {
 // 1 .. n; 0 when none.
 qint64 positionNamed(QByteArrayView digits, qint64 n)
 {
-    if (digits.isEmpty() || digits.size() > 18 || digits[0] == '0')
-        return 0;
-    qint64 j = 0;
-    for (const char c : digits) {
-        if (c < '0' || c > '9')
-            return 0;
-        j = j * 10 + (c - '0');
-    }
-    return j <= n ? j : 0;
+    const qint64 j = schema::keyNumber(digits);
+    return j >= 1 && j <= n ? j : 0;
 }
 
 // A value of a Filename pass: the path after a linked file's "L".
@@ -59,29 +52,25 @@ QString linkedPath(const QString &v) { return v.startsWith(u'L') ? v.mid(1) : QS
 
 } // namespace
 
-namespace {
-
-// Bytes kept one after another in one buffer, each named by where it
-// stands: a walk hands out views that last one step only.
-struct Kept {
-    qsizetype from = -1, to = -1;   // from < 0: none
-    bool has() const { return from >= 0; }
-};
-struct Pool {
-    std::string bytes;
-    Kept keep(QByteArrayView b)
-    {
-        const Kept k{qsizetype(bytes.size()), qsizetype(bytes.size()) + b.size()};
-        bytes.append(b.data(), size_t(b.size()));
-        return k;
-    }
-    QByteArrayView view(Kept k) const { return QByteArrayView(bytes.data() + k.from, k.to - k.from); }
-};
-
-} // namespace
-
 // What a column being made keeps from one step to the next.
 struct FieldColumn::Making {
+    // Bytes kept one after another in one buffer, each named by where it
+    // stands: a walk hands out views that last one step only.
+    struct Kept {
+        qsizetype from = -1, to = -1;   // from < 0: none
+        bool has() const { return from >= 0; }
+    };
+    struct Pool {
+        std::string bytes;
+        Kept keep(QByteArrayView b)
+        {
+            const Kept k{qsizetype(bytes.size()), qsizetype(bytes.size()) + b.size()};
+            bytes.append(b.data(), size_t(b.size()));
+            return k;
+        }
+        QByteArrayView view(Kept k) const { return QByteArrayView(bytes.data() + k.from, k.to - k.from); }
+    };
+
     Making(const ConfigFile &cf, const ReportList &artists, int aidCol, int tracksCol, const QString &field,
            bool filename)
         : cf(cf), artists(artists), aidCol(aidCol), tracksCol(tracksCol), field(field), filename(filename),
@@ -148,6 +137,8 @@ bool FieldColumn::makeUntil(std::chrono::steady_clock::time_point until)
 void FieldColumn::addArtistRow(int a)
 {
     Making &m = *m_making;
+    using Kept = Making::Kept;
+    using Pool = Making::Pool;
     const ConfigFile &cf = m.cf;
     const QString &field = m.field;
     const bool filename = m.filename;

@@ -24,6 +24,19 @@ namespace {
 // they are ever taken for what a killed save left.
 constexpr char kSaveMark[] = ".ravelune-save.";
 
+// Closes fd in a thread of its own, where the last close of a large file
+// replaced or removed would keep its caller waiting while its blocks are
+// freed; false when no thread can be had (fd is then still open).
+bool closeInBackground(int fd)
+{
+    try {
+        std::thread([fd] { ::close(fd); }).detach();
+        return true;
+    } catch (const std::system_error &) {
+        return false;
+    }
+}
+
 RvError sysError(int err, const QString &what, const QString &path)
 {
     int number = RvError::PathFileAccess;
@@ -510,14 +523,9 @@ void FileLock::release()
 
 void FileLock::releaseInBackground()
 {
-    if (m_fd >= 0) {
-        try {
-            std::thread([fd = m_fd] { ::close(fd); }).detach();
-            m_fd = -1;
-        } catch (const std::system_error &) {
-            // No thread to be had: closed here.
-        }
-    }
+    // Without a thread to be had it is closed here.
+    if (m_fd >= 0 && closeInBackground(m_fd))
+        m_fd = -1;
     release();
 }
 
@@ -565,15 +573,8 @@ void ReadHandle::close()
     // The last close of a file already replaced or removed frees its
     // blocks: nobody waits for that.
     struct stat st {};
-    if (::fstat(m_fd, &st) == 0 && st.st_nlink == 0) {
-        try {
-            std::thread([fd = m_fd] { ::close(fd); }).detach();
-            m_fd = -1;
-            return;
-        } catch (const std::system_error &) {
-        }
-    }
-    ::close(m_fd);
+    if (!(::fstat(m_fd, &st) == 0 && st.st_nlink == 0 && closeInBackground(m_fd)))
+        ::close(m_fd);
     m_fd = -1;
 }
 

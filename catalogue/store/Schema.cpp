@@ -70,4 +70,17 @@ QString batch(BatchField f, const QString &bid) { return QLatin1String(word(f)) 
 // In one piece too: a scan makes one for every file it adds to its batch.
 QString batchEntry(const QString &aid, const QString &tid) { return u'{' % aid % u'_' % tid % u'}'; }
 
+qint64 keyNumber(QByteArrayView digits)
+{
+    if (digits.isEmpty() || digits.size() > 18 || (digits.size() > 1 && digits[0] == '0'))
+        return -1;
+    qint64 v = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return -1;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
 } // namespace schema

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QByteArrayView>
 #include <QStringView>
 
 class ConfigFile;
@@ -62,5 +63,9 @@ QString batch(BatchField f, const QString &bid);
 
 // A batch's entry of a track: "{" & AID & "_" & TID & "}".
 QString batchEntry(const QString &aid, const QString &tid);
+
+// The number that ends a numbered key ("AID" & n, "TID" & n, ...) as
+// QString::number writes it: no sign, no leading zero; -1 for anything else.
+qint64 keyNumber(QByteArrayView digits);
 
 } // namespace schema

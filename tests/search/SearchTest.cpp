@@ -526,8 +526,9 @@ TEST_F(SearchTest, ASearchAfterAChangeReadsTheCatalogueAsItIsNow)
             ASSERT_TRUE(s.makingColumn());
             for (int i = 0; i < steps && s.makingColumn(); ++i)
                 QCoreApplication::processEvents();
-            if (steps == 1)
+            if (steps == 1) {
                 ASSERT_TRUE(s.makingColumn());
+            }
             c.apply();
             for (int i = 0; i < 100 && s.makingColumn(); ++i)
                 QCoreApplication::processEvents();
