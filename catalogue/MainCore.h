@@ -105,7 +105,7 @@ public:
 
     // The hooks' part that needs no window.
     void ShowCaption(const QString &text) override;   // keeps it in Caption
-    void UnloadStatsWindow() override;                // writes the statistics (Stats->Form_Unload)
+    void UnloadStatsWindow() override;                // writes the statistics (Stats->UnloadAndReport)
 
     // Artist list, track editing and the track clipboard ------------------
     // Position (from 1, in the order shown) of the first row of LV whose
