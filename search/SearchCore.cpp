@@ -89,13 +89,14 @@ public:
         return Field(m_fieldOf[col]);
     }
     // The cell of a field from the bytes the store holds for it (none:
-    // the key is missing), else by a look-up of its key.
+    // the key is missing), else by a look-up of its key. plain: the bytes
+    // are the loaded text's own, which give their text.
     QString stored(Field field, QByteArrayView aidUtf8, QByteArrayView tidUtf8,
-                   std::optional<QByteArrayView> b = std::nullopt)
+                   std::optional<QByteArrayView> b = std::nullopt, bool plain = false)
     {
         // Bytes that may not give their text (see TrackValues::exact) are
         // looked up.
-        bool odd = !b || b->contains('?');
+        bool odd = !b || (!plain && b->contains('?'));
         if (odd) {
             b = m_values.bytes(aidUtf8, QLatin1StringView(schema::word(kStored[field])), tidUtf8);
             if (!b)
@@ -245,11 +246,15 @@ private:
     std::vector<int> m_byTid;    // rows by their tid's bytes
 };
 
-// The value of a line without escapes that starts at offset at of text.
-QByteArrayView lineValueAt(QByteArrayView text, quint32 at)
+// The value that starts at offset at of the store's loaded text, whose
+// every line ends in a line feed. (Values are short: a look byte by byte
+// costs less than a call.)
+inline QByteArrayView lineValueAt(QByteArrayView text, quint32 at)
 {
-    const char *v = text.data() + at;
-    return QByteArrayView(v, static_cast<const char *>(memchr(v, '\n', size_t(text.size() - at))) - v);
+    const char *v = text.data() + at, *e = v;
+    while (*e != '\n')
+        ++e;
+    return QByteArrayView(v, e - v);
 }
 
 // Result rows read from the store whenever shown: per row its artist (aid,
@@ -330,9 +335,11 @@ public:
         std::optional<QByteArrayView> b;
         if (!m_spans.empty()) {
             const quint32 from = m_spans[size_t(item) * RowReader::Fields + *field];
-            if (from != kNone)
-                b = lineValueAt(m_text, from);
-        } else if (a.rows > 1) {
+            if (from == kNone)
+                return m_reader.stored(*field, aidBytes(a), tidBytes(i));
+            return m_reader.stored(*field, aidBytes(a), tidBytes(i), lineValueAt(m_text, from), true);
+        }
+        if (a.rows > 1) {
             if (!m_cells.holds(i.artist)) {
                 std::vector<QByteArrayView> tids;
                 tids.reserve(size_t(a.rows));
