@@ -1209,14 +1209,17 @@ void ConfigFile::walkText(qsizetype s, const Walker &visit) const
 
 std::optional<QByteArrayView> ConfigFile::PlainLines(QByteArrayView from, QByteArrayView to) const
 {
-    if (!m_added.isEmpty() || !m_changed.isEmpty() || memchr(from.data(), '\\', size_t(from.size()))
-        || memchr(to.data(), '\\', size_t(to.size())))
+    if (!m_added.isEmpty() || !m_changed.isEmpty())
         return std::nullopt;
-    const qsizetype start = lowerBound(from);
+    Bytes f, t;
+    escapeInto(f, from.data(), from.size(), true);
+    escapeInto(t, to.data(), to.size(), true);
+    const qsizetype start = lowerBound(QByteArrayView(f.constData(), f.size()));
     // The mark of start's block: to's lines lie from there on.
     const auto mark = std::upper_bound(m_marks.cbegin(), m_marks.cend(), quint32(start),
                                        [](quint32 s, const Mark &m) { return s < m.start; });
-    const qsizetype end = std::max(start, lowerBound(to, std::max<qsizetype>(0, mark - m_marks.cbegin() - 1)));
+    const qsizetype end =
+        std::max(start, lowerBound(QByteArrayView(t.constData(), t.size()), std::max<qsizetype>(0, mark - m_marks.cbegin() - 1)));
     const QByteArrayView lines(m_text.constData() + start, end - start);
     if (memchr(lines.data(), '\\', size_t(lines.size())))
         return std::nullopt;
