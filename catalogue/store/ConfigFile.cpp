@@ -1209,7 +1209,7 @@ void ConfigFile::walkText(qsizetype s, const Walker &visit) const
 
 std::optional<QByteArrayView> ConfigFile::PlainLines(QByteArrayView from, QByteArrayView to) const
 {
-    if (!m_added.isEmpty() || !m_changed.isEmpty())
+    if (!m_added.isEmpty())
         return std::nullopt;
     Bytes f, t;
     escapeInto(f, from.data(), from.size(), true);
@@ -1223,9 +1223,16 @@ std::optional<QByteArrayView> ConfigFile::PlainLines(QByteArrayView from, QByteA
     const QByteArrayView lines(m_text.constData() + start, end - start);
     if (memchr(lines.data(), '\\', size_t(lines.size())))
         return std::nullopt;
-    // A set-aside line at or after start, before end.
-    const auto aside = std::lower_bound(m_aside.cbegin(), m_aside.cend(), quint32(start));
-    if (aside != m_aside.cend() && qsizetype(*aside) < end)
+    // A line set aside or changed at or after start, before end.
+    const auto within = [&](const std::vector<quint32> &lines) {
+        const auto at = std::lower_bound(lines.cbegin(), lines.cend(), quint32(start));
+        return at != lines.cend() && qsizetype(*at) < end;
+    };
+    if (!m_changed.isEmpty() && !m_changedOrder) {
+        m_changedOrder.emplace(m_changed.keyBegin(), m_changed.keyEnd());
+        std::sort(m_changedOrder->begin(), m_changedOrder->end());
+    }
+    if (within(m_aside) || (m_changedOrder && within(*m_changedOrder)))
         return std::nullopt;
     return lines;
 }

@@ -102,10 +102,10 @@ public:
     QByteArrayView LoadedText() const { return m_text; }
     // The lines of the loaded text whose keys k lie in from <= k < to, as
     // written ("key=value\n" each, in key order), where they are the store's
-    // keys as they stand and need no unescaping: none written with an
-    // escape, set aside or changed, and no key added since the load. None
-    // otherwise (then the keys are read one by one). The bytes stay valid
-    // as LoadedText's do.
+    // keys as they stand and need no unescaping: none of them written with
+    // an escape, set aside, changed or removed, and no key added since the
+    // load. None otherwise (then the keys are read one by one). The bytes
+    // stay valid as LoadedText's do.
     std::optional<QByteArrayView> PlainLines(QByteArrayView from, QByteArrayView to) const;
 
     // Keys set aside: every key starting with prefix whose line take picks
@@ -183,6 +183,7 @@ private:
         if (BeforeChange)
             BeforeChange();
         m_snapshot.reset();
+        m_changedOrder.reset();
     }
 
     // The text as loaded (lines in key order), and every kBlock-th line of
@@ -201,6 +202,9 @@ private:
     std::vector<quint32> m_aside;
     // Lines of m_text with another value since, or removed, by line start.
     QHash<quint32, Change> m_changed;
+    // The keys of m_changed in order, made when a range asks and kept
+    // until the next change.
+    mutable std::optional<std::vector<quint32>> m_changedOrder;
     // Keys m_text does not hold, by their escaped form. A scan adds them by
     // the hundred thousand: they are hashed as they come and put in key
     // order only when a walk of the whole store needs it.

@@ -596,25 +596,28 @@ TEST_F(SearchTest, AFirstSearchOfTheStoresTextFindsWhatAColumnFinds)
              c.matchCase = true;
          }},
     };
-    for (const auto &[name, criteria] : searches) {
-        SCOPED_TRACE(name);
-        m.CF.LoadText(loaded);
-        SearchProbe first(m);
-        first.Form_Load(0, QString());
-        criteria(first.Crit);
-        first.cmdSearch_Click();
-        const QVector<QStringList> found = table(first);
-        ASSERT_FALSE(found.isEmpty());
-        // A key added since the load: the text no longer speaks for the
-        // store, and a new window reads a column.
-        m.CF.SetValue(QStringLiteral("Unrelated"), QStringLiteral("x"));
-        EXPECT_EQ(table(first), found) << "the rows keep the values of the search";
-        SearchProbe overColumn(m);
-        overColumn.Form_Load(0, QString());
-        criteria(overColumn.Crit);
-        overColumn.cmdSearch_Click();
-        EXPECT_EQ(table(overColumn), found);
-    }
+    for (const auto &[name, criteria] : searches)
+        for (const bool titleChanged : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (titleChanged ? ", the title changed" : ""));
+            m.CF.LoadText(loaded);
+            if (titleChanged)
+                m.CF.SetValue(QStringLiteral("Title"), QStringLiteral("Other songs"));   // outside every artist's keys
+            SearchProbe first(m);
+            first.Form_Load(0, QString());
+            criteria(first.Crit);
+            first.cmdSearch_Click();
+            const QVector<QStringList> found = table(first);
+            ASSERT_FALSE(found.isEmpty());
+            // A key added since the load: the text no longer speaks for the
+            // store, and a new window reads a column.
+            m.CF.SetValue(QStringLiteral("Unrelated"), QStringLiteral("x"));
+            EXPECT_EQ(table(first), found) << "the rows keep the values of the search";
+            SearchProbe overColumn(m);
+            overColumn.Form_Load(0, QString());
+            criteria(overColumn.Crit);
+            overColumn.cmdSearch_Click();
+            EXPECT_EQ(table(overColumn), found);
+        }
 }
 
 // Found tracks show the values as they were at the search, whatever changes

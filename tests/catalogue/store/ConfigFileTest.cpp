@@ -676,7 +676,19 @@ TEST(ConfigFile, PlainLinesAreTheLoadedLinesOfTheirRangeWhileTheyStandForTheStor
         bool answers;   // for the range of artist 1
     };
     const std::vector<Case> cases = {
-        {"a value changed in the range", [](ConfigFile &c) { c.SetValue(QStringLiteral("1Added30"), QStringLiteral("x")); }, false},
+        {"a value changed in the range", [](ConfigFile &c) { c.SetValue(QStringLiteral("1Added15"), QStringLiteral("x")); }, false},
+        {"a key of the range removed", [](ConfigFile &c) { c.DeleteKey(QStringLiteral("1TID16")); }, false},
+        {"a value changed elsewhere, then one in the range",
+         [](ConfigFile &c) {
+             c.SetValue(QStringLiteral("2Added30"), QStringLiteral("x"));
+             ASSERT_TRUE(c.PlainLines("1A", "1["));
+             c.SetValue(QStringLiteral("1Track17"), QStringLiteral("x"));
+         },
+         false},
+        {"values changed on either side", [](ConfigFile &c) {
+             c.SetValue(QStringLiteral("0Added0"), QStringLiteral("x"));
+             c.SetValue(QStringLiteral("2Added30"), QStringLiteral("x"));
+         }, true},
         {"a key added", [](ConfigFile &c) { c.SetValue(QStringLiteral("new"), QStringLiteral("x")); }, false},
         {"a key of the range set aside", [](ConfigFile &c) { c.SetAside("1Track", [](auto, auto) { return true; }); }, false},
         {"a key elsewhere set aside", [](ConfigFile &c) { c.SetAside("2Track", [](auto, auto) { return true; }); }, true},
