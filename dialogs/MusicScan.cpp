@@ -266,6 +266,7 @@ void MusicScan::addFiles(const QStringList &paths, const scan::NamingOptions &op
     // The added time is the same text for every file of one second.
     qint64 second = -1;
     QString added;
+    MainCore::TextHolder notes(m);
     for (const QString &path : paths) {
         if (const qint64 s = QDateTime::currentSecsSinceEpoch(); s != second) {
             second = s;
@@ -280,7 +281,7 @@ void MusicScan::addFiles(const QStringList &paths, const scan::NamingOptions &op
         // pending text, held until a file of it is needed.
         if (!n.notes.isEmpty())
             m.CF.SetValue(schema::track(aid, schema::TrackField::Notes, tid),
-                          QStringLiteral("Etxt|") + m.HoldText(MainCore::TextBytes(n.notes)));
+                          QStringLiteral("Etxt|") + notes.hold(MainCore::TextBytes(n.notes)));
         if (makeBatch)
             m_batch += schema::batchEntry(aid, tid);
         if (progress)
