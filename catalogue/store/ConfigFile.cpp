@@ -439,29 +439,31 @@ const std::vector<quint32> &ConfigFile::AddedKeys::inOrder() const
     return m_order;
 }
 
-int ConfigFile::compareMark(QByteArrayView key, const Mark &m) const
+int ConfigFile::compareMark(QByteArrayView key, qsizetype plainUpTo, const Mark &m) const
 {
-    // The prefixes decide unless one key is longer than the prefix and they
-    // agree that far, or an escape stands in the part compared.
+    // The first byte that differs decides while neither key has an escape up
+    // to it (the key's first is at plainUpTo); keys that agree through the
+    // prefix, both shorter than it, by their lengths.
     const qsizetype n = std::min(std::min(key.size(), qsizetype(m.keyLength)), kPrefix);
-    const bool plain = !memchr(key.data(), '\\', size_t(n)) && !memchr(m.prefix, '\\', size_t(n));
-    if (plain) {
-        const int c = n == 0 ? 0 : memcmp(key.data(), m.prefix, size_t(n));
-        if (c != 0)
-            return c;
-        if (n == key.size() || n == qsizetype(m.keyLength))
-            return key.size() < qsizetype(m.keyLength) ? -1 : key.size() > qsizetype(m.keyLength) ? 1 : 0;
+    const qsizetype d = firstDifference(key.data(), m.prefix, n);
+    if (d < n) {
+        if (d < plainUpTo && m.prefix[d] != '\\')
+            return uchar(key[d]) < uchar(m.prefix[d]) ? -1 : 1;
+    } else if (n <= plainUpTo && (n == key.size() || n == qsizetype(m.keyLength))) {
+        return key.size() < qsizetype(m.keyLength) ? -1 : key.size() > qsizetype(m.keyLength) ? 1 : 0;
     }
     return compareKeys(key, QByteArrayView(m_text.constData() + m.start, m.keyLength));
 }
 
 qsizetype ConfigFile::blockOf(QByteArrayView key) const
 {
+    const char *escape = static_cast<const char *>(memchr(key.data(), '\\', size_t(key.size())));
+    const qsizetype plainUpTo = escape ? escape - key.data() : key.size();
     qsizetype lo = 0, hi = qsizetype(m_marks.size());
     // Marks before lo are not above the key, those from hi on are.
     while (lo < hi) {
         const qsizetype mid = lo + (hi - lo) / 2;
-        if (compareMark(key, m_marks[size_t(mid)]) >= 0)
+        if (compareMark(key, plainUpTo, m_marks[size_t(mid)]) >= 0)
             lo = mid + 1;
         else
             hi = mid;
