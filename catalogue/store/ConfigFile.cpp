@@ -229,6 +229,14 @@ int compareKeys(QByteArrayView a, QByteArrayView b)
     return compareBytes(pa, pb);
 }
 
+// Eight bytes as a number that orders as the bytes do.
+quint64 leading8(const char *p)
+{
+    quint64 w;
+    memcpy(&w, p, 8);
+    return qFromBigEndian(w);
+}
+
 size_t hashKey(QByteArrayView k) { return qHash(k, qGlobalQHashSeed()); }
 
 [[noreturn]] void damaged(qsizetype line, const char *why)
@@ -439,11 +447,18 @@ const std::vector<quint32> &ConfigFile::AddedKeys::inOrder() const
     return m_order;
 }
 
-int ConfigFile::compareMark(QByteArrayView key, qsizetype plainUpTo, const Mark &m) const
+int ConfigFile::compareMark(QByteArrayView key, qsizetype plainUpTo, quint64 head, const Mark &m) const
 {
     // The first byte that differs decides while neither key has an escape up
     // to it (the key's first is at plainUpTo); keys that agree through the
-    // prefix, both shorter than it, by their lengths.
+    // prefix, both shorter than it, by their lengths. Most marks differ in
+    // the first eight bytes, compared as one number.
+    const quint64 markHead = leading8(m.prefix);
+    if (head != markHead) {
+        const qsizetype d = qCountLeadingZeroBits(head ^ markHead) / 8;
+        if (d < plainUpTo && d < qsizetype(m.keyLength) && m.prefix[d] != '\\')
+            return head < markHead ? -1 : 1;
+    }
     const qsizetype n = std::min(std::min(key.size(), qsizetype(m.keyLength)), kPrefix);
     const qsizetype d = firstDifference(key.data(), m.prefix, n);
     if (d < n) {
@@ -459,11 +474,14 @@ qsizetype ConfigFile::blockOf(QByteArrayView key) const
 {
     const char *escape = static_cast<const char *>(memchr(key.data(), '\\', size_t(key.size())));
     const qsizetype plainUpTo = escape ? escape - key.data() : key.size();
+    char first[8] = {};
+    memcpy(first, key.data(), size_t(std::min(key.size(), qsizetype(8))));
+    const quint64 head = leading8(first);
     qsizetype lo = 0, hi = qsizetype(m_marks.size());
     // Marks before lo are not above the key, those from hi on are.
     while (lo < hi) {
         const qsizetype mid = lo + (hi - lo) / 2;
-        if (compareMark(key, plainUpTo, m_marks[size_t(mid)]) >= 0)
+        if (compareMark(key, plainUpTo, head, m_marks[size_t(mid)]) >= 0)
             lo = mid + 1;
         else
             hi = mid;

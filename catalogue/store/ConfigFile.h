@@ -182,8 +182,9 @@ private:
     };
     QByteArray m_text;
     std::vector<Mark> m_marks;
-    // plainUpTo: where the key's first escape stands (its length if none).
-    int compareMark(QByteArrayView escapedKey, qsizetype plainUpTo, const Mark &m) const;
+    // plainUpTo: where the key's first escape stands (its length if none);
+    // head: its first eight bytes (zero-padded) as leading8 reads them.
+    int compareMark(QByteArrayView escapedKey, qsizetype plainUpTo, quint64 head, const Mark &m) const;
     // Starts of the lines of m_text set aside, rising.
     std::vector<quint32> m_aside;
     // Lines of m_text with another value since, or removed, by line start.
