@@ -323,11 +323,6 @@ const ConfigFile::AddedKeys::Entry *ConfigFile::AddedKeys::find(QByteArrayView k
     return m_index[slot] == 0 ? nullptr : &at(size_t(quint32(m_index[slot]) - 1));
 }
 
-bool ConfigFile::AddedKeys::holds(QByteArrayView k, size_t h) const
-{
-    return !m_index.empty() && m_index[slotOf(k, h)] != 0;
-}
-
 size_t ConfigFile::AddedKeys::slotOf(QByteArrayView k, size_t h) const
 {
     const size_t mask = m_index.size() - 1;
@@ -800,9 +795,7 @@ void ConfigFile::SetValue(const QString &key, const QString &value)
     // A key the text lacks goes to the added keys: their slot is fetched
     // from memory while the text is searched.
     const size_t h = m_added.prefetch(kv);
-    // A key added since the load (removed or not) is never in the text: set
-    // again, as a scan sets some, it is not searched there.
-    const qsizetype s = m_added.holds(kv, h) ? -1 : lineOf(kv);
+    const qsizetype s = lineOf(kv);
     if (s < 0) {
         if (m_added.set(kv, value, h))
             ++m_count;

@@ -208,8 +208,6 @@ private:
         bool set(QByteArrayView key, const QString &value, size_t hash);
         // The key's hash, its slot of the index asked for from memory ahead.
         size_t prefetch(QByteArrayView key) const;
-        // Whether the key has an entry, live or removed, by its hash.
-        bool holds(QByteArrayView key, size_t hash) const;
         // Room for more entries than there are, index and all.
         void reserve(size_t more);
         bool remove(QByteArrayView key);
