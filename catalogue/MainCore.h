@@ -25,7 +25,8 @@ class StatsCore;
 // kind, then all files.
 QString PictureFilter(const QList<QByteArray> &formats);
 
-class MainCore : public CatalogueData, public ProgressView, public PictureView, public SplashView {
+class MainCore : public CatalogueData, public ProgressView, public PictureView, public SplashView,
+                 public WindowsView, public LooksView, public MenuView, public PlayersView {
 public:
     MainCore();
     virtual ~MainCore();
@@ -59,11 +60,12 @@ public:
     // The text of a lyrics or notes reference.
     QString GetLyricsNotes(const QString &src);
 
-    // Hooks the windows fill in.
+    // The selection's panels emptied (pictures, website, play information)
+    // and, with Stp and no play mode choosing, playback stopped as the
+    // "StopPlay" option says.
     virtual void ResetState(bool Stp);
-    // Whether the window offers the command of that menu item (its window is
-    // part of the program); messages name only commands the user has.
-    virtual bool commandAvailable(const QString &name) const { return !name.isEmpty(); }
+    // Decides the state of every command from the two lists (CommandRules)
+    // and has the window show it (ApplyMenuState).
     virtual void MenuCheck();
 
     // Database file, start-up and shut-down ---------------------------------
@@ -101,20 +103,9 @@ public:
     void Form_Load(const QString &CommandLine);
     bool Form_Unload(bool ask = true);
 
-    // Hooks the windows fill in (empty here).
-    virtual void ShowCaption(const QString &text);   // keeps it in Caption
-    virtual void ShowMain();
-    virtual void ShowNewDatabaseWindow();
-    virtual void ShowGridlines(bool on);
-    virtual void LoadStatsWindow();                  // creates the statistics window and sets Stats
-    virtual void UnloadStatsWindow();                // writes the statistics (Stats->Form_Unload)
-    virtual void UnloadView();
-    virtual void UnloadSearch();
-    // The statistics window's "Add to Search window for playing...": the
-    // search window (loaded hidden when needed) takes the rows, then opens.
-    virtual void StatsToSearch();
-    virtual void cmdBOO_Click();
-    virtual void ClearPlayers();                     // clears both players' files, which stops them
+    // The hooks' part that needs no window.
+    void ShowCaption(const QString &text) override;   // keeps it in Caption
+    void UnloadStatsWindow() override;                // writes the statistics (Stats->UnloadAndReport)
 
     // Artist list, track editing and the track clipboard ------------------
     // Position (from 1, in the order shown) of the first row of LV whose
@@ -180,8 +171,8 @@ public:
     void ShowPictureOf(const QString &what, const QString &ref, const QString &name, const QString &path);
     QStringList UnshownPictures;   // the references reported so
 
-    // Window hook (empty here): playback stopped.
-    virtual void StopPlay();
+    // Playback stopped: both players stop when the "StopPlay" option is on.
+    void StopPlay() override;
     // The statistics rows kept in step with renames and removals (Stats's
     // lvStats); none while no statistics table is attached.
     ReportList *StatsRows();
@@ -207,7 +198,6 @@ public:
     // only the first Copy turns on; the window shows them in ApplyMenuState.
     QHash<QString, bool> MenuEnabled{{QStringLiteral("mnuTPaste"), false}, {QStringLiteral("tb23"), false}};
     QHash<QString, bool> MenuVisible;
-    virtual void ApplyMenuState();
 
     // Header clicks of the two lists.
     void lvArtist_ColumnClick(int col);
@@ -216,13 +206,7 @@ public:
     // Backgrounds, picture fitting and fonts ------------------------------
     // The hidden picture buffer img2pic draws from; callers load it first.
     PictureBuffer imgHid;
-    // Puts background choice DataName ("0" none, "1" the user's file, "2" ..
-    // "34" a built-in picture) into the background list; with optpic a
-    // built-in picture is also loaded into imgHid. The window implements it.
-    virtual void LoadBGPic(const QString &DataName, bool optpic);
-    // Gives the main window's controls and the statistics list the user's
-    // colours and font. The window implements it.
-    virtual void SetFontObjs();
+    void LoadBGPic(const QString &DataName, bool optpic) override;
 
     // Playback --------------------------------------------------------------
     // The two players, index 0 and 1, made from services::players() when
@@ -279,10 +263,6 @@ public:
     Play SelectedPlay() const;
     void CountPlay(const Play &p);
 
-    // Window hook (empty here): the search window's next result (its two
-    // play modes).
-    virtual void SearchPlayer(bool Randomly, bool FromTop);
-
 private:
     StatsIndex m_statsIndex;
     int m_playBusy = 0;   // a track change or random pick is under way
@@ -323,9 +303,6 @@ public:
     // batch (a damaged file) is passed over, so no batch is overwritten.
     // When the BIDs have run out it says so and returns "", writing nothing.
     QString NewBatch(const QString &name, const QString &contents);
-    // Rebuilds the batch submenu and the play-batch list; the window
-    // implements it over BatchCaptions.
-    virtual void BLCheck();
     // Adds the selected track (Aid, Tid) to the batch of item Index (the
     // batch at position Index + 1) unless it is already there.
     void mnuBatchlist_Click(int Index);
@@ -341,9 +318,6 @@ public:
     // The website box changed to text: the selected artist's website cell
     // follows it unless code is filling the box.
     void txtWebsite_Change(const QString &text);
-    // Places every control for the window's current size; the window
-    // implements it.
-    virtual void Form_Resize();
 
     // Menu commands of the core that the window may extend; the command
     // table (Commands.h) runs them. (New, Open, Save, Save As and Change

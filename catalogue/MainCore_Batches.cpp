@@ -90,8 +90,6 @@ QStringList MainCore::BatchCaptions() const
     return out;
 }
 
-void MainCore::BLCheck() {}
-
 namespace {
 // The track the batch commands act on: the highlighted row of the artist
 // the track list shows (as rename, remove, cut and copy); false with none.
@@ -158,8 +156,6 @@ void MainCore::txtWebsite_Change(const QString &text)
     lvArtist.setText(row, SIAWebsite, text);
     Changed = true;
 }
-
-void MainCore::Form_Resize() {}
 
 namespace {
 // The number of clipboard batch positions before the first 0.

@@ -61,20 +61,11 @@ QString trimBlanks(const QString &s)
 // Hooks ----------------------------------------------------------------------
 
 void MainCore::ShowCaption(const QString &text) { Caption = text; }
-void MainCore::ShowMain() {}
-void MainCore::ShowNewDatabaseWindow() {}
-void MainCore::ShowGridlines(bool) {}
-void MainCore::LoadStatsWindow() {}
 void MainCore::UnloadStatsWindow()
 {
     if (Stats)
         Stats->UnloadAndReport(EndMayAsk);
 }
-void MainCore::UnloadView() {}
-void MainCore::UnloadSearch() {}
-void MainCore::StatsToSearch() {}
-void MainCore::cmdBOO_Click() {}
-void MainCore::ClearPlayers() {}
 
 // Confirming, new --------------------------------------------------------------
 

@@ -131,8 +131,6 @@ QString MainCore::OneLine(const QString &text)
     return s;
 }
 
-// Window hook: nothing to show without a window.
-void MainCore::ApplyMenuState() {}
 // Stops both players when the stop option is on.
 void MainCore::StopPlay() { StopPlayIfSet(); }
 

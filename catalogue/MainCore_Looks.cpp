@@ -7,5 +7,3 @@ void MainCore::LoadBGPic(const QString &DataName, bool optpic)
 {
     looks::loadBackground(DataName, optpic, TF, PWAD, services::settings(), imgHid);
 }
-
-void MainCore::SetFontObjs() {}

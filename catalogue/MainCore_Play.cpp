@@ -75,11 +75,6 @@ struct PlayBusy {
 };
 
 // ---------------------------------------------------------------------------
-// Window hooks: nothing to show without a window.
-
-void MainCore::SearchPlayer(bool, bool) {}
-
-// ---------------------------------------------------------------------------
 // Stopping
 
 void MainCore::StopPlayers()

@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 #include <optional>
@@ -55,7 +56,18 @@ QString genreCell(const QString &stored)
 // to track.
 class RowReader {
 public:
-    explicit RowReader(const SearchCore &s) : m_s(s), m_values(s.Main.CF) {}
+    // The cells the store gives (Track, Genre, Date, Filename, Track Added).
+    enum Field { Track, Genre, Date, Filename, Added, Fields };
+    static constexpr schema::TrackField kStored[Fields] = {schema::TrackField::Name, schema::TrackField::Genre,
+                                                           schema::TrackField::Date, schema::TrackField::Filename,
+                                                           schema::TrackField::Added};
+
+    explicit RowReader(const SearchCore &s) : m_s(s), m_values(s.Main.CF)
+    {
+        std::fill(std::begin(m_fieldOf), std::end(m_fieldOf), -1);
+        for (int f = 0; f < Fields; ++f)
+            m_fieldOf[column(Field(f))] = f;
+    }
 
     QStringList row(const QString &aid, QByteArrayView aidUtf8, const QString &tid, QByteArrayView tidUtf8,
                     const QString &artist, const QString &artistAdded)
@@ -65,51 +77,54 @@ public:
         row[m_s.SIAID] = aid;
         row[m_s.SITID] = tid;
         row[m_s.SIAAdded] = artistAdded;
-        for (const int col : {m_s.SITrack, m_s.SIGenre, m_s.SIDate, m_s.SIFilename, m_s.SITAdded})
-            row[col] = *stored(col, aidUtf8, tidUtf8);
+        for (int f = 0; f < Fields; ++f)
+            row[column(Field(f))] = stored(Field(f), aidUtf8, tidUtf8);
         return row;
     }
-    // The cell of column col that the store gives (Track, Genre, Date,
-    // Filename, Track Added), else none. walk: how many of the artist's keys
-    // a walk of them may read (see Near); 0 for none.
-    std::optional<QString> stored(int col, QByteArrayView aidUtf8, QByteArrayView tidUtf8, int walk = 0)
+    // The field column col shows, if the store gives it.
+    std::optional<Field> fieldOf(int col) const
     {
-        const auto cell = [&](Field field, QLatin1StringView name) -> QString {
-            std::optional<QByteArrayView> b;
-            if (walk > 0)
-                b = m_near.value(m_s.Main.CF, aidUtf8, name, tidUtf8, walk);
-            // A value the walk did not meet, or whose bytes may not give its
-            // text, is looked up.
-            if (!b || b->contains('?'))
-                b = m_values.bytes(aidUtf8, name, tidUtf8);
+        if (col < 0 || col >= int(std::size(m_fieldOf)) || m_fieldOf[col] < 0)
+            return std::nullopt;
+        return Field(m_fieldOf[col]);
+    }
+    // The cell of a field from the bytes the store holds for it (none:
+    // the key is missing), else by a look-up of its key. plain: the bytes
+    // are the loaded text's own, which give their text.
+    QString stored(Field field, QByteArrayView aidUtf8, QByteArrayView tidUtf8,
+                   std::optional<QByteArrayView> b = std::nullopt, bool plain = false)
+    {
+        // Bytes that may not give their text (see TrackValues::exact) are
+        // looked up.
+        bool odd = !b || (!plain && b->contains('?'));
+        if (odd) {
+            b = m_values.bytes(aidUtf8, QLatin1StringView(schema::word(kStored[field])), tidUtf8);
             if (!b)
                 return cellOf(field, ConfigFile::NotFound);
-            Last &last = m_last[field];
-            if (!last.valid || last.bytes != *b || b->contains('?')) {
-                last.bytes = b->toByteArray();
-                last.cell = cellOf(field, m_values.exact(*b));
-                last.valid = true;
-            }
-            return last.cell;
-        };
-        if (col == m_s.SITrack)
-            return cell(Track, QLatin1StringView(schema::word(schema::TrackField::Name)));
-        if (col == m_s.SIGenre)
-            return cell(Genre, QLatin1StringView(schema::word(schema::TrackField::Genre)));
-        if (col == m_s.SIDate)
-            return cell(Date, QLatin1StringView(schema::word(schema::TrackField::Date)));
-        if (col == m_s.SIFilename)
-            return cell(Filename, QLatin1StringView(schema::word(schema::TrackField::Filename)));
-        if (col == m_s.SITAdded)
-            return cell(Added, QLatin1StringView(schema::word(schema::TrackField::Added)));
-        return std::nullopt;
+            odd = b->contains('?');
+        }
+        Last &last = m_last[field];
+        if (odd) {
+            last.valid = false;
+            return cellOf(field, m_values.exact(*b));
+        }
+        if (!last.valid || QByteArrayView(last.bytes) != *b) {
+            last.bytes.assign(b->data(), size_t(b->size()));
+            last.cell = cellOf(field, *b);
+            last.valid = true;
+        }
+        return last.cell;
     }
 
 private:
-    enum Field { Track, Genre, Date, Filename, Added, Fields };
+    int column(Field f) const
+    {
+        const int cols[Fields] = {m_s.SITrack, m_s.SIGenre, m_s.SIDate, m_s.SIFilename, m_s.SITAdded};
+        return cols[f];
+    }
     struct Last {
         bool valid = false;
-        QByteArray bytes;
+        std::string bytes;
         QString cell;
     };
     // Genre: the name of a whole number 0-150; Filename: the cell by FN.
@@ -117,79 +132,130 @@ private:
     {
         return field == Genre ? genreCell(stored) : field == Filename ? SearchCore::FN(stored) : stored;
     }
-
-    // The keys of one artist from a row's Added key on, read in one walk of
-    // the store's text in key order (its fields come one after another,
-    // each by track id): rows of an artist read one after another then read
-    // the text in order, not a key at random each. The walk is made at the
-    // artist's second row read in a run (rows read out of order, or one of
-    // an artist, are looked up) and reads at most a given number of keys;
-    // a key it did not meet is looked up.
-    class Near {
-    public:
-        std::optional<QByteArrayView> value(const ConfigFile &cf, QByteArrayView aid, QLatin1StringView field,
-                                            QByteArrayView tid, int walk)
-        {
-            if (QByteArrayView(m_aid) != aid) {
-                m_aid.assign(aid.data(), size_t(aid.size()));
-                m_first.assign(tid.data(), size_t(tid.size()));
-                m_walked = false;
-                return std::nullopt;
-            }
-            if (!m_walked) {
-                if (QByteArrayView(m_first) == tid)
-                    return std::nullopt;
-                read(cf, aid, tid, walk);
-            }
-            m_key.assign(field.data(), size_t(field.size()));
-            m_key.append(tid.data(), size_t(tid.size()));
-            const auto it = std::lower_bound(m_lines.begin(), m_lines.end(), std::string_view(m_key),
-                                             [&](const Line &l, std::string_view k) { return keyOf(l) < k; });
-            if (it == m_lines.end() || keyOf(*it) != std::string_view(m_key))
-                return std::nullopt;
-            return QByteArrayView(m_bytes.data() + it->valueFrom, it->valueTo - it->valueFrom);
-        }
-
-    private:
-        struct Line {
-            size_t keyFrom, valueFrom, valueTo;   // the key without the aid, then the value
-        };
-        std::string_view keyOf(const Line &l) const
-        {
-            return std::string_view(m_bytes.data() + l.keyFrom, l.valueFrom - l.keyFrom);
-        }
-        void read(const ConfigFile &cf, QByteArrayView aid, QByteArrayView tid, int walk)
-        {
-            m_walked = true;
-            m_bytes.clear();
-            m_lines.clear();
-            m_key = m_aid + schema::word(schema::TrackField::Added);
-            m_key.append(tid.data(), size_t(tid.size()));
-            int left = walk;
-            cf.WalkFrom(QByteArrayView(m_key), [&](QByteArrayView k, QByteArrayView v) {
-                // The artist's own keys: its id, then a field's capital.
-                if (--left < 0 || !k.startsWith(aid) || k.size() == aid.size() || k[aid.size()] < 'A'
-                    || k[aid.size()] > 'Z')
-                    return false;
-                const size_t from = m_bytes.size();
-                m_bytes.append(k.data() + aid.size(), size_t(k.size() - aid.size()));
-                const size_t valueFrom = m_bytes.size();
-                m_bytes.append(v.data(), size_t(v.size()));
-                m_lines.push_back({from, valueFrom, m_bytes.size()});
-                return true;
-            });
-        }
-
-        bool m_walked = false;
-        std::string m_aid, m_first, m_key, m_bytes;   // m_first: the tid of the artist's first row read
-        std::vector<Line> m_lines;   // in key order
-    };
+    // The same from bytes that give their text.
+    static QString cellOf(Field field, QByteArrayView stored)
+    {
+        // A linked file's path is the text after its "L", decoded alone.
+        if (field == Filename && stored.startsWith('L'))
+            return ConfigFile::FromBytes(stored.sliced(1));
+        if (field == Filename || field == Genre)
+            return cellOf(field, ConfigFile::FromBytes(stored));
+        return ConfigFile::FromBytes(stored);
+    }
 
     const SearchCore &m_s;
     TrackValues m_values;
     Last m_last[Fields];
-    Near m_near;
+    int m_fieldOf[9];   // by column: its field, or -1
 };
+
+// The stored bytes of one artist's found rows, read in one walk of the
+// artist's keys in key order (its fields come one after another, each by
+// track id) when the first of them is wanted: rows read one after another
+// then read the store's text in order, not a key at random each. The walk
+// reads at most a given number of keys; a cell it did not meet is looked up.
+class ArtistCells {
+public:
+    bool holds(int artist) const { return m_artist == artist; }
+    // rows: the tids of the artist's rows in order.
+    void read(const ConfigFile &cf, int artist, QByteArrayView aid, const std::vector<QByteArrayView> &rows, int walk)
+    {
+        m_artist = artist;
+        m_rows = int(rows.size());
+        m_cells.assign(rows.size() * RowReader::Fields, Kept());
+        m_bytes.clear();
+        m_text = cf.LoadedText();
+        m_byTid.resize(rows.size());
+        for (size_t r = 0; r < rows.size(); ++r)
+            m_byTid[r] = int(r);
+        std::stable_sort(m_byTid.begin(), m_byTid.end(), [&](int x, int y) { return rows[size_t(x)] < rows[size_t(y)]; });
+        // The fields' words, in key order, and the field each is.
+        static const auto words = [] {
+            std::vector<std::pair<QByteArrayView, RowReader::Field>> w;
+            for (int f = 0; f < RowReader::Fields; ++f)
+                w.push_back({QByteArrayView(schema::word(RowReader::kStored[f])), RowReader::Field(f)});
+            std::sort(w.begin(), w.end());
+            return w;
+        }();
+        const QByteArray first = aid.toByteArray().append(words.front().first);
+        const QByteArrayView last = words.back().first;
+        // A field's keys come by tid in byte order, as m_byTid: a cursor
+        // moves on through it.
+        size_t word = 0, cursor = 0;
+        int left = walk;
+        cf.WalkFromBound(first, [&](QByteArrayView k, QByteArrayView v) {
+            if (--left < 0 || !k.startsWith(aid))
+                return false;
+            const QByteArrayView rest = k.sliced(aid.size());
+            if (rest.isEmpty() || rest[0] < 'A' || rest[0] > 'Z' || (rest > last && !rest.startsWith(last)))
+                return false;
+            if (!rest.startsWith(words[word].first)) {
+                size_t w = 0;
+                while (w < words.size() && !rest.startsWith(words[w].first))
+                    ++w;
+                if (w == words.size())
+                    return true;   // another field's key
+                if (w != word)
+                    cursor = 0;
+                word = w;
+            }
+            const QByteArrayView tid = rest.sliced(words[word].first.size());
+            if (cursor > 0 && tid < rows[size_t(m_byTid[cursor - 1])])
+                cursor = 0;   // keys out of order
+            while (cursor < m_byTid.size() && rows[size_t(m_byTid[cursor])] < tid)
+                ++cursor;
+            if (cursor == m_byTid.size() || rows[size_t(m_byTid[cursor])] != tid)
+                return true;
+            const Kept kept = keep(v);
+            for (size_t c = cursor; c < m_byTid.size() && rows[size_t(m_byTid[c])] == tid; ++c)
+                m_cells[size_t(m_byTid[c]) * RowReader::Fields + words[word].second] = kept;
+            return true;
+        });
+    }
+    // The bytes of field of the artist's row r (from 0) that the walk met.
+    std::optional<QByteArrayView> value(int r, RowReader::Field field) const
+    {
+        const Kept k = m_cells[size_t(r) * RowReader::Fields + field];
+        if (k.from < 0)
+            return std::nullopt;
+        return k.inText ? QByteArrayView(m_text.data() + k.from, k.to - k.from)
+                        : QByteArrayView(m_bytes.data() + k.from, k.to - k.from);
+    }
+
+private:
+    // Bytes of the store's loaded text stay where they are; others (a
+    // value set since the load, one with escapes) are copied.
+    struct Kept {
+        qsizetype from = -1, to = -1;
+        bool inText = false;
+    };
+    Kept keep(QByteArrayView v)
+    {
+        const char *t = m_text.data();
+        if (v.data() >= t && v.data() + v.size() <= t + m_text.size())
+            return {v.data() - t, v.data() - t + v.size(), true};
+        const qsizetype from = qsizetype(m_bytes.size());
+        m_bytes.append(v.data(), size_t(v.size()));
+        return {from, qsizetype(m_bytes.size()), false};
+    }
+
+    int m_artist = -1, m_rows = 0;
+    QByteArrayView m_text;
+    std::string m_bytes;
+    std::vector<Kept> m_cells;   // by row, then field
+    std::vector<int> m_byTid;    // rows by their tid's bytes
+};
+
+// The value that starts at offset at of the store's loaded text, whose
+// every line ends in a line feed. (Values are short: a look byte by byte
+// costs less than a call.)
+inline QByteArrayView lineValueAt(QByteArrayView text, quint32 at)
+{
+    const char *v = text.data() + at, *e = v;
+    while (*e != '\n')
+        ++e;
+    return QByteArrayView(v, e - v);
+}
 
 // Result rows read from the store whenever shown: per row its artist (aid,
 // name and Added kept once) and its tid. The store's change hook makes them
@@ -200,10 +266,11 @@ public:
     explicit FoundRows(const SearchCore &s) : m_s(s), m_reader(s) {}
 
     // listed: the cells of the artist's row in the artist list (kept as they
-    // are now, whatever becomes of the row).
+    // are now, whatever becomes of the row). An artist's rows are added
+    // after it and before the next artist.
     int addArtist(const QString &aid, QByteArrayView aidUtf8, const QStringList &listed)
     {
-        m_artists.push_back({aid, qsizetype(m_aids.size()), aidUtf8.size(), listed, 0});
+        m_artists.push_back({aid, qsizetype(m_aids.size()), aidUtf8.size(), listed, int(m_items.size()), 0});
         m_aids.append(aidUtf8.data(), size_t(aidUtf8.size()));
         return int(m_artists.size()) - 1;
     }
@@ -220,12 +287,32 @@ public:
         m_tids.append(tidUtf8.data(), size_t(tidUtf8.size()));
     }
     int size() const { return int(m_items.size()); }
+    void reserve(qint64 rows)
+    {
+        m_items.reserve(size_t(rows));
+        m_spans.reserve(size_t(rows) * RowReader::Fields);
+        m_tids.reserve(size_t(rows) * 4);
+    }
+    // Where the stored cells of a row start in the store's loaded text, by
+    // RowReader::Field, each a value of a line without escapes (so it ends
+    // at the line's end); kNone where the pass did not meet one.
+    static constexpr quint32 kNone = 0xFFFFFFFFu;
+    using Spans = std::array<quint32, RowReader::Fields>;
+    // add, with the places of the row's cells in text (the store's loaded
+    // text: its bytes outlast the rows, which are made whole before any
+    // change). Every row of a source is added so, or none.
+    void add(int artist, QByteArrayView tidUtf8, QByteArrayView text, const Spans &cells)
+    {
+        m_text = text;
+        add(artist, tidUtf8);
+        m_spans.insert(m_spans.end(), cells.begin(), cells.end());
+    }
 
     QStringList cells(int item) const override
     {
         const Item &i = m_items[size_t(item)];
         const Artist &a = m_artists[size_t(i.artist)];
-        return m_reader.row(a.aid, QByteArrayView(m_aids.data() + a.aidAt, a.aidSize), tidText(i), tidBytes(i), a.listed.value(0), added(a));
+        return m_reader.row(a.aid, aidBytes(a), tidText(i), tidBytes(i), a.listed.value(0), added(a));
     }
     std::optional<QString> heldCell(int item, int col) const override
     {
@@ -239,10 +326,30 @@ public:
             return tidText(i);
         if (col == m_s.SIAAdded)
             return added(a);
-        // About the keys of the artist's tracks found, of every field from
-        // Added to Track, may be walked to read them in order.
-        return m_reader.stored(col, QByteArrayView(m_aids.data() + a.aidAt, a.aidSize), tidBytes(i),
-                               16 + 12 * std::min(a.rows, 1 << 20));
+        const std::optional<RowReader::Field> field = m_reader.fieldOf(col);
+        if (!field)
+            return std::nullopt;
+        // An artist's rows are read from one walk of its keys, of about
+        // every field from Added to Track, from its second row on (one row
+        // of an artist is looked up).
+        std::optional<QByteArrayView> b;
+        if (!m_spans.empty()) {
+            const quint32 from = m_spans[size_t(item) * RowReader::Fields + *field];
+            if (from == kNone)
+                return m_reader.stored(*field, aidBytes(a), tidBytes(i));
+            return m_reader.stored(*field, aidBytes(a), tidBytes(i), lineValueAt(m_text, from), true);
+        }
+        if (a.rows > 1) {
+            if (!m_cells.holds(i.artist)) {
+                std::vector<QByteArrayView> tids;
+                tids.reserve(size_t(a.rows));
+                for (int r = 0; r < a.rows; ++r)
+                    tids.push_back(tidBytes(m_items[size_t(a.firstItem + r)]));
+                m_cells.read(m_s.Main.CF, i.artist, aidBytes(a), tids, 16 + 12 * std::min(a.rows, 1 << 20));
+            }
+            b = m_cells.value(item - a.firstItem, *field);
+        }
+        return m_reader.stored(*field, aidBytes(a), tidBytes(i), b);
     }
 
 private:
@@ -250,22 +357,27 @@ private:
         QString aid;
         qsizetype aidAt, aidSize;
         QStringList listed;
-        int rows;   // items of this artist
+        int firstItem;
+        int rows;   // items of this artist, from firstItem on
     };
     struct Item {
         int artist, tidAt, tidSize;
         int exact;   // in m_exactTids, or -1
     };
+    QByteArrayView aidBytes(const Artist &a) const { return QByteArrayView(m_aids.data() + a.aidAt, a.aidSize); }
     QByteArrayView tidBytes(const Item &i) const { return QByteArrayView(m_tids.data() + i.tidAt, i.tidSize); }
     QString added(const Artist &a) const { return a.listed.value(m_s.Main.SIAAdded); }
     QString tidText(const Item &i) const { return i.exact < 0 ? ConfigFile::FromBytes(tidBytes(i)) : m_exactTids[size_t(i.exact)]; }
 
     const SearchCore &m_s;
     mutable RowReader m_reader;
+    mutable ArtistCells m_cells;
     std::vector<Artist> m_artists;
     std::vector<Item> m_items;
     std::vector<QString> m_exactTids;   // the texts add was given with tids
     std::string m_tids, m_aids;   // (std::string appends in line)
+    QByteArrayView m_text;
+    std::vector<quint32> m_spans;   // by item, then field
 };
 
 // The search windows open on each store: a change of a store makes the
@@ -593,7 +705,8 @@ void SearchCore::ProcSearch(const QString &ID, QString &Val)
     // store's text: reading every value into a column costs more than one
     // look. A column is made only where the look finds too many lines.
     if (!genre && !lyrics) {
-        if (!m_columns[columnIndex(ID)] && passOverText(ID, filename, pattern, fold, SA)) {
+        if (!m_columns[columnIndex(ID)]
+            && (passOverText(ID, filename, pattern, fold, SA) || passOverStore(ID, filename, pattern, fold, SA))) {
             makeColumnWhileIdle(ID, filename);
             return;
         }
@@ -711,6 +824,153 @@ bool SearchCore::passOverText(const QString &ID, bool filename, const SearchPatt
         rows->add(artist, m.tid, m.exactTid);
     }
     appendLazy(rows, rows->size(), SA != 1);
+    return true;
+}
+
+namespace {
+
+// Bytes compared in byte order, in line: ids and words are a few bytes.
+inline bool lessBytes(QByteArrayView a, QByteArrayView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return uchar(a[i]) < uchar(b[i]);
+    return a.size() < b.size();
+}
+inline bool sameBytes(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && (a.isEmpty() || memcmp(a.data(), b.data(), size_t(a.size())) == 0);
+}
+
+// One artist's keys as the store's text holds them: its tids by position,
+// and each stored field's (tid, value) lines in key order.
+struct ArtistLines {
+    struct Line {
+        QByteArrayView tid, value;
+    };
+    std::vector<QByteArrayView> tidOf;   // by position - 1; empty data: none
+    std::vector<Line> fields[RowReader::Fields];
+
+    void read(QByteArrayView lines, qsizetype aidSize, qint64 n)
+    {
+        static const auto words = [] {
+            std::array<QByteArrayView, RowReader::Fields> w;
+            for (int f = 0; f < RowReader::Fields; ++f)
+                w[size_t(f)] = QByteArrayView(schema::word(RowReader::kStored[f]));
+            return w;
+        }();
+        static const QByteArrayView tidWord(schema::trackListWord());
+        static const auto byCapital = [] {
+            std::array<int, 256> f;
+            f.fill(-1);
+            for (int i = 0; i < RowReader::Fields; ++i) {
+                Q_ASSERT(f[uchar(words[size_t(i)][0])] < 0);
+                f[uchar(words[size_t(i)][0])] = i;
+            }
+            return f;
+        }();
+        tidOf.assign(size_t(n), QByteArrayView());
+        for (auto &f : fields)
+            f.clear();
+        const char *p = lines.data(), *const end = p + lines.size();
+        while (p < end) {
+            const char *nl = static_cast<const char *>(memchr(p, '\n', size_t(end - p)));
+            // Without escapes the first "=" ends the key.
+            const char *eq = static_cast<const char *>(memchr(p, '=', size_t(nl - p)));
+            const QByteArrayView rest(p + aidSize, eq - p - aidSize), value(eq + 1, nl - eq - 1);
+            p = nl + 1;
+            const auto starts = [&](QByteArrayView word) {
+                return rest.size() >= word.size() && memcmp(rest.data(), word.data(), size_t(word.size())) == 0;
+            };
+            if (starts(tidWord)) {
+                const qint64 j = schema::keyNumber(rest.sliced(tidWord.size()));
+                if (j >= 1 && j <= n)
+                    tidOf[size_t(j - 1)] = value;
+                continue;
+            }
+            // The fields' words begin with different capitals.
+            const int f = byCapital[uchar(rest[0])];
+            if (f >= 0 && starts(words[size_t(f)]))
+                fields[f].push_back({rest.sliced(words[size_t(f)].size()), value});
+        }
+    }
+};
+
+} // namespace
+
+bool SearchCore::passOverStore(const QString &ID, bool filename, const SearchPattern &pattern, bool fold, int SA)
+{
+    if (SA != 1)
+        return false;
+    const ConfigFile &cf = Main.CF;
+    const ReportList &artists = Main.lvArtist;
+    const RowReader::Field searched = columnIndex(ID) == 0   ? RowReader::Track
+                                      : columnIndex(ID) == 1 ? RowReader::Date
+                                                             : RowReader::Filename;
+    const QByteArrayView text = cf.LoadedText();
+    const QByteArrayView notFound("[NOT FOUND]");
+    const auto rows = std::make_shared<FoundRows>(*this);
+    ArtistLines lines;
+    std::vector<int> byTid;
+    std::vector<FoundRows::Spans> spans;
+    QString scratch;
+    // Room for every track at once (a damaged count claims no more than
+    // the store holds keys): growing copies all made so far.
+    std::vector<qint64> counts(size_t(artists.count()));
+    qint64 all = 0;
+    for (int a = 0; a < artists.count(); ++a) {
+        counts[size_t(a)] = fmt::parseCount(artists.text(a, Main.SIATracks));
+        all += std::clamp<qint64>(counts[size_t(a)], 0, cf.Count());
+    }
+    rows->reserve(std::min<qint64>(all, cf.Count()));
+    for (int a = 0; a < artists.count(); ++a) {
+        const qint64 n = counts[size_t(a)];
+        if (n <= 0)
+            continue;
+        const QString aid = artists.text(a, Main.SIAID);
+        const QByteArray aidUtf8 = aid.toUtf8();
+        if (aidUtf8.contains('?') && ConfigFile::FromBytes(aidUtf8) != aid)
+            return false;
+        // The artist's own keys: its id, then a field's capital.
+        const auto own = cf.PlainLines(aidUtf8 + 'A', aidUtf8 + '[');
+        if (!own)
+            return false;
+        lines.read(*own, aidUtf8.size(), n);
+        const auto tidAt = [&](int j) { return lines.tidOf[size_t(j)].data() ? lines.tidOf[size_t(j)] : notFound; };
+        // Positions in the order of their tids, then each field's lines
+        // (in that order too) given to them in one pass.
+        byTid.resize(size_t(n));
+        for (int j = 0; j < int(n); ++j)
+            byTid[size_t(j)] = j;
+        std::sort(byTid.begin(), byTid.end(), [&](int x, int y) { return lessBytes(tidAt(x), tidAt(y)); });
+        FoundRows::Spans none;
+        none.fill(FoundRows::kNone);
+        spans.assign(size_t(n), none);
+        for (int f = 0; f < RowReader::Fields; ++f) {
+            const auto &field = lines.fields[f];
+            size_t l = 0;
+            for (const int j : byTid) {
+                const QByteArrayView tid = tidAt(j);
+                while (l < field.size() && lessBytes(field[l].tid, tid))
+                    ++l;
+                if (l < field.size() && sameBytes(field[l].tid, tid))
+                    spans[size_t(j)][size_t(f)] = quint32(field[l].value.data() - text.data());
+            }
+        }
+        int artist = -1;
+        for (int j = 0; j < int(n); ++j) {
+            const quint32 at = spans[size_t(j)][searched];
+            const QByteArrayView value = at == FoundRows::kNone ? notFound : lineValueAt(text, at);
+            const QByteArrayView tested = filename ? (value.startsWith('L') ? value.sliced(1) : QByteArrayView()) : value;
+            if (!valueMatches(pattern, tested, nullptr, fold, scratch))
+                continue;
+            if (artist < 0)
+                artist = rows->addArtist(aid, aidUtf8, artists.cells(a));
+            rows->add(artist, tidAt(j), text, spans[size_t(j)]);
+        }
+    }
+    appendLazy(rows, rows->size(), false);
     return true;
 }
 

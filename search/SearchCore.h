@@ -181,6 +181,11 @@ private:
     // store's text, where no column is kept; false where that look cannot
     // tell (the pass then reads a column).
     bool passOverText(const QString &ID, bool filename, const SearchPattern &pattern, bool fold, int SA);
+    // The same by one read of each artist's keys as the store's text holds
+    // them, which also finds where each found row's cells stand; false
+    // where the text cannot answer for the store (the pass then reads a
+    // column), or another criterion is at work.
+    bool passOverStore(const QString &ID, bool filename, const SearchPattern &pattern, bool fold, int SA);
     // Appends the rows of a pass, their cells read when first wanted; known:
     // the pass put them in the pair set already (else it is rebuilt when asked).
     void appendLazy(const std::shared_ptr<const ReportList::RowSource> &rows, int count, bool known);

@@ -470,18 +470,30 @@ int ConfigFile::compareMark(QByteArrayView key, qsizetype plainUpTo, quint64 hea
     return compareKeys(key, QByteArrayView(m_text.constData() + m.start, m.keyLength));
 }
 
-qsizetype ConfigFile::blockOf(QByteArrayView key) const
+qsizetype ConfigFile::blockOf(QByteArrayView key, qsizetype from) const
 {
     const char *escape = static_cast<const char *>(memchr(key.data(), '\\', size_t(key.size())));
     const qsizetype plainUpTo = escape ? escape - key.data() : key.size();
     char first[8] = {};
     memcpy(first, key.data(), size_t(std::min(key.size(), qsizetype(8))));
     const quint64 head = leading8(first);
-    qsizetype lo = 0, hi = qsizetype(m_marks.size());
+    const auto below = [&](qsizetype mark) { return compareMark(key, plainUpTo, head, m_marks[size_t(mark)]) < 0; };
+    if (from >= qsizetype(m_marks.size()) || (from >= 0 && below(from)))
+        from = -1;   // not a mark the key lies after
+    qsizetype lo = std::max<qsizetype>(from, 0), hi = qsizetype(m_marks.size());
+    // A key near mark from (a neighbour's) is found in a few steps out
+    // from there.
+    for (qsizetype step = 1; from >= 0 && lo + step < hi; step *= 2) {
+        if (below(lo + step)) {
+            hi = lo + step;
+            break;
+        }
+        lo += step;
+    }
     // Marks before lo are not above the key, those from hi on are.
     while (lo < hi) {
         const qsizetype mid = lo + (hi - lo) / 2;
-        if (compareMark(key, plainUpTo, head, m_marks[size_t(mid)]) >= 0)
+        if (!below(mid))
             lo = mid + 1;
         else
             hi = mid;
@@ -522,9 +534,9 @@ qsizetype ConfigFile::lineOf(QByteArrayView key) const
     return -1;
 }
 
-qsizetype ConfigFile::lowerBound(QByteArrayView key) const
+qsizetype ConfigFile::lowerBound(QByteArrayView key, qsizetype fromMark) const
 {
-    const qsizetype b = blockOf(key);
+    const qsizetype b = blockOf(key, fromMark);
     if (b < 0)
         return 0;
     const char *p = m_text.constData();
@@ -1178,10 +1190,26 @@ bool ConfigFile::WalkFrom(QByteArrayView first, const Walker &visit) const
         return false;
     Bytes k;
     escapeInto(k, first.data(), first.size(), true);
-    const char *p = m_text.constData();
-    qsizetype s = lineOf(QByteArrayView(k.constData(), k.size()));
+    const qsizetype s = lineOf(QByteArrayView(k.constData(), k.size()));
     if (s < 0)
         return false;
+    walkText(s, visit);
+    return true;
+}
+
+bool ConfigFile::WalkFromBound(QByteArrayView first, const Walker &visit) const
+{
+    if (!m_added.isEmpty())
+        return false;
+    Bytes k;
+    escapeInto(k, first.data(), first.size(), true);
+    walkText(lowerBound(QByteArrayView(k.constData(), k.size())), visit);
+    return true;
+}
+
+void ConfigFile::walkText(qsizetype s, const Walker &visit) const
+{
+    const char *p = m_text.constData();
     QByteArray keyScratch, valueScratch;
     for (bool more = true; more && s < m_text.size();) {
         const Line l = readLine(p, s);
@@ -1198,7 +1226,29 @@ bool ConfigFile::WalkFrom(QByteArrayView first, const Walker &visit) const
         }
         s = l.end + 1;
     }
-    return true;
+}
+
+std::optional<QByteArrayView> ConfigFile::PlainLines(QByteArrayView from, QByteArrayView to) const
+{
+    if (!m_added.isEmpty() || !m_changed.isEmpty())
+        return std::nullopt;
+    Bytes f, t;
+    escapeInto(f, from.data(), from.size(), true);
+    escapeInto(t, to.data(), to.size(), true);
+    const qsizetype start = lowerBound(QByteArrayView(f.constData(), f.size()));
+    // The mark of start's block: to's lines lie from there on.
+    const auto mark = std::upper_bound(m_marks.cbegin(), m_marks.cend(), quint32(start),
+                                       [](quint32 s, const Mark &m) { return s < m.start; });
+    const qsizetype end =
+        std::max(start, lowerBound(QByteArrayView(t.constData(), t.size()), std::max<qsizetype>(0, mark - m_marks.cbegin() - 1)));
+    const QByteArrayView lines(m_text.constData() + start, end - start);
+    if (memchr(lines.data(), '\\', size_t(lines.size())))
+        return std::nullopt;
+    // A set-aside line at or after start, before end.
+    const auto aside = std::lower_bound(m_aside.cbegin(), m_aside.cend(), quint32(start));
+    if (aside != m_aside.cend() && qsizetype(*aside) < end)
+        return std::nullopt;
+    return lines;
 }
 
 bool ConfigFile::InText(QByteArrayView bytes) const

@@ -88,6 +88,9 @@ public:
     // that read a run of neighbouring keys.
     using Walker = std::function<bool(QByteArrayView key, QByteArrayView value)>;
     bool WalkFrom(QByteArrayView first, const Walker &visit) const;
+    // The same from the first key not below first, whether or not the
+    // store holds first itself; false only where keys were added since.
+    bool WalkFromBound(QByteArrayView first, const Walker &visit) const;
     // Whether bytes lie in the text the store was loaded from, as the keys
     // and values ForEach and FindBytes hand out in place do: those stay
     // valid until the store is loaded again or cleared, whatever is set.
@@ -97,6 +100,13 @@ public:
     // aside or changed since still stands in it. For a look through every
     // line at once.
     QByteArrayView LoadedText() const { return m_text; }
+    // The lines of the loaded text whose keys k lie in from <= k < to, as
+    // written ("key=value\n" each, in key order), where they are the store's
+    // keys as they stand and need no unescaping: none written with an
+    // escape, set aside or changed, and no key added since the load. None
+    // otherwise (then the keys are read one by one). The bytes stay valid
+    // as LoadedText's do.
+    std::optional<QByteArrayView> PlainLines(QByteArrayView from, QByteArrayView to) const;
 
     // Keys set aside: every key starting with prefix whose line take picks
     // stays in the text as it was loaded but reads as absent to every
@@ -150,10 +160,14 @@ private:
     qsizetype lineOf(QByteArrayView escapedKey) const;
     // The line feed that ends the line holding offset from.
     qsizetype lineEnd(qsizetype from) const;
-    qsizetype lowerBound(QByteArrayView escapedKey) const;
+    // fromMark: a mark not above the key, where the search starts; -1
+    // for none.
+    qsizetype lowerBound(QByteArrayView escapedKey, qsizetype fromMark = -1) const;
+    // WalkFrom's walk from the line at offset s on.
+    void walkText(qsizetype s, const Walker &visit) const;
     // The mark of the block that holds escapedKey's place: the last whose
     // key is not above it; -1 when the key comes before every line.
-    qsizetype blockOf(QByteArrayView escapedKey) const;
+    qsizetype blockOf(QByteArrayView escapedKey, qsizetype fromMark = -1) const;
     qsizetype blockEnd(qsizetype mark) const;
     bool isAside(quint32 line) const;
     // The text form's edits of m_text in offset order: changed and

@@ -1,8 +1,8 @@
 // Stored object references as a database file holds them: parsed, given a
 // safe extension, and measured against a small database copy. A reference
 // never reaches past the copy's end.
+#include "catalogue/CatalogueData.h"
 #include "catalogue/Duration.h"
-#include "catalogue/MainCore.h"
 #include "catalogue/store/ObjectRef.h"
 #include "support/FuzzHarness.h"
 
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString ref = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     const ObjectRef o = ObjectRef::parse(ref);
-    const QString ext = MainCore::SafeExt(o.ext);
+    const QString ext = CatalogueData::SafeExt(o.ext);
     for (QChar c : ext)
         if (!c.isLetterOrNumber())
             std::abort(); // an extension that could steer a path

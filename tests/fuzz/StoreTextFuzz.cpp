@@ -21,6 +21,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     const QByteArray written = cf.GetText();
+    // A range's plain lines, where the text gives them, are its lines as
+    // written: ranges from the text's own first bytes.
+    for (qsizetype n = 0; n <= 2 && n <= text.size(); ++n) {
+        const QByteArray from = text.left(n), to = from + '[';
+        if (from.contains('\n') || from.contains('\r') || from.contains('=') || from.contains('\\'))
+            continue;   // the filter below reads keys as written
+        const auto lines = cf.PlainLines(from, to);
+        if (!lines)
+            continue;
+        QByteArray expected;
+        for (qsizetype s = 0; s < written.size();) {
+            const qsizetype e = written.indexOf('\n', s);
+            const QByteArray line = written.mid(s, e - s + 1), key = line.left(line.indexOf('='));
+            if (key >= from && key < to)
+                expected += line;
+            s = e + 1;
+        }
+        if (lines->toByteArray() != expected)
+            std::abort();
+    }
     ConfigFile again;
     again.LoadText(written); // throws (and fails the run) if our own text is refused
     if (again.map() != cf.map() || again.GetText() != written)

@@ -553,6 +553,70 @@ TEST_F(SearchTest, ASearchAfterAChangeReadsTheCatalogueAsItIsNow)
     SearchCore::ColumnStep = step;
 }
 
+// A first search read straight from each artist's keys in the store's text
+// finds the rows, and shows the cells, that a search over a column finds:
+// with positions missing or given twice, values missing or holding "=",
+// keys of other fields among them, and an artist whose AID begins another's.
+TEST_F(SearchTest, AFirstSearchOfTheStoresTextFindsWhatAColumnFinds)
+{
+    m.CF.SetValue(QStringLiteral("NextAID"), QStringLiteral("31"));
+    const QString a31 = artist(QStringLiteral("Delta"));   // its keys sort among artist 3's
+    track(a31, QStringLiteral("Solo"), QStringLiteral("L/music/solo.mp3"), QStringLiteral("5"));
+    track(a31, QStringLiteral("Duo = two"), QStringLiteral("E9|9|mp3"), QStringLiteral("6"));
+    m.CF.SetValue(a1 + QStringLiteral("TID05"), QStringLiteral("3"));   // not a position
+    m.CF.SetValue(a1 + QStringLiteral("Picture2"), QStringLiteral("L/p.png"));
+    m.CF.SetValue(a3 + QStringLiteral("TID7"), QStringLiteral("6"));    // 6 twice
+    m.CF.DeleteKey(a3 + QStringLiteral("Track4"));
+    m.CF.DeleteKey(a3 + QStringLiteral("Date5"));
+    m.CF.SetValue(a3 + QStringLiteral("Track[NOT FOUND]"), QStringLiteral("ghost"));
+    const int beta = m.lvArtist.find(m.SIAID, a2);
+    m.lvArtist.setText(beta, m.SIATracks, QStringLiteral("3"));   // no TID3
+    m.CF.LoadText(m.CF.GetText());
+    const QByteArray loaded = m.CF.GetText();
+
+    // Every cell of every row, read row by row.
+    const auto table = [](const SearchCore &w) {
+        QVector<QStringList> out;
+        for (int r = 0; r < w.lvResults.count(); ++r) {
+            QStringList row;
+            for (int c = 0; c < w.lvResults.columns(); ++c)
+                row << w.lvResults.text(r, c);
+            out << row;
+        }
+        return out;
+    };
+    const std::vector<std::pair<const char *, std::function<void(SearchCore::Criteria &)>>> searches = {
+        {"every track", [](auto &c) { c.track = QStringLiteral("*"); }},
+        {"a word a missing title holds", [](auto &c) { c.track = QStringLiteral("o"); }},
+        {"a title with a space", [](auto &c) { c.track = QStringLiteral("* *"); }},
+        {"dates", [](auto &c) { c.date = QStringLiteral("#*"); }},
+        {"linked files", [](auto &c) { c.filename = QStringLiteral("*"); }},
+        {"case on", [](auto &c) {
+             c.track = QStringLiteral("*O*");
+             c.matchCase = true;
+         }},
+    };
+    for (const auto &[name, criteria] : searches) {
+        SCOPED_TRACE(name);
+        m.CF.LoadText(loaded);
+        SearchProbe first(m);
+        first.Form_Load(0, QString());
+        criteria(first.Crit);
+        first.cmdSearch_Click();
+        const QVector<QStringList> found = table(first);
+        ASSERT_FALSE(found.isEmpty());
+        // A key added since the load: the text no longer speaks for the
+        // store, and a new window reads a column.
+        m.CF.SetValue(QStringLiteral("Unrelated"), QStringLiteral("x"));
+        EXPECT_EQ(table(first), found) << "the rows keep the values of the search";
+        SearchProbe overColumn(m);
+        overColumn.Form_Load(0, QString());
+        criteria(overColumn.Crit);
+        overColumn.cmdSearch_Click();
+        EXPECT_EQ(table(overColumn), found);
+    }
+}
+
 // Found tracks show the values as they were at the search, whatever changes
 // after it, whether a row was read before the change or not.
 TEST_F(SearchTest, FoundRowsKeepTheValuesOfTheSearch)

@@ -626,3 +626,69 @@ TEST(ConfigFile, KeysSetAsideReadAsAbsentAndComeBackOnlyThroughExtraKeys)
         written.LoadText(c.text);   // the text is in the store's form
     }
 }
+
+// The lines of a range of keys as the loaded text holds them, against a
+// plain filter of its lines, over ranges that start and end in every
+// block; none where the text cannot speak for the store in that range.
+TEST(ConfigFile, PlainLinesAreTheLoadedLinesOfTheirRangeWhileTheyStandForTheStore)
+{
+    QByteArray text;
+    std::vector<QByteArray> keys;
+    for (int i = 0; i < 900; ++i) {
+        const QByteArray key = QByteArray::number(i / (i < 450 ? 15 : 300)) + (i % 3 == 0 ? "Added" : i % 3 == 1 ? "TID" : "Track")
+                               + QByteArray::number(i);
+        keys.push_back(key);
+    }
+    std::sort(keys.begin(), keys.end());
+    for (const QByteArray &k : keys)
+        text += k + "=value " + k + (k.endsWith('7') ? " a=b" : "") + "\n";
+    ConfigFile cf;
+    cf.LoadText(text);
+    const auto plain = [&](const QByteArray &from, const QByteArray &to) {
+        QByteArray lines;
+        for (const QByteArray &line : text.split('\n'))
+            if (!line.isEmpty() && line.left(line.indexOf('=')) >= from && line.left(line.indexOf('=')) < to)
+                lines += line + '\n';
+        return lines;
+    };
+    std::mt19937 rnd(7);
+    for (int i = 0; i < 400; ++i) {
+        const QByteArray from = keys[rnd() % keys.size()].left(int(rnd() % 6)) + (i % 2 ? "A" : "");
+        const QByteArray to = from + (i % 3 ? "[" : "Tr");
+        const auto got = cf.PlainLines(from, to);
+        ASSERT_TRUE(got) << from.constData();
+        EXPECT_EQ(got->toByteArray(), plain(from, to)) << from.constData() << " " << to.constData();
+        // A walk from the first key not below from meets the same keys.
+        QByteArray walked;
+        EXPECT_TRUE(cf.WalkFromBound(from, [&](QByteArrayView k, QByteArrayView v) {
+            if (QByteArrayView(k) >= QByteArrayView(to))
+                return false;
+            walked += k.toByteArray() + '=' + v.toByteArray() + '\n';
+            return true;
+        }));
+        EXPECT_EQ(walked, plain(from, to)) << from.constData();
+    }
+    EXPECT_EQ(cf.PlainLines("zz", "zzz")->size(), 0);
+
+    struct Case {
+        const char *name;
+        std::function<void(ConfigFile &)> change;
+        bool answers;   // for the range of artist 1
+    };
+    const std::vector<Case> cases = {
+        {"a value changed in the range", [](ConfigFile &c) { c.SetValue(QStringLiteral("1Added30"), QStringLiteral("x")); }, false},
+        {"a key added", [](ConfigFile &c) { c.SetValue(QStringLiteral("new"), QStringLiteral("x")); }, false},
+        {"a key of the range set aside", [](ConfigFile &c) { c.SetAside("1Track", [](auto, auto) { return true; }); }, false},
+        {"a key elsewhere set aside", [](ConfigFile &c) { c.SetAside("2Track", [](auto, auto) { return true; }); }, true},
+        {"a key written with an escape", [](ConfigFile &c) { c.LoadText("1A\\=b=x\n1B=y\n"); }, false},
+        {"a value written with an escape", [](ConfigFile &c) { c.LoadText("1A=x\\ny\n1B=y\n"); }, false},
+        {"an escape outside the range", [](ConfigFile &c) { c.LoadText("0A=x\\ny\n1B=y\n"); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ConfigFile store;
+        store.LoadText(text);
+        c.change(store);
+        EXPECT_EQ(store.PlainLines("1A", "1[").has_value(), c.answers);
+    }
+}
