@@ -75,19 +75,21 @@ QString CatalogueData::TrackAdd(const QString &ArtID, const QString &TrkName, co
     const int row = lvArtist.find(SIAID, ArtID);
     const qint64 n = row >= 0 ? fmt::nextId(fmt::parseCount(lvArtist.text(row, SIATracks))) : 0;
     using schema::TrackField;
-    if (row >= 0) {
+    if (row >= 0)
         lvArtist.setText(row, SIATracks, fmt::count(n));
-        CF.SetValue(schema::trackAt(ArtID, n), tid);
-    }
-    CF.SetValue(schema::track(ArtID, TrackField::Name, tid), TrkName);
+    // Set in the order of their keys: the store finds each from the one
+    // before in a few steps (a scan adds a track for every file).
+    CF.SetValue(schema::track(ArtID, TrackField::Added, tid), Added);
+    CF.SetValue(schema::track(ArtID, TrackField::Date, tid), Dte);
     if (!FN.isEmpty())
         CF.SetValue(schema::track(ArtID, TrackField::Filename, tid), FN);
-    CF.SetValue(schema::track(ArtID, TrackField::Picture, tid), pic);
     CF.SetValue(schema::track(ArtID, TrackField::Genre, tid), genre);
-    CF.SetValue(schema::track(ArtID, TrackField::Date, tid), Dte);
-    CF.SetValue(schema::track(ArtID, TrackField::Added, tid), Added);
     CF.SetValue(schema::track(ArtID, TrackField::Lyrics, tid), Lyrics);
     CF.SetValue(schema::track(ArtID, TrackField::Notes, tid), Notes);
+    CF.SetValue(schema::track(ArtID, TrackField::Picture, tid), pic);
+    if (row >= 0)
+        CF.SetValue(schema::trackAt(ArtID, n), tid);
+    CF.SetValue(schema::track(ArtID, TrackField::Name, tid), TrkName);
     CF.SetValue(schema::nextTid(ArtID), nextTid);
     Changed = true;
     return tid;

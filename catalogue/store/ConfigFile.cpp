@@ -506,9 +506,11 @@ qsizetype ConfigFile::blockEnd(qsizetype mark) const
     return size_t(mark + 1) < m_marks.size() ? qsizetype(m_marks[size_t(mark + 1)].start) : m_text.size();
 }
 
-qsizetype ConfigFile::lineOf(QByteArrayView key) const
+qsizetype ConfigFile::lineOf(QByteArrayView key, qsizetype *fromMark) const
 {
-    const qsizetype b = blockOf(key);
+    const qsizetype b = blockOf(key, fromMark ? *fromMark : -1);
+    if (fromMark)
+        *fromMark = b;
     if (b < 0)
         return -1;
     const char *p = m_text.constData();
@@ -807,7 +809,7 @@ void ConfigFile::SetValue(const QString &key, const QString &value)
     // A key the text lacks goes to the added keys: their slot is fetched
     // from memory while the text is searched.
     const size_t h = m_added.prefetch(kv);
-    const qsizetype s = lineOf(kv);
+    const qsizetype s = lineOf(kv, &m_setMark);
     if (s < 0) {
         if (m_added.set(kv, value, h))
             ++m_count;
