@@ -9,12 +9,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
+#include <QStringBuilder>
 #include <QStringDecoder>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 namespace {
@@ -74,19 +75,21 @@ QString CatalogueData::TrackAdd(const QString &ArtID, const QString &TrkName, co
     const int row = lvArtist.find(SIAID, ArtID);
     const qint64 n = row >= 0 ? fmt::nextId(fmt::parseCount(lvArtist.text(row, SIATracks))) : 0;
     using schema::TrackField;
-    if (row >= 0) {
+    if (row >= 0)
         lvArtist.setText(row, SIATracks, fmt::count(n));
-        CF.SetValue(schema::trackAt(ArtID, n), tid);
-    }
-    CF.SetValue(schema::track(ArtID, TrackField::Name, tid), TrkName);
+    // Set in the order of their keys: the store finds each from the one
+    // before in a few steps (a scan adds a track for every file).
+    CF.SetValue(schema::track(ArtID, TrackField::Added, tid), Added);
+    CF.SetValue(schema::track(ArtID, TrackField::Date, tid), Dte);
     if (!FN.isEmpty())
         CF.SetValue(schema::track(ArtID, TrackField::Filename, tid), FN);
-    CF.SetValue(schema::track(ArtID, TrackField::Picture, tid), pic);
     CF.SetValue(schema::track(ArtID, TrackField::Genre, tid), genre);
-    CF.SetValue(schema::track(ArtID, TrackField::Date, tid), Dte);
-    CF.SetValue(schema::track(ArtID, TrackField::Added, tid), Added);
     CF.SetValue(schema::track(ArtID, TrackField::Lyrics, tid), Lyrics);
     CF.SetValue(schema::track(ArtID, TrackField::Notes, tid), Notes);
+    CF.SetValue(schema::track(ArtID, TrackField::Picture, tid), pic);
+    if (row >= 0)
+        CF.SetValue(schema::trackAt(ArtID, n), tid);
+    CF.SetValue(schema::track(ArtID, TrackField::Name, tid), TrkName);
     CF.SetValue(schema::nextTid(ArtID), nextTid);
     Changed = true;
     return tid;
@@ -203,11 +206,17 @@ void CatalogueData::SetLyricsNotesAt(const QString &key, const QString &srctxt)
     const QByteArray bytes = TextBytes(srctxt);
     if (!t.isEmpty() && QFileInfo(QDir::cleanPath(t)).absolutePath() == PWAD.TempFolder()
         && !QFileInfo(t).isDir()) {
-        QFile::remove(t);
-        writeText(t, ::open(QFile::encodeName(t).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666), bytes);
-        // A held text's file is made here: registered now, as a new one is.
-        if (m_held.remove(t))
+        // A held text's file is made here, never over a file that took the
+        // name meanwhile, and registered now, as a new one is.
+        const bool held = m_held.contains(t);
+        if (!held)
+            QFile::remove(t);
+        writeText(t, ::open(QFile::encodeName(t).constData(), O_WRONLY | O_CREAT | (held ? O_EXCL : O_TRUNC) | O_CLOEXEC, 0666),
+                  bytes);
+        if (held) {
+            m_held.remove(t);
             RegisterTemp(t);
+        }
     } else {
         // Empty, missing, embedded or anything else: a new temporary file.
         t = newTextFile(PWAD, bytes);
@@ -216,17 +225,19 @@ void CatalogueData::SetLyricsNotesAt(const QString &key, const QString &srctxt)
     CF.SetValue(key, pendingText(t));
 }
 
-QString CatalogueData::HoldText(const QByteArray &bytes)
+QString CatalogueData::HoldText(const QByteArray &bytes) { return TextHolder(*this).hold(bytes); }
+
+QString CatalogueData::TextHolder::hold(const QByteArray &bytes)
 {
-    // A name as the archive's temporary files get, free as a file and as a
-    // held text.
-    const QString folder = PWAD.TempFolder();
-    QString t;
-    do {
-        t = paths::join(folder, QStringLiteral("Ravelune%1.tmp")
-                                    .arg(QRandomGenerator::global()->generate64() & 0xffffffffffffULL, 12, 16, QChar(u'0')));
-    } while (m_held.contains(t) || QFileInfo::exists(t));
-    m_held.insert(t, bytes);
+    // Held names are numbered for the whole program, in a form the archive's
+    // random temporary names never take, so no two share a name and no other
+    // temporary file of ours has it: the file system is asked only when a
+    // file is made (O_EXCL), not for every comment of a scan.
+    static std::atomic<quint64> next{0};
+    if (m_prefix.isEmpty())
+        m_prefix = paths::join(m_data.PWAD.TempFolder(), QStringLiteral("Ravelune-"));
+    QString t = m_prefix % QString::number(++next) % QLatin1StringView(".tmp");
+    m_data.m_held.insert(t, bytes);
     return t;
 }
 

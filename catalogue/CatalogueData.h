@@ -59,8 +59,20 @@ public:
     // A text kept in memory under the name of a temporary file that is not
     // made (a scan's comments: making a file each costs more than reading
     // the music file): its PendingRef is "Etxt|" & the name. The file is
-    // written, and registered, only when something needs it as a file.
+    // written, and registered, only when something needs it as a file, and
+    // never over a file that took the name meanwhile.
     QString HoldText(const QByteArray &bytes);
+    // Texts held one after another by one pass (a scan's comments): the
+    // temporary folder is looked up once, at the first, not for every text.
+    class TextHolder {
+    public:
+        explicit TextHolder(CatalogueData &data) : m_data(data) {}
+        QString hold(const QByteArray &bytes);
+
+    private:
+        CatalogueData &m_data;
+        QString m_prefix;   // the folder and the names' common start
+    };
     // The bytes of a pending object: a held text's, else the file's.
     QByteArray PendingBytes(const QString &path);
     // Writes a held text to its file and registers it; nothing for a path

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace scan {
@@ -109,11 +110,14 @@ struct Walk {
             }
             if (type != DT_REG && !(type == DT_DIR && subfolders))
                 continue;
-            const QByteArray bytes(name);
-            const QString text = QFile::decodeName(bytes);
-            const bool named = carried && QFile::encodeName(text) == bytes;
+            // A name of ASCII alone, the usual kind, reads as itself and is
+            // carried whole: only other names are decoded and tried back.
+            const QByteArrayView bytes(name, qsizetype(std::strlen(name)));
+            const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+            const QString text = ascii ? QString::fromLatin1(bytes) : QFile::decodeName(bytes.toByteArray());
+            const bool named = carried && (ascii || QFile::encodeName(text) == bytes);
             if (type == DT_DIR) {
-                folders.push_back({text, bytes, named});
+                folders.push_back({text, bytes.toByteArray(), named});
             } else if (wanted(text)) {
                 if (named)
                     files << text;
@@ -133,20 +137,23 @@ struct Walk {
     }
 };
 
-QString trimBlanks(const QString &s)
+QString trimBlanks(QStringView s)
 {
-    int from = 0, to = int(s.size());
+    qsizetype from = 0, to = s.size();
     while (from < to && s.at(from) == u' ')
         ++from;
     while (to > from && s.at(to - 1) == u' ')
         --to;
-    return s.mid(from, to - from);
+    return s.mid(from, to - from).toString();
 }
 
-void fill(QString &field, const QString &value)
+// The value is made only for a field still empty: most files are named by
+// their tag, and the later methods then make nothing.
+template <typename Make>
+void fill(QString &field, const Make &value)
 {
     if (field.isEmpty())
-        field = value;
+        field = value();
 }
 
 } // namespace
@@ -189,10 +196,10 @@ Names nameFile(const QString &path, const NamingOptions &options)
             const std::optional<clsID3::Fields> tag = clsID3::read(path);
             if (!tag)
                 break;   // an unread file names nothing, not even genre 0
-            fill(n.artist, tag->artist);
-            fill(n.track, tag->title);
-            fill(n.genre, QString::number(tag->genre));
-            fill(n.date, tag->year);
+            fill(n.artist, [&] { return tag->artist; });
+            fill(n.track, [&] { return tag->title; });
+            fill(n.genre, [&] { return QString::number(tag->genre); });
+            fill(n.date, [&] { return tag->year; });
             n.notes = tag->comment;
             break;
         }
@@ -200,14 +207,18 @@ Names nameFile(const QString &path, const NamingOptions &options)
             const int dash = int(path.lastIndexOf(u'-'));
             if (dash < 0 || dash < slash)
                 break;
-            fill(n.artist, trimBlanks(path.mid(slash + 1, dash - slash - 1)));
-            fill(n.track, trimBlanks(dot > dash ? path.mid(dash + 1, dot - dash - 1) : path.mid(dash + 1)));
+            const QStringView p(path);
+            fill(n.artist, [&] { return trimBlanks(p.mid(slash + 1, dash - slash - 1)); });
+            fill(n.track, [&] { return trimBlanks(dot > dash ? p.mid(dash + 1, dot - dash - 1) : p.mid(dash + 1)); });
             break;
         }
         case Naming::FolderTrack: {
-            const int prev = slash > 0 ? int(path.lastIndexOf(u'/', slash - 1)) : -1;
-            fill(n.artist, trimBlanks(slash >= 0 ? path.mid(prev + 1, slash - prev - 1) : QString()));
-            fill(n.track, trimBlanks(dot > slash ? path.mid(slash + 1, dot - slash - 1) : path.mid(slash + 1)));
+            const QStringView p(path);
+            fill(n.artist, [&] {
+                const int prev = slash > 0 ? int(path.lastIndexOf(u'/', slash - 1)) : -1;
+                return trimBlanks(slash >= 0 ? p.mid(prev + 1, slash - prev - 1) : QStringView());
+            });
+            fill(n.track, [&] { return trimBlanks(dot > slash ? p.mid(slash + 1, dot - slash - 1) : p.mid(slash + 1)); });
             break;
         }
         case Naming::None:
@@ -236,6 +247,18 @@ MusicScan::MusicScan(MainCore &core) : m(core)
 }
 
 QString MusicScan::artistFor(const QString &name)
+{
+    // The files of a folder mostly share their artist: the last name asked
+    // for is answered again without lower-casing and looking it up.
+    if (!m_lastAid.isEmpty() && name == m_lastName)
+        return m_lastAid;
+    const QString aid = artistOf(name);
+    m_lastName = name;
+    m_lastAid = aid;
+    return aid;
+}
+
+QString MusicScan::artistOf(const QString &name)
 {
     const QString lower = name.toLower();
     if (auto it = m_artists.constFind(lower); it != m_artists.constEnd())
@@ -266,6 +289,7 @@ void MusicScan::addFiles(const QStringList &paths, const scan::NamingOptions &op
     // The added time is the same text for every file of one second.
     qint64 second = -1;
     QString added;
+    MainCore::TextHolder notes(m);
     for (const QString &path : paths) {
         if (const qint64 s = QDateTime::currentSecsSinceEpoch(); s != second) {
             second = s;
@@ -280,7 +304,7 @@ void MusicScan::addFiles(const QStringList &paths, const scan::NamingOptions &op
         // pending text, held until a file of it is needed.
         if (!n.notes.isEmpty())
             m.CF.SetValue(schema::track(aid, schema::TrackField::Notes, tid),
-                          QStringLiteral("Etxt|") + m.HoldText(MainCore::TextBytes(n.notes)));
+                          QStringLiteral("Etxt|") + notes.hold(MainCore::TextBytes(n.notes)));
         if (makeBatch)
             m_batch += schema::batchEntry(aid, tid);
         if (progress)

@@ -76,10 +76,13 @@ public:
     static QString nextBatchName(const MainCore &core);
 
 private:
+    // The AID of the artist of that name, made when there is none.
     QString artistFor(const QString &name);
+    QString artistOf(const QString &name);
 
     MainCore &m;
     QHash<QString, QString> m_artists;   // lower-cased name -> AID
+    QString m_lastName, m_lastAid;       // the last artistFor
     QString m_batch;
     int m_added = 0;
 };

@@ -10,6 +10,10 @@ namespace fmt {
 
 QString count(qint64 n)
 {
+    // Below a thousand there is no separator: no locale to ask (a track
+    // count is written for every track a scan adds).
+    if (n >= 0 && n < 1000)
+        return QString::number(n);
     QLocale loc;
     QString sep = loc.groupSeparator();
     if (sep.isEmpty() || loc.language() == QLocale::C)

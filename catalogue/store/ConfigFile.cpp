@@ -229,6 +229,14 @@ int compareKeys(QByteArrayView a, QByteArrayView b)
     return compareBytes(pa, pb);
 }
 
+// Eight bytes as a number that orders as the bytes do.
+quint64 leading8(const char *p)
+{
+    quint64 w;
+    memcpy(&w, p, 8);
+    return qFromBigEndian(w);
+}
+
 size_t hashKey(QByteArrayView k) { return qHash(k, qGlobalQHashSeed()); }
 
 [[noreturn]] void damaged(qsizetype line, const char *why)
@@ -439,31 +447,44 @@ const std::vector<quint32> &ConfigFile::AddedKeys::inOrder() const
     return m_order;
 }
 
-int ConfigFile::compareMark(QByteArrayView key, const Mark &m) const
+int ConfigFile::compareMark(QByteArrayView key, qsizetype plainUpTo, quint64 head, const Mark &m) const
 {
-    // The prefixes decide unless one key is longer than the prefix and they
-    // agree that far, or an escape stands in the part compared.
+    // The first byte that differs decides while neither key has an escape up
+    // to it (the key's first is at plainUpTo); keys that agree through the
+    // prefix, both shorter than it, by their lengths. Most marks differ in
+    // the first eight bytes, compared as one number.
+    const quint64 markHead = leading8(m.prefix);
+    if (head != markHead) {
+        const qsizetype d = qCountLeadingZeroBits(head ^ markHead) / 8;
+        if (d < plainUpTo && d < qsizetype(m.keyLength) && m.prefix[d] != '\\')
+            return head < markHead ? -1 : 1;
+    }
     const qsizetype n = std::min(std::min(key.size(), qsizetype(m.keyLength)), kPrefix);
-    const bool plain = !memchr(key.data(), '\\', size_t(n)) && !memchr(m.prefix, '\\', size_t(n));
-    if (plain) {
-        const int c = n == 0 ? 0 : memcmp(key.data(), m.prefix, size_t(n));
-        if (c != 0)
-            return c;
-        if (n == key.size() || n == qsizetype(m.keyLength))
-            return key.size() < qsizetype(m.keyLength) ? -1 : key.size() > qsizetype(m.keyLength) ? 1 : 0;
+    const qsizetype d = firstDifference(key.data(), m.prefix, n);
+    if (d < n) {
+        if (d < plainUpTo && m.prefix[d] != '\\')
+            return uchar(key[d]) < uchar(m.prefix[d]) ? -1 : 1;
+    } else if (n <= plainUpTo && (n == key.size() || n == qsizetype(m.keyLength))) {
+        return key.size() < qsizetype(m.keyLength) ? -1 : key.size() > qsizetype(m.keyLength) ? 1 : 0;
     }
     return compareKeys(key, QByteArrayView(m_text.constData() + m.start, m.keyLength));
 }
 
 qsizetype ConfigFile::blockOf(QByteArrayView key, qsizetype from) const
 {
-    if (from >= qsizetype(m_marks.size()) || (from >= 0 && compareMark(key, m_marks[size_t(from)]) < 0))
+    const char *escape = static_cast<const char *>(memchr(key.data(), '\\', size_t(key.size())));
+    const qsizetype plainUpTo = escape ? escape - key.data() : key.size();
+    char first[8] = {};
+    memcpy(first, key.data(), size_t(std::min(key.size(), qsizetype(8))));
+    const quint64 head = leading8(first);
+    const auto below = [&](qsizetype mark) { return compareMark(key, plainUpTo, head, m_marks[size_t(mark)]) < 0; };
+    if (from >= qsizetype(m_marks.size()) || (from >= 0 && below(from)))
         from = -1;   // not a mark the key lies after
     qsizetype lo = std::max<qsizetype>(from, 0), hi = qsizetype(m_marks.size());
     // A key near mark from (a neighbour's) is found in a few steps out
     // from there.
     for (qsizetype step = 1; from >= 0 && lo + step < hi; step *= 2) {
-        if (compareMark(key, m_marks[size_t(lo + step)]) < 0) {
+        if (below(lo + step)) {
             hi = lo + step;
             break;
         }
@@ -472,7 +493,7 @@ qsizetype ConfigFile::blockOf(QByteArrayView key, qsizetype from) const
     // Marks before lo are not above the key, those from hi on are.
     while (lo < hi) {
         const qsizetype mid = lo + (hi - lo) / 2;
-        if (compareMark(key, m_marks[size_t(mid)]) >= 0)
+        if (!below(mid))
             lo = mid + 1;
         else
             hi = mid;
@@ -485,9 +506,11 @@ qsizetype ConfigFile::blockEnd(qsizetype mark) const
     return size_t(mark + 1) < m_marks.size() ? qsizetype(m_marks[size_t(mark + 1)].start) : m_text.size();
 }
 
-qsizetype ConfigFile::lineOf(QByteArrayView key) const
+qsizetype ConfigFile::lineOf(QByteArrayView key, qsizetype *fromMark) const
 {
-    const qsizetype b = blockOf(key);
+    const qsizetype b = blockOf(key, fromMark ? *fromMark : -1);
+    if (fromMark)
+        *fromMark = b;
     if (b < 0)
         return -1;
     const char *p = m_text.constData();
@@ -786,7 +809,7 @@ void ConfigFile::SetValue(const QString &key, const QString &value)
     // A key the text lacks goes to the added keys: their slot is fetched
     // from memory while the text is searched.
     const size_t h = m_added.prefetch(kv);
-    const qsizetype s = lineOf(kv);
+    const qsizetype s = lineOf(kv, &m_setMark);
     if (s < 0) {
         if (m_added.set(kv, value, h))
             ++m_count;

@@ -157,7 +157,8 @@ private:
     // The escaped form of key into k, and the start of its line in m_text
     // (-1 when m_text does not hold it).
     qsizetype locate(const QString &key, QVarLengthArray<char, 256> &k) const;
-    qsizetype lineOf(QByteArrayView escapedKey) const;
+    // fromMark: as blockOf's, and receives the key's block.
+    qsizetype lineOf(QByteArrayView escapedKey, qsizetype *fromMark = nullptr) const;
     // The line feed that ends the line holding offset from.
     qsizetype lineEnd(qsizetype from) const;
     // fromMark: a mark not above the key, where the search starts; -1
@@ -197,7 +198,9 @@ private:
     };
     QByteArray m_text;
     std::vector<Mark> m_marks;
-    int compareMark(QByteArrayView escapedKey, const Mark &m) const;
+    // plainUpTo: where the key's first escape stands (its length if none);
+    // head: its first eight bytes (zero-padded) as leading8 reads them.
+    int compareMark(QByteArrayView escapedKey, qsizetype plainUpTo, quint64 head, const Mark &m) const;
     // Starts of the lines of m_text set aside, rising.
     std::vector<quint32> m_aside;
     // Lines of m_text with another value since, or removed, by line start.
@@ -264,6 +267,9 @@ private:
     AddedKeys m_added;
     qsizetype m_count = 0;
     quint64 m_loads = 0;
+    // The block of the last key set: keys set one after another in their
+    // order (a track's fields) are found from there in a few steps.
+    qsizetype m_setMark = -1;
     mutable std::optional<QHash<QString, QString>> m_snapshot;
 
 };

@@ -522,6 +522,54 @@ TEST_F(MainCoreTest, AHeldTextIsAFileOnlyOnceAFileIsNeeded)
     EXPECT_NE(core.HoldText("a"), core.HoldText("a"));
 }
 
+// A file that took a held text's name meanwhile is never written over: the
+// use that needs the held text as a file fails and both stay as they were.
+TEST_F(MainCoreTest, AHeldTextNeverBecomesAFileOverAnother)
+{
+    const QByteArray text("held words");
+    const struct {
+        const char *use;
+        std::function<void(const QString &ref)> run;
+    } cases[] = {
+        {"stored over",
+         [&](const QString &ref) {
+             core.CF.SetValue(QStringLiteral("1Notes1"), ref);
+             EXPECT_THROW(core.SetLyricsNotesAt(QStringLiteral("1Notes1"), QStringLiteral("new words")), RvError);
+             EXPECT_EQ(core.CF.GetValue(QStringLiteral("1Notes1")), ref);
+         }},
+        {"copied out",
+         [&](const QString &ref) {
+             QString track = QStringLiteral("Track");
+             EXPECT_THROW(core.GetObject(track, ref), RvError);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.use);
+        const QString name = core.HoldText(text);
+        writeFile(name, "not ours");
+        c.run(QStringLiteral("Etxt|") + name);
+        EXPECT_EQ(readFile(name), QByteArray("not ours"));
+        EXPECT_FALSE(registered().contains(name));
+        EXPECT_EQ(core.PendingBytes(name), text);
+    }
+}
+
+// Held names are unique in the whole program: texts held one by one, by one
+// pass, and by another catalogue sharing the temporary folder.
+TEST_F(MainCoreTest, HeldTextsNeverShareAName)
+{
+    Core other;
+    ASSERT_EQ(other.PWAD.TempFolder(), core.PWAD.TempFolder());
+    MainCore::TextHolder pass(core);
+    const QStringList names{core.HoldText("a"), core.HoldText("a"), pass.hold("a"), pass.hold("a"),
+                            other.HoldText("a"), core.HoldText("a")};
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(QFileInfo(names[i]).absolutePath(), core.PWAD.TempFolder()) << names[i].toStdString();
+        for (qsizetype j = i + 1; j < names.size(); ++j)
+            EXPECT_NE(names[i], names[j]) << i << " and " << j;
+    }
+}
+
 TEST_F(MainCoreTest, GetLyricsNotesReadsPendingAndEmbeddedText)
 {
     const QString text = QString::fromUtf8("Grüße, 東京\nline two");
