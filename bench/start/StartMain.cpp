@@ -5,9 +5,13 @@
 // clock nanoseconds and the process ends without its shut-down.
 #include "catalogue/Program.h"
 #include "catalogue/frmMain.h"
+#include "platform/Automation.h"
 #include "platform/Paths.h"
+#include "platform/ScriptedPrompts.h"
 #include "platform/Services.h"
 #include "platform/Settings.h"
+
+#include "VelloyOcxPath.h"
 
 #include <QApplication>
 #include <QFile>
@@ -34,6 +38,18 @@ private:
     QHash<QString, QString> m_values;
 };
 
+// A message the start shows goes to the error output and is answered as a
+// cancel: a run never waits on a dialog nobody sees.
+class PrintedPrompts : public ScriptedPrompts {
+public:
+    MsgAnswer message(const QString &text, const QString &title, MsgIcon icon, MsgButtons buttons,
+                      int defaultButton) override
+    {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
+        return ScriptedPrompts::message(text, title, icon, buttons, defaultButton);
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -41,6 +57,12 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tamsor Velloy"));
     QApplication::setApplicationName(QStringLiteral("Ravelune"));
+    PrintedPrompts prompts;
+    services::setPrompts(&prompts);
+    // The utility library of this build, registered as the installer would
+    // where the machine's registration does not load.
+    if (!VelloyControl().available())
+        automation::registerServer(QStringLiteral(VELLOYOCX_LIBRARY_PATH));
     MemorySettings settings;
     settings.set(QStringLiteral("BatchesOnOpen"), QStringLiteral("0"));
     settings.set(QStringLiteral("OpenSame"), QStringLiteral("0"));
