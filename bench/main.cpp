@@ -2,27 +2,10 @@
 // the benchmark library's own main.
 #include <benchmark/benchmark.h>
 
-#include "platform/ScriptedPrompts.h"
+#include "bench/PrintedPrompts.h"
 #include "platform/Services.h"
 
 #include <QCoreApplication>
-
-#include <cstdio>
-
-namespace {
-// The benchmarks run without widgets: a message the program shows (a file
-// held by another run, a damaged fixture) goes to the error output and is
-// answered as a cancel, instead of a dialog that cannot be made.
-class PrintedPrompts : public ScriptedPrompts {
-public:
-    MsgAnswer message(const QString &text, const QString &title, MsgIcon icon, MsgButtons buttons,
-                      int defaultButton) override
-    {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
-        return ScriptedPrompts::message(text, title, icon, buttons, defaultButton);
-    }
-};
-}
 
 int main(int argc, char **argv)
 {

@@ -3,11 +3,11 @@
 // load handler has returned and the event loop has turned once (the window
 // shown and taking input), the moment is written to stdout as monotonic
 // clock nanoseconds and the process ends without its shut-down.
+#include "bench/PrintedPrompts.h"
 #include "catalogue/Program.h"
 #include "catalogue/frmMain.h"
 #include "platform/Automation.h"
 #include "platform/Paths.h"
-#include "platform/ScriptedPrompts.h"
 #include "platform/Services.h"
 #include "platform/Settings.h"
 
@@ -38,18 +38,6 @@ private:
     QHash<QString, QString> m_values;
 };
 
-// A message the start shows goes to the error output and is answered as a
-// cancel: a run never waits on a dialog nobody sees.
-class PrintedPrompts : public ScriptedPrompts {
-public:
-    MsgAnswer message(const QString &text, const QString &title, MsgIcon icon, MsgButtons buttons,
-                      int defaultButton) override
-    {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
-        return ScriptedPrompts::message(text, title, icon, buttons, defaultButton);
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -57,6 +45,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tamsor Velloy"));
     QApplication::setApplicationName(QStringLiteral("Ravelune"));
+    // A message goes to the error output: a run never waits on a dialog.
     PrintedPrompts prompts;
     services::setPrompts(&prompts);
     // The utility library of this build, registered as the installer would
