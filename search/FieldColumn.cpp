@@ -36,6 +36,8 @@ QString TrackValues::exact(QByteArrayView b) const
     return ConfigFile::FromBytes(b);
 }
 
+QByteArrayView linkedPath(QByteArrayView v) { return v.startsWith('L') ? v.sliced(1) : QByteArrayView(); }
+
 namespace {
 
 // The position j that digits name as QString::number(j) writes it, within
@@ -46,8 +48,6 @@ qint64 positionNamed(QByteArrayView digits, qint64 n)
     return j >= 1 && j <= n ? j : 0;
 }
 
-// A value of a Filename pass: the path after a linked file's "L".
-QByteArrayView linkedPath(QByteArrayView v) { return v.startsWith('L') ? v.sliced(1) : QByteArrayView(); }
 QString linkedPath(const QString &v) { return v.startsWith(u'L') ? v.mid(1) : QString(); }
 
 } // namespace

@@ -150,6 +150,9 @@ struct TextMatch {
 std::optional<std::vector<TextMatch>> matchesInText(const ConfigFile &cf, const ReportList &artists, int aidCol,
                                                     int tracksCol, const QString &field, bool filename,
                                                     const SearchPattern &pattern, bool fold, qsizetype limit);
+// A value of a Filename pass: the path after a linked file's "L", else
+// empty.
+QByteArrayView linkedPath(QByteArrayView value);
 // Whether a field's value matches pattern (lower-cased first when fold):
 // its bytes, or its text where exact is not null.
 bool valueMatches(const SearchPattern &pattern, QByteArrayView bytes, const QString *exact, bool fold, QString &scratch);

@@ -161,7 +161,6 @@ public:
     void read(const ConfigFile &cf, int artist, QByteArrayView aid, const std::vector<QByteArrayView> &rows, int walk)
     {
         m_artist = artist;
-        m_rows = int(rows.size());
         m_cells.assign(rows.size() * RowReader::Fields, Kept());
         m_bytes.clear();
         m_text = cf.LoadedText();
@@ -239,7 +238,7 @@ private:
         return {from, qsizetype(m_bytes.size()), false};
     }
 
-    int m_artist = -1, m_rows = 0;
+    int m_artist = -1;
     QByteArrayView m_text;
     std::string m_bytes;
     std::vector<Kept> m_cells;   // by row, then field
@@ -329,16 +328,16 @@ public:
         const std::optional<RowReader::Field> field = m_reader.fieldOf(col);
         if (!field)
             return std::nullopt;
-        // An artist's rows are read from one walk of its keys, of about
-        // every field from Added to Track, from its second row on (one row
-        // of an artist is looked up).
-        std::optional<QByteArrayView> b;
         if (!m_spans.empty()) {
             const quint32 from = m_spans[size_t(item) * RowReader::Fields + *field];
             if (from == kNone)
                 return m_reader.stored(*field, aidBytes(a), tidBytes(i));
             return m_reader.stored(*field, aidBytes(a), tidBytes(i), lineValueAt(m_text, from), true);
         }
+        // An artist's rows are read from one walk of its keys, of about
+        // every field from Added to Track, from its second row on (one row
+        // of an artist is looked up).
+        std::optional<QByteArrayView> b;
         if (a.rows > 1) {
             if (!m_cells.holds(i.artist)) {
                 std::vector<QByteArrayView> tids;
@@ -962,7 +961,7 @@ bool SearchCore::passOverStore(const QString &ID, bool filename, const SearchPat
         for (int j = 0; j < int(n); ++j) {
             const quint32 at = spans[size_t(j)][searched];
             const QByteArrayView value = at == FoundRows::kNone ? notFound : lineValueAt(text, at);
-            const QByteArrayView tested = filename ? (value.startsWith('L') ? value.sliced(1) : QByteArrayView()) : value;
+            const QByteArrayView tested = filename ? linkedPath(value) : value;
             if (!valueMatches(pattern, tested, nullptr, fold, scratch))
                 continue;
             if (artist < 0)

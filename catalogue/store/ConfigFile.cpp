@@ -536,9 +536,11 @@ qsizetype ConfigFile::lineOf(QByteArrayView key, qsizetype *fromMark) const
     return -1;
 }
 
-qsizetype ConfigFile::lowerBound(QByteArrayView key, qsizetype fromMark) const
+qsizetype ConfigFile::lowerBound(QByteArrayView key, qsizetype *fromMark) const
 {
-    const qsizetype b = blockOf(key, fromMark);
+    const qsizetype b = blockOf(key, fromMark ? *fromMark : -1);
+    if (fromMark)
+        *fromMark = b;
     if (b < 0)
         return 0;
     const char *p = m_text.constData();
@@ -1237,19 +1239,17 @@ std::optional<QByteArrayView> ConfigFile::PlainLines(QByteArrayView from, QByteA
     Bytes f, t;
     escapeInto(f, from.data(), from.size(), true);
     escapeInto(t, to.data(), to.size(), true);
-    const qsizetype start = lowerBound(QByteArrayView(f.constData(), f.size()));
-    // The mark of start's block: to's lines lie from there on.
-    const auto mark = std::upper_bound(m_marks.cbegin(), m_marks.cend(), quint32(start),
-                                       [](quint32 s, const Mark &m) { return s < m.start; });
-    const qsizetype end =
-        std::max(start, lowerBound(QByteArrayView(t.constData(), t.size()), std::max<qsizetype>(0, mark - m_marks.cbegin() - 1)));
+    // to's lines lie from from's block on.
+    qsizetype mark = -1;
+    const qsizetype start = lowerBound(QByteArrayView(f.constData(), f.size()), &mark);
+    const qsizetype end = std::max(start, lowerBound(QByteArrayView(t.constData(), t.size()), &mark));
     const QByteArrayView lines(m_text.constData() + start, end - start);
     if (memchr(lines.data(), '\\', size_t(lines.size())))
         return std::nullopt;
     // A line set aside or changed at or after start, before end.
-    const auto within = [&](const std::vector<quint32> &lines) {
-        const auto at = std::lower_bound(lines.cbegin(), lines.cend(), quint32(start));
-        return at != lines.cend() && qsizetype(*at) < end;
+    const auto within = [&](const std::vector<quint32> &starts) {
+        const auto at = std::lower_bound(starts.cbegin(), starts.cend(), quint32(start));
+        return at != starts.cend() && qsizetype(*at) < end;
     };
     if (!m_changed.isEmpty() && !m_changedOrder) {
         m_changedOrder.emplace(m_changed.keyBegin(), m_changed.keyEnd());

@@ -161,13 +161,14 @@ private:
     qsizetype lineOf(QByteArrayView escapedKey, qsizetype *fromMark = nullptr) const;
     // The line feed that ends the line holding offset from.
     qsizetype lineEnd(qsizetype from) const;
-    // fromMark: a mark not above the key, where the search starts; -1
-    // for none.
-    qsizetype lowerBound(QByteArrayView escapedKey, qsizetype fromMark = -1) const;
+    // fromMark: as lineOf's.
+    qsizetype lowerBound(QByteArrayView escapedKey, qsizetype *fromMark = nullptr) const;
     // WalkFrom's walk from the line at offset s on.
     void walkText(qsizetype s, const Walker &visit) const;
     // The mark of the block that holds escapedKey's place: the last whose
     // key is not above it; -1 when the key comes before every line.
+    // fromMark: a mark near the key, where the search starts when it is not
+    // above the key (a neighbour's block); -1 for none.
     qsizetype blockOf(QByteArrayView escapedKey, qsizetype fromMark = -1) const;
     qsizetype blockEnd(qsizetype mark) const;
     bool isAside(quint32 line) const;
