@@ -1,5 +1,6 @@
 #include "catalogue/ReportList.h"
 #include "platform/Format.h"
+#include "platform/FreshMemory.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -174,22 +175,38 @@ void ReportList::makeWhole()
 
 void ReportList::addLazyRows(std::shared_ptr<const RowSource> source, int rows)
 {
-    if (!source || rows <= 0)
+    addLazyRows({{std::move(source), rows}});
+}
+
+void ReportList::addLazyRows(const std::vector<LazyPart> &parts)
+{
+    int rows = 0;
+    for (const LazyPart &p : parts)
+        if (p.source && p.rows > 0)
+            rows += p.rows;
+    if (rows == 0)
         return;
     if (m_kept) {
-        for (int i = 0; i < rows; ++i)
-            addRow(source->cells(i));
+        for (const LazyPart &p : parts)
+            for (int i = 0; p.source && i < p.rows; ++i)
+                addRow(p.source->cells(i));
         return;
     }
     const int first = count();
     beginInsertRows({}, first, first + rows - 1);
-    const int s = int(m_sources.size());
-    m_sources.push_back(std::move(source));
+    m_rows.reserve(first + rows);
+    freshmemory::populateRoom(m_rows);
     m_rows.resize(first + rows);
-    for (int i = 0; i < rows; ++i) {
-        Row &row = m_rows[first + i];
-        row.source = s;
-        row.item = i;
+    Row *row = m_rows.data() + first;
+    for (const LazyPart &p : parts) {
+        if (!p.source || p.rows <= 0)
+            continue;
+        const int s = int(m_sources.size());
+        m_sources.push_back(p.source);
+        for (int i = 0; i < p.rows; ++i, ++row) {
+            row->source = s;
+            row->item = i;
+        }
     }
     m_lazyRows += rows;
     endInsertRows();

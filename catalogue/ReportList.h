@@ -46,6 +46,12 @@ public:
     // kept-sorted mode each is made whole and goes to its place). Every
     // other call treats them as rows of their cells.
     void addLazyRows(std::shared_ptr<const RowSource> source, int rows);
+    // The same for the rows of several sources in turn, in one insert.
+    struct LazyPart {
+        std::shared_ptr<const RowSource> source;
+        int rows;
+    };
+    void addLazyRows(const std::vector<LazyPart> &parts);
     // Makes every lazy row whole: from here on the rows hold their cells
     // whatever happens to what the sources read.
     void makeWhole();

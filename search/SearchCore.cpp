@@ -10,6 +10,8 @@
 #include "catalogue/modLVSort.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"
+#include "platform/FreshMemory.h"
+#include "platform/Parallel.h"
 #include "platform/Services.h"
 
 #include "catalogue/store/FileOps.h"
@@ -108,6 +110,8 @@ public:
             last.valid = false;
             return cellOf(field, m_values.exact(*b));
         }
+        if (field == Track || field == Filename)
+            return cellOf(field, *b);   // seldom the same from row to row
         if (!last.valid || QByteArrayView(last.bytes) != *b) {
             last.bytes.assign(b->data(), size_t(b->size()));
             last.cell = cellOf(field, *b);
@@ -291,6 +295,9 @@ public:
         m_items.reserve(size_t(rows));
         m_spans.reserve(size_t(rows) * RowReader::Fields);
         m_tids.reserve(size_t(rows) * 4);
+        freshmemory::populateRoom(m_items);
+        freshmemory::populateRoom(m_spans);
+        freshmemory::populateRoom(m_tids);
     }
     // Where the stored cells of a row start in the store's loaded text, by
     // RowReader::Field, each a value of a line without escapes (so it ends
@@ -329,6 +336,16 @@ public:
         if (!field)
             return std::nullopt;
         if (!m_spans.empty()) {
+            // The rows are read in turn, and their lines lie scattered over
+            // the text: the lines of rows a little further on are asked for
+            // now, to be at hand when read.
+            if (item != m_lastRead) {
+                m_lastRead = item;
+                const size_t ahead = size_t(item + kAhead) * RowReader::Fields;
+                for (size_t k = ahead; k < std::min(m_spans.size(), ahead + RowReader::Fields); ++k)
+                    if (m_spans[k] != kNone)
+                        __builtin_prefetch(m_text.data() + m_spans[k]);
+            }
             const quint32 from = m_spans[size_t(item) * RowReader::Fields + *field];
             if (from == kNone)
                 return m_reader.stored(*field, aidBytes(a), tidBytes(i));
@@ -377,6 +394,8 @@ private:
     std::string m_tids, m_aids;   // (std::string appends in line)
     QByteArrayView m_text;
     std::vector<quint32> m_spans;   // by item, then field
+    static constexpr int kAhead = 16;
+    mutable int m_lastRead = -1;
 };
 
 // The search windows open on each store: a change of a store makes the
@@ -531,13 +550,18 @@ void SearchCore::AppendRows(const QVector<QStringList> &rows)
 
 void SearchCore::appendLazy(const std::shared_ptr<const ReportList::RowSource> &rows, int count, bool known)
 {
-    if (count == 0)
+    appendLazy({{rows, count}}, known);
+}
+
+void SearchCore::appendLazy(const std::vector<ReportList::LazyPart> &parts, bool known)
+{
+    if (std::all_of(parts.cbegin(), parts.cend(), [](const ReportList::LazyPart &p) { return p.rows == 0; }))
         return;
     lvResults.setKeptSorted(false);
     if (!known)
         keysChanged();
     m_ownInsert = true;
-    lvResults.addLazyRows(rows, count);
+    lvResults.addLazyRows(parts);
     m_ownInsert = false;
 }
 
@@ -898,6 +922,8 @@ struct ArtistLines {
 
 } // namespace
 
+int SearchCore::PassPartTracks = 16384;
+
 bool SearchCore::passOverStore(const QString &ID, bool filename, const SearchPattern &pattern, bool fold, int SA)
 {
     if (SA != 1)
@@ -907,69 +933,105 @@ bool SearchCore::passOverStore(const QString &ID, bool filename, const SearchPat
     const RowReader::Field searched = columnIndex(ID) == 0   ? RowReader::Track
                                       : columnIndex(ID) == 1 ? RowReader::Date
                                                              : RowReader::Filename;
-    const QByteArrayView text = cf.LoadedText();
-    const QByteArrayView notFound("[NOT FOUND]");
-    const auto rows = std::make_shared<FoundRows>(*this);
-    ArtistLines lines;
-    std::vector<int> byTid;
-    std::vector<FoundRows::Spans> spans;
-    QString scratch;
-    // Room for every track at once (a damaged count claims no more than
-    // the store holds keys): growing copies all made so far.
-    std::vector<qint64> counts(size_t(artists.count()));
-    qint64 all = 0;
+    // (The first call after a change sorts the changes; the parts' calls
+    // below then only read.)
+    if (!cf.PlainLines({}, {}))
+        return false;
+    // The artists with tracks, as the list holds them now: the parts below
+    // run on other threads, so they read this copy, not the list.
+    struct Listed {
+        QStringList cells;
+        qint64 tracks;
+    };
+    std::vector<Listed> listed;
+    listed.reserve(size_t(artists.count()));
     for (int a = 0; a < artists.count(); ++a) {
-        counts[size_t(a)] = fmt::parseCount(artists.text(a, Main.SIATracks));
-        all += std::clamp<qint64>(counts[size_t(a)], 0, cf.Count());
+        Listed l{artists.cells(a), 0};
+        l.tracks = fmt::parseCount(l.cells.value(Main.SIATracks));
+        if (l.tracks > 0)
+            listed.push_back(std::move(l));
     }
-    rows->reserve(std::min<qint64>(all, cf.Count()));
-    for (int a = 0; a < artists.count(); ++a) {
-        const qint64 n = counts[size_t(a)];
-        if (n <= 0)
-            continue;
-        const QString aid = artists.text(a, Main.SIAID);
-        const QByteArray aidUtf8 = aid.toUtf8();
-        if (aidUtf8.contains('?') && ConfigFile::FromBytes(aidUtf8) != aid)
-            return false;
-        // The artist's own keys: its id, then a field's capital.
-        const auto own = cf.PlainLines(aidUtf8 + 'A', aidUtf8 + '[');
-        if (!own)
-            return false;
-        lines.read(*own, aidUtf8.size(), n);
-        const auto tidAt = [&](int j) { return lines.tidOf[size_t(j)].data() ? lines.tidOf[size_t(j)] : notFound; };
-        // Positions in the order of their tids, then each field's lines
-        // (in that order too) given to them in one pass.
-        byTid.resize(size_t(n));
-        for (int j = 0; j < int(n); ++j)
-            byTid[size_t(j)] = j;
-        std::sort(byTid.begin(), byTid.end(), [&](int x, int y) { return lessBytes(tidAt(x), tidAt(y)); });
-        FoundRows::Spans none;
-        none.fill(FoundRows::kNone);
-        spans.assign(size_t(n), none);
-        for (int f = 0; f < RowReader::Fields; ++f) {
-            const auto &field = lines.fields[f];
-            size_t l = 0;
-            for (const int j : byTid) {
-                const QByteArrayView tid = tidAt(j);
-                while (l < field.size() && lessBytes(field[l].tid, tid))
-                    ++l;
-                if (l < field.size() && sameBytes(field[l].tid, tid))
-                    spans[size_t(j)][size_t(f)] = quint32(field[l].value.data() - text.data());
+    // Runs of artists of about PassPartTracks tracks each, passed over at
+    // once, each into rows of its own (a damaged count claims no more than
+    // the store holds keys).
+    struct Part {
+        size_t from, to;
+        qint64 tracks;
+        std::shared_ptr<FoundRows> rows;
+        bool answered = true;
+    };
+    std::vector<Part> parts;
+    for (size_t a = 0; a < listed.size(); ++a) {
+        if (parts.empty() || parts.back().tracks >= PassPartTracks)
+            parts.push_back({a, a, 0, std::make_shared<FoundRows>(*this)});
+        parts.back().to = a + 1;
+        parts.back().tracks += std::min<qint64>(listed[a].tracks, cf.Count());
+    }
+    const QByteArrayView text = cf.LoadedText();
+    const auto pass = [&](Part &part) {
+        const QByteArrayView notFound("[NOT FOUND]");
+        ArtistLines lines;
+        std::vector<int> byTid;
+        std::vector<FoundRows::Spans> spans;
+        QString scratch;
+        FoundRows &rows = *part.rows;
+        rows.reserve(std::min<qint64>(part.tracks, cf.Count()));
+        for (size_t a = part.from; a < part.to; ++a) {
+            const Listed &artist = listed[a];
+            const qint64 n = artist.tracks;
+            const QString aid = artist.cells.value(Main.SIAID);
+            const QByteArray aidUtf8 = aid.toUtf8();
+            // The artist's own keys: its id, then a field's capital.
+            const auto own = aidUtf8.contains('?') && ConfigFile::FromBytes(aidUtf8) != aid
+                                 ? std::nullopt
+                                 : cf.PlainLines(aidUtf8 + 'A', aidUtf8 + '[');
+            if (!own) {
+                part.answered = false;
+                return;
+            }
+            lines.read(*own, aidUtf8.size(), n);
+            const auto tidAt = [&](int j) { return lines.tidOf[size_t(j)].data() ? lines.tidOf[size_t(j)] : notFound; };
+            // Positions in the order of their tids, then each field's lines
+            // (in that order too) given to them in one pass.
+            byTid.resize(size_t(n));
+            for (int j = 0; j < int(n); ++j)
+                byTid[size_t(j)] = j;
+            std::sort(byTid.begin(), byTid.end(), [&](int x, int y) { return lessBytes(tidAt(x), tidAt(y)); });
+            FoundRows::Spans none;
+            none.fill(FoundRows::kNone);
+            spans.assign(size_t(n), none);
+            for (int f = 0; f < RowReader::Fields; ++f) {
+                const auto &field = lines.fields[f];
+                size_t l = 0;
+                for (const int j : byTid) {
+                    const QByteArrayView tid = tidAt(j);
+                    while (l < field.size() && lessBytes(field[l].tid, tid))
+                        ++l;
+                    if (l < field.size() && sameBytes(field[l].tid, tid))
+                        spans[size_t(j)][size_t(f)] = quint32(field[l].value.data() - text.data());
+                }
+            }
+            int found = -1;
+            for (int j = 0; j < int(n); ++j) {
+                const quint32 at = spans[size_t(j)][searched];
+                const QByteArrayView value = at == FoundRows::kNone ? notFound : lineValueAt(text, at);
+                const QByteArrayView tested = filename ? linkedPath(value) : value;
+                if (!valueMatches(pattern, tested, nullptr, fold, scratch))
+                    continue;
+                if (found < 0)
+                    found = rows.addArtist(aid, aidUtf8, artist.cells);
+                rows.add(found, tidAt(j), text, spans[size_t(j)]);
             }
         }
-        int artist = -1;
-        for (int j = 0; j < int(n); ++j) {
-            const quint32 at = spans[size_t(j)][searched];
-            const QByteArrayView value = at == FoundRows::kNone ? notFound : lineValueAt(text, at);
-            const QByteArrayView tested = filename ? linkedPath(value) : value;
-            if (!valueMatches(pattern, tested, nullptr, fold, scratch))
-                continue;
-            if (artist < 0)
-                artist = rows->addArtist(aid, aidUtf8, artists.cells(a));
-            rows->add(artist, tidAt(j), text, spans[size_t(j)]);
-        }
+    };
+    parallel::forEach(int(parts.size()), [&](int p) { pass(parts[size_t(p)]); });
+    std::vector<ReportList::LazyPart> found;
+    for (const Part &part : parts) {
+        if (!part.answered)
+            return false;
+        found.push_back({part.rows, part.rows->size()});
     }
-    appendLazy(rows, rows->size(), false);
+    appendLazy(found, false);
     return true;
 }
 

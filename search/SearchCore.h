@@ -155,6 +155,8 @@ public:
     // being made.
     static std::chrono::milliseconds ColumnStep;
     bool makingColumn() const { return bool(m_making); }
+    // About how many tracks each thread of a first search takes at a time.
+    static int PassPartTracks;
 
 private:
     void storeBatch(const QString &bid, const QString &contents);
@@ -189,6 +191,7 @@ private:
     // Appends the rows of a pass, their cells read when first wanted; known:
     // the pass put them in the pair set already (else it is rebuilt when asked).
     void appendLazy(const std::shared_ptr<const ReportList::RowSource> &rows, int count, bool known);
+    void appendLazy(const std::vector<ReportList::LazyPart> &parts, bool known);
     QString lyricsText(const QString &ref, class QFile &db) const;
     void playRow(int row);
 

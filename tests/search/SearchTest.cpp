@@ -596,28 +596,39 @@ TEST_F(SearchTest, AFirstSearchOfTheStoresTextFindsWhatAColumnFinds)
              c.matchCase = true;
          }},
     };
+    // Changes since the load: outside every artist's keys, and among one
+    // artist's (which the text then cannot answer for, though it can for
+    // the others).
+    const std::vector<std::pair<const char *, std::function<void()>>> changes = {
+        {"nothing changed", [] {}},
+        {"the title changed", [&] { m.CF.SetValue(QStringLiteral("Title"), QStringLiteral("Other songs")); }},
+        {"a track of one artist renamed", [&] { m.CF.SetValue(a31 + QStringLiteral("Track1"), QStringLiteral("Sola")); }},
+    };
+    const int partTracks = SearchCore::PassPartTracks;
     for (const auto &[name, criteria] : searches)
-        for (const bool titleChanged : {false, true}) {
-            SCOPED_TRACE(std::string(name) + (titleChanged ? ", the title changed" : ""));
-            m.CF.LoadText(loaded);
-            if (titleChanged)
-                m.CF.SetValue(QStringLiteral("Title"), QStringLiteral("Other songs"));   // outside every artist's keys
-            SearchProbe first(m);
-            first.Form_Load(0, QString());
-            criteria(first.Crit);
-            first.cmdSearch_Click();
-            const QVector<QStringList> found = table(first);
-            ASSERT_FALSE(found.isEmpty());
-            // A key added since the load: the text no longer speaks for the
-            // store, and a new window reads a column.
-            m.CF.SetValue(QStringLiteral("Unrelated"), QStringLiteral("x"));
-            EXPECT_EQ(table(first), found) << "the rows keep the values of the search";
-            SearchProbe overColumn(m);
-            overColumn.Form_Load(0, QString());
-            criteria(overColumn.Crit);
-            overColumn.cmdSearch_Click();
-            EXPECT_EQ(table(overColumn), found);
-        }
+        for (const auto &[changeName, change] : changes)
+            for (const int part : {partTracks, 1}) {   // the artists read by one thread, or each by any
+                SCOPED_TRACE(std::string(name) + ", " + changeName + ", parts of " + std::to_string(part));
+                SearchCore::PassPartTracks = part;
+                m.CF.LoadText(loaded);
+                change();
+                SearchProbe first(m);
+                first.Form_Load(0, QString());
+                criteria(first.Crit);
+                first.cmdSearch_Click();
+                const QVector<QStringList> found = table(first);
+                ASSERT_FALSE(found.isEmpty());
+                // A key added since the load: the text no longer speaks for the
+                // store, and a new window reads a column.
+                m.CF.SetValue(QStringLiteral("Unrelated"), QStringLiteral("x"));
+                EXPECT_EQ(table(first), found) << "the rows keep the values of the search";
+                SearchProbe overColumn(m);
+                overColumn.Form_Load(0, QString());
+                criteria(overColumn.Crit);
+                overColumn.cmdSearch_Click();
+                EXPECT_EQ(table(overColumn), found);
+            }
+    SearchCore::PassPartTracks = partTracks;
 }
 
 // Found tracks show the values as they were at the search, whatever changes
