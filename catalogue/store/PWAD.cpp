@@ -1,6 +1,7 @@
 #include "catalogue/store/PWAD.h"
 #include "catalogue/store/FileOps.h"
 #include "platform/Errors.h"
+#include "platform/FreshMemory.h"
 #include "platform/Paths.h"
 
 #include <QFile>
@@ -80,8 +81,9 @@ QByteArray PWAD::ReadBytes(const QString &path, quint64 offset, quint64 length) 
     checkRange(f, path, offset, length);
     if (!f.seek(qint64(offset)))
         throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error reading '%1'").arg(fileops::shownName(path)));
-    QByteArray data = f.read(qint64(length));
-    if (quint64(data.size()) != length)
+    QByteArray data(qsizetype(length), Qt::Uninitialized);
+    freshmemory::populate(data.data(), size_t(length));
+    if (quint64(f.read(data.data(), qint64(length))) != length)
         throw RvError(RvError::DeviceIO, QStringLiteral("Device I/O error reading '%1'").arg(fileops::shownName(path)));
     return data;
 }
