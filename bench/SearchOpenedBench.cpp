@@ -100,6 +100,7 @@ struct Rows {
 };
 
 struct Fixture {
+    QTemporaryDir dir;
     QString file;
     std::unique_ptr<Rows> rows;
 };
@@ -111,7 +112,10 @@ Fixture &fixture(int tracks)
     if (!f) {
         f = new Fixture;
         atRunEnd([f] { delete f; });
-        f->file = databaseBenchCatalogue(tracks, nullptr);
+        // A copy of its own: other benchmarks of the run keep the
+        // catalogue open (and so locked) until the run ends.
+        f->file = f->dir.filePath(QStringLiteral("catalogue.rld"));
+        QFile::copy(databaseBenchCatalogue(tracks, nullptr), f->file);
         f->rows = std::make_unique<Rows>(f->file);
         malloc_trim(0);
     }

@@ -341,7 +341,7 @@ public:
             // now, to be at hand when read.
             if (item != m_lastRead) {
                 m_lastRead = item;
-                const size_t ahead = size_t(item + kAhead) * RowReader::Fields;
+                const size_t ahead = (size_t(item) + kAhead) * RowReader::Fields;
                 for (size_t k = ahead; k < std::min(m_spans.size(), ahead + RowReader::Fields); ++k)
                     if (m_spans[k] != kNone)
                         __builtin_prefetch(m_text.data() + m_spans[k]);
