@@ -7,10 +7,22 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
+
 namespace parallel {
 
-// Runs work(i) for every i in [0, count), on as many threads as the machine
-// has cores (the calling one among them), each taking the next i when done
+// The cores this process may run on (fewer than the machine's where its
+// affinity is limited, as in a container).
+inline int cores()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// Runs work(i) for every i in [0, count), on as many threads as there are
+// cores (the calling one among them), each taking the next i when done
 // with one. Returns when all have stopped; the first exception any work
 // threw is thrown again here, and no work is started after it.
 template <typename Work> void forEach(int count, const Work &work)
@@ -31,7 +43,7 @@ template <typename Work> void forEach(int count, const Work &work)
             }
         }
     };
-    const int threads = std::min<int>(count, std::max(1u, std::thread::hardware_concurrency()));
+    const int threads = std::min(count, cores());
     std::vector<std::thread> helpers;
     for (int t = 1; t < threads; ++t) {
         try {
