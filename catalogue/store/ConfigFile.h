@@ -105,7 +105,9 @@ public:
     // keys as they stand and need no unescaping: none of them written with
     // an escape, set aside, changed or removed, and no key added since the
     // load. None otherwise (then the keys are read one by one). The bytes
-    // stay valid as LoadedText's do.
+    // stay valid as LoadedText's do. The first call after a change puts the
+    // changes in order; calls after it only read, so several threads may
+    // make them at once while nothing changes the store.
     std::optional<QByteArrayView> PlainLines(QByteArrayView from, QByteArrayView to) const;
 
     // Keys set aside: every key starting with prefix whose line take picks
